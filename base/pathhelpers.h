@@ -1,0 +1,28 @@
+// Path helpers and the file key: one canonical text for a file path, used wherever the
+// system must recognise one file under different spellings (includes, breakpoints, tabs).
+#pragma once
+
+#include <string>
+
+bool fileExists(const std::string& path);   // can be opened for reading
+std::string currentDirectory();
+std::string environmentVariable(const std::string& name);  // "" when not set
+
+// Absolute form relative to the current folder; lexical, so the file need not exist and
+// symbolic links are not followed. Backslashes count as separators, so paths written on
+// Windows name the same file.
+std::string fullPath(const std::string& path);
+
+// Appends the separator '/' unless the path is empty or already ends in '/' or '\'.
+std::string withTrailingBackslash(const std::string& path);
+
+// ASCII capitals lowered and every backslash turned into '/'; other bytes unchanged.
+std::string lowerCaseFilename(const std::string& path);
+
+// The file key: the lower-cased full path relative to the current folder, with one "../"
+// for every folder of the current folder that the path does not share.
+std::string relativeToCurrentDirectory(const std::string& path);
+
+// The real path on disk that a file key (or any path) names, matching each part exactly
+// first, else case-insensitively. Use it whenever a key must be opened.
+std::string resolveExistingPath(const std::string& path);

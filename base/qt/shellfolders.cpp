@@ -1,0 +1,17 @@
+// Special folders from the desktop's standard locations.
+#include "base/qt/shellfolders.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include "platform/linuxfiles.h"
+
+std::string specialFolderPath(int csidl) {
+    if (csidl != CSIDL_PERSONAL && csidl != CSIDL_COMMON_DOCUMENTS) return "";
+    QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return platform::fromOsName(QFile::encodeName(path).toStdString());
+}
+
+std::string documentsFolder(bool common) {
+    return specialFolderPath(common ? CSIDL_COMMON_DOCUMENTS : CSIDL_PERSONAL);
+}

@@ -1,0 +1,170 @@
+// POSIX implementation of the engine's file and folder calls.
+#include "platform/linuxfiles.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace platform {
+
+std::string osName(const std::string& latin1Path) {
+    std::string out;
+    out.reserve(latin1Path.size());
+    for (unsigned char c : latin1Path) {
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string fromOsName(const std::string& osBytes) {
+    std::string out;
+    out.reserve(osBytes.size());
+    for (size_t i = 0; i < osBytes.size();) {
+        unsigned char c = osBytes[i];
+        if (c < 0x80) {
+            out += char(c);
+            ++i;
+            continue;
+        }
+        // Length of the UTF-8 sequence; a broken sequence counts as one unknown byte.
+        size_t len = (c >= 0xF0) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC0) ? 2 : 1;
+        if (i + len > osBytes.size()) len = 1;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(osBytes[i + k]) & 0xC0) != 0x80) len = 1;
+        if (len == 2) {
+            unsigned code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(osBytes[i + 1]) & 0x3F);
+            out += code < 0x100 ? char(code) : '?';
+        } else {
+            out += '?';
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string currentFolder() {
+    std::vector<char> buffer(4096);
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE) return "";
+        buffer.resize(buffer.size() * 2);
+    }
+    return fromOsName(buffer.data());
+}
+
+bool setCurrentFolder(const std::string& path) { return chdir(osName(path).c_str()) == 0; }
+
+std::string environmentValue(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value ? fromOsName(value) : std::string();
+}
+
+std::string homeFolder() { return environmentValue("HOME"); }
+
+bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+std::string lexicalFullPath(const std::string& path) {
+    if (path.empty()) return currentFolder();
+    std::string whole = isAbsolutePath(path) ? path : currentFolder() + "/" + path;
+    bool trailingSlash = whole.back() == '/';
+
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= whole.size()) {
+        size_t end = whole.find('/', start);
+        if (end == std::string::npos) end = whole.size();
+        std::string part = whole.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const auto& part : parts) out += "/" + part;
+    if (out.empty()) return "/";
+    if (trailingSlash) out += '/';
+    return out;
+}
+
+namespace {
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+// The entry of folder whose name equals name, or else the first case-insensitive match.
+bool findEntry(const std::string& folder, const std::string& name, std::string& found) {
+    struct stat st;
+    std::string exact = (folder.empty() ? std::string() : folder) + name;
+    if (lstat(osName(exact).c_str(), &st) == 0) {
+        found = name;
+        return true;
+    }
+    DIR* dir = opendir(osName(folder.empty() ? "." : folder).c_str());
+    if (!dir) return false;
+    std::vector<std::string> matches;
+    std::string wanted = lowerAscii(name);
+    while (dirent* entry = readdir(dir)) {
+        std::string entryName = fromOsName(entry->d_name);
+        if (lowerAscii(entryName) == wanted) matches.push_back(entryName);
+    }
+    closedir(dir);
+    if (matches.empty()) return false;
+    found = *std::min_element(matches.begin(), matches.end());
+    return true;
+}
+
+}  // namespace
+
+std::string resolveCaseInsensitive(const std::string& path) {
+    std::string resolved;
+    size_t start = 0;
+    if (isAbsolutePath(path)) {
+        resolved = "/";
+        start = 1;
+    }
+    bool searching = true;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        bool last = end == std::string::npos;
+        if (last) end = path.size();
+        std::string part = path.substr(start, end - start);
+        std::string found;
+        if (searching && !part.empty() && part != "." && part != ".." &&
+            findEntry(resolved, part, found)) {
+            resolved += found;
+        } else {
+            // Once a part is missing nothing below it can exist.
+            if (!part.empty() && part != "." && part != "..") searching = false;
+            resolved += part;
+        }
+        if (!last) resolved += '/';
+        start = end + 1;
+    }
+    return resolved;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st;
+    return stat(osName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return stat(osName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace platform

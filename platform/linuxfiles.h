@@ -1,0 +1,33 @@
+// The operating system's files and folders as the engine sees them: paths are Latin-1 byte
+// strings; only these calls convert them to and from the file system's UTF-8 names.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Engine path (Latin-1) to the name handed to the operating system (UTF-8), and back.
+// Characters outside Latin-1 coming back become '?'.
+std::string osName(const std::string& latin1Path);
+std::string fromOsName(const std::string& osBytes);
+
+std::string currentFolder();                 // "" when it cannot be read
+bool setCurrentFolder(const std::string& path);
+std::string environmentValue(const std::string& name);  // "" when not set
+std::string homeFolder();
+
+bool isAbsolutePath(const std::string& path);
+
+// Absolute form of a path relative to the current folder, folding "." and ".." lexically:
+// symbolic links are not followed and the file need not exist.
+std::string lexicalFullPath(const std::string& path);
+
+// A lower-cased file key is an identity, not a name on disk: find the real path it names,
+// part by part, taking the exact name first, else the first case-insensitive match in byte
+// order. Parts that match nothing are kept as given, so a path to a new file stays usable.
+std::string resolveCaseInsensitive(const std::string& path);
+
+bool isDirectory(const std::string& path);
+bool isRegularFile(const std::string& path);
+
+}  // namespace platform

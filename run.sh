@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds a release, and starts the IDE (optionally on a file).
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release -j "$(nproc)"
+if [ -x build/release/ide/vornicmobile ]; then
+  exec build/release/ide/vornicmobile "$@"
+fi
+echo "The IDE is not built yet: the libraries and their tests are (run ./test.sh)."

@@ -1,0 +1,70 @@
+// Helpers that need Qt: interface strings, list rows, message boxes and the shell.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include "base/qt/listwidgethelpers.h"
+#include "base/qt/messagebox.h"
+#include "base/qt/qtstrings.h"
+#include "base/qt/shellfolders.h"
+#include "base/qt/shellopener.h"
+
+namespace {
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "qthelpers_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+    return application;
+}
+}  // namespace
+
+TEST(QtHelpers, ToStdStringLatin1) {
+    EXPECT_EQ(toStdStringLatin1(QString::fromUtf8("caf\xc3\xa9")), "caf\xe9");
+    EXPECT_EQ(toStdStringLatin1(QString::fromUtf8("\xe2\x82\xac")), "?");
+    EXPECT_EQ(toStdStringLatin1(QString("ab") + QChar(0) + "cd"), "ab");
+    EXPECT_EQ(fromStdStringLatin1("caf\xe9"), QString::fromUtf8("caf\xc3\xa9"));
+}
+
+TEST(QtHelpers, ListWidgetIndexOf) {
+    app();
+    QListWidget list, other;
+    list.addItem("a");
+    list.addItem("b");
+    other.addItem("c");
+    EXPECT_EQ(listWidgetIndexOf(&list, list.item(1)), 1);
+    EXPECT_EQ(listWidgetIndexOf(&list, other.item(0)), -1);
+    EXPECT_EQ(listWidgetIndexOf(&list, nullptr), -1);
+    EXPECT_EQ(listWidgetIndexOf(nullptr, list.item(0)), -1);
+}
+
+TEST(QtHelpers, ShowInExplorerOpensTheFolder) {
+    QTemporaryDir dir;
+    QString file = dir.path() + "/Getting Started.html";
+    QFile(file).open(QIODevice::WriteOnly);
+    QList<QUrl> opened;
+    setShellOpenHook([&](const QUrl& url) { opened << url; return true; });
+    showInExplorer(dir.path());
+    showInExplorer(file);
+    setShellOpenHook(nullptr);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].toLocalFile(), dir.path());
+    EXPECT_EQ(opened[1].toLocalFile(), dir.path());
+}
+
+TEST(QtHelpers, MessageBoxGoesThroughTheHook) {
+    std::string shown;
+    setMessageBoxHook([&](const std::string& text) { shown = text; });
+    showMessageBox("Failed to load charset.png");
+    setMessageBoxHook(nullptr);
+    EXPECT_EQ(shown, "Failed to load charset.png");
+}
+
+TEST(QtHelpers, DocumentsFolderStandsInForBothKinds) {
+    app();
+    EXPECT_FALSE(documentsFolder(false).empty());
+    EXPECT_EQ(documentsFolder(true), documentsFolder(false));
+    EXPECT_EQ(specialFolderPath(12345), "");
+}
