@@ -1,0 +1,77 @@
+// The sandbox rule: fold the path, then require it to start with every part of the root,
+// as written and as the file system places it through its links.
+#include "host/filepathresolver.h"
+
+FilePathResolver::FilePathResolver(std::shared_ptr<IPathRoutines> pathRoutines, std::string root)
+    : pathRoutines(std::move(pathRoutines)), root(std::move(root)) {}
+
+// Every piece between separators is a part, an empty one too (so an absolute path keeps its
+// leading empty part); the piece after the last separator only when it is not empty.
+std::vector<std::string> FilePathResolver::split(const std::string& path) {
+    std::vector<std::string> parts;
+    char sep = pathRoutines->separator();
+    size_t start = 0;
+    for (;;) {
+        size_t end = path.find(sep, start);
+        if (end == std::string::npos) {
+            if (start < path.size()) parts.push_back(path.substr(start));
+            return parts;
+        }
+        parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+std::string FilePathResolver::join(const std::vector<std::string>& parts) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += pathRoutines->separator();
+        out += parts[i];
+    }
+    return out;
+}
+
+bool FilePathResolver::resolve(std::string path, std::string& resolvedPath,
+                               std::shared_ptr<IPathCreationRoutines> creator) {
+    error = false;
+    std::string p = pathRoutines->normaliseSeparators(path);
+    std::string r = pathRoutines->normaliseSeparators(root);
+    std::vector<std::string> rootParts = split(r);
+
+    std::vector<std::string> parts;
+    if (pathRoutines->isRelativePath(p)) parts = rootParts;
+    for (std::string& part : split(p)) parts.push_back(std::move(part));
+
+    std::vector<std::string> folded;
+    for (std::string& part : parts) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!folded.empty()) folded.pop_back();
+            continue;
+        }
+        folded.push_back(std::move(part));
+    }
+    p = join(folded);
+    resolvedPath = p;
+
+    // An empty root confines to nothing, so it refuses everything.
+    bool inside = !rootParts.empty() && folded.size() >= rootParts.size();
+    for (size_t i = 0; inside && i < rootParts.size(); ++i)
+        inside = pathRoutines->namesEqual(folded[i], rootParts[i]);
+    // Checked before any folder is made, so none is made through a link that leads out.
+    if (inside) inside = pathRoutines->placedInside(p, r);
+    if (!inside) {
+        setError("Path '" + p + "' is not in a sub-folder of '" + r + "'");
+        return false;
+    }
+
+    if (creator) {
+        char sep = pathRoutines->separator();
+        for (size_t at = p.find(sep); at != std::string::npos; at = p.find(sep, at + 1)) {
+            std::string folder = p.substr(0, at);
+            if (folder.empty()) continue;  // before a leading separator
+            if (!creator->folderExists(folder)) creator->createFolder(folder);
+        }
+    }
+    return true;
+}
