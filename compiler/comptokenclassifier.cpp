@@ -1,0 +1,51 @@
+// Token classification in its fixed order: first match wins.
+#include "compiler/comptokenclassifier.h"
+
+#include <cctype>
+
+#include "base/numbertext.h"
+
+bool compTokenClassifier::getToken(compParser& parser, compToken& token, HasErrorState& owner,
+                                   bool skipEndOfLine, bool dataMode) const {
+    token = parser.NextToken(skipEndOfLine, dataMode);
+    if (parser.error) {
+        owner.setError("Parse error: " + parser.errorText);
+        parser.error = false;
+        return false;
+    }
+    classify(token);
+    return true;
+}
+
+void compTokenClassifier::classify(compToken& token) const {
+    if (token.kind == TOKEN_CONSTANT) {
+        if (token.valueType == compToken::TYPE_STRING) token.text = "S" + token.text;
+        return;
+    }
+    if (token.kind != TOKEN_NAME) return;
+
+    if (!caseSensitive)
+        for (char& c : token.text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string& name = token.text;
+    if (vocabulary.isReservedWord(name)) {
+        token.kind = TOKEN_KEYWORD;
+    } else if (vocabulary.isStandardFunction(name) || vocabulary.isLibraryFunction(name)) {
+        token.kind = TOKEN_FUNCTION;
+    } else if (vocabulary.isUserFunction(name)) {
+        token.kind = TOKEN_USER_FUNCTION;
+    } else if (vocabulary.isRuntimeFunction(name)) {
+        token.kind = TOKEN_RUNTIME_FUNCTION;
+    } else {
+        compTokenConstant constant;
+        if (!vocabulary.findLibraryConstant(name, constant) && !vocabulary.findProgramConstant(name, constant))
+            return;
+        token.kind = TOKEN_CONSTANT;
+        token.valueType = constant.basicType;
+        if (constant.basicType == compToken::TYPE_INT)
+            token.text = intToString(constant.intValue);
+        else if (constant.basicType == compToken::TYPE_REAL)
+            token.text = realToString(constant.realValue);
+        else
+            token.text = constant.text;
+    }
+}
