@@ -16,8 +16,8 @@ bool isSuffix(char c) { return c == '$' || c == '%' || c == '#' || c == '!'; }
 // makes it hexadecimal, which takes no ".".
 bool continuesNumber(const std::string& text, char ch, int32_t& type, bool& hex) {
     if (isDigit(ch)) return true;
-    if (ch == '.' && type == compToken::TYPE_INT && !hex) {
-        type = compToken::TYPE_REAL;
+    if (ch == '.' && type == VTP_INT && !hex) {
+        type = VTP_REAL;
         return true;
     }
     if ((ch == 'x' || ch == 'X') && (text == "0" || text == "-0")) {
@@ -120,7 +120,7 @@ compToken compParser::NextToken(bool skipEndOfLine, bool dataMode) {
 
 void compParser::scanString(compToken& token) {
     token.kind = TOKEN_CONSTANT;
-    token.valueType = compToken::TYPE_STRING;
+    token.valueType = VTP_STRING;
     for (;;) {
         char c = getChar(true);
         if (c == '"') {
@@ -138,7 +138,7 @@ void compParser::scanString(compToken& token) {
 
 void compParser::scanNumber(compToken& token) {
     token.kind = TOKEN_CONSTANT;
-    token.valueType = token.text == "." ? compToken::TYPE_REAL : compToken::TYPE_INT;
+    token.valueType = token.text == "." ? VTP_REAL : VTP_INT;
     bool hex = false;
     for (;;) {
         char c = getChar(false);
@@ -146,7 +146,7 @@ void compParser::scanNumber(compToken& token) {
         token.text += c;
         advance(c);
     }
-    if (token.valueType == compToken::TYPE_INT && endsInX(token.text))
+    if (token.valueType == VTP_INT && endsInX(token.text))
         setError("'" + token.text + "' is not a valid number");
 }
 
@@ -182,7 +182,7 @@ void compParser::scanDataItem(compToken& token) {
     token.kind = TOKEN_CONSTANT;
     char first = token.text[0];
     bool numeric = first == '-' || first == '.' || isDigit(first);
-    token.valueType = first == '.' ? compToken::TYPE_REAL : numeric ? compToken::TYPE_INT : compToken::TYPE_STRING;
+    token.valueType = first == '.' ? VTP_REAL : numeric ? VTP_INT : VTP_STRING;
     bool hex = false, spaced = false;
     for (;;) {
         char c = getChar(false);
@@ -192,13 +192,13 @@ void compParser::scanDataItem(compToken& token) {
                 spaced = true;
             } else if (spaced || !continuesNumber(token.text, c, token.valueType, hex)) {
                 numeric = false;
-                token.valueType = compToken::TYPE_STRING;
+                token.valueType = VTP_STRING;
             }
         }
         token.text += c;
         advance(c);
     }
     while (!token.text.empty() && isSpace(token.text.back())) token.text.pop_back();
-    if (numeric && token.valueType == compToken::TYPE_INT && endsInX(token.text))
+    if (numeric && token.valueType == VTP_INT && endsInX(token.text))
         setError("'" + token.text + "' is not a valid number");
 }

@@ -1,8 +1,6 @@
 // The include merge.
 #include "compiler/comppreprocessor.h"
 
-#include <cctype>
-
 #include "base/pathhelpers.h"
 
 namespace {
@@ -10,8 +8,11 @@ namespace {
 // line opens with keyword (which ends in a blank) in any letter case.
 bool startsWithWord(const std::string& line, const std::string& keyword) {
     if (line.size() < keyword.size()) return false;
-    for (size_t i = 0; i < keyword.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(line[i])) != keyword[i]) return false;
+    for (size_t i = 0; i < keyword.size(); ++i) {
+        char c = line[i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != keyword[i]) return false;
+    }
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "vm/vmvaltype.h"
+
 // Stored and compared as these numbers.
 enum compTokenKind : int32_t {
     TOKEN_CONSTANT = 0,          // number or string literal, a substituted constant, the lone "."
@@ -18,14 +20,9 @@ enum compTokenKind : int32_t {
 };
 
 struct compToken {
-    // The machine's basic type codes that a constant can have.
-    static constexpr int32_t TYPE_STRING = -3;
-    static constexpr int32_t TYPE_REAL = -4;
-    static constexpr int32_t TYPE_INT = -5;
-
     std::string text;
     int32_t kind = TOKEN_EOF;
-    int32_t valueType = TYPE_INT;  // a constant's type; INT for every other kind
+    int32_t valueType = VTP_INT;  // a constant's INT, REAL or STRING; INT for every other kind
     bool newLine = false;          // first token on its line
     int32_t line = 0;              // of the first character, in the merged program
     int32_t column = 0;

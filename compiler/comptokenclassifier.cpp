@@ -1,8 +1,6 @@
 // Token classification in its fixed order: first match wins.
 #include "compiler/comptokenclassifier.h"
 
-#include <cctype>
-
 #include "base/numbertext.h"
 
 bool compTokenClassifier::getToken(compParser& parser, compToken& token, HasErrorState& owner,
@@ -19,13 +17,12 @@ bool compTokenClassifier::getToken(compParser& parser, compToken& token, HasErro
 
 void compTokenClassifier::classify(compToken& token) const {
     if (token.kind == TOKEN_CONSTANT) {
-        if (token.valueType == compToken::TYPE_STRING) token.text = "S" + token.text;
+        if (token.valueType == VTP_STRING) token.text = "S" + token.text;
         return;
     }
     if (token.kind != TOKEN_NAME) return;
 
-    if (!caseSensitive)
-        for (char& c : token.text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (!caseSensitive) token.text = toLowerCase(token.text);
     const std::string& name = token.text;
     if (vocabulary.isReservedWord(name)) {
         token.kind = TOKEN_KEYWORD;
@@ -36,14 +33,14 @@ void compTokenClassifier::classify(compToken& token) const {
     } else if (vocabulary.isRuntimeFunction(name)) {
         token.kind = TOKEN_RUNTIME_FUNCTION;
     } else {
-        compTokenConstant constant;
+        compConstant constant;
         if (!vocabulary.findLibraryConstant(name, constant) && !vocabulary.findProgramConstant(name, constant))
             return;
         token.kind = TOKEN_CONSTANT;
         token.valueType = constant.basicType;
-        if (constant.basicType == compToken::TYPE_INT)
+        if (constant.basicType == VTP_INT)
             token.text = intToString(constant.intValue);
-        else if (constant.basicType == compToken::TYPE_REAL)
+        else if (constant.basicType == VTP_REAL)
             token.text = realToString(constant.realValue);
         else
             token.text = constant.text;

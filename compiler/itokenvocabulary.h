@@ -2,16 +2,9 @@
 // know them. Names arrive lower-cased (unless the compiler is case-sensitive).
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-// A named constant's value as it replaces the name.
-struct compTokenConstant {
-    int32_t basicType = -5;  // INT, REAL or STRING
-    int32_t intValue = 0;
-    float realValue = 0;
-    std::string text;        // STRING: the value with its "S" prefix
-};
+#include "vm/compconstant.h"
 
 class ITokenVocabulary {
 public:
@@ -22,6 +15,6 @@ public:
     // In the current code block's names or the global ones.
     virtual bool isUserFunction(const std::string& name) const = 0;
     virtual bool isRuntimeFunction(const std::string& name) const = 0;
-    virtual bool findLibraryConstant(const std::string& name, compTokenConstant& constant) const = 0;
-    virtual bool findProgramConstant(const std::string& name, compTokenConstant& constant) const = 0;
+    virtual bool findLibraryConstant(const std::string& name, compConstant& constant) const = 0;
+    virtual bool findProgramConstant(const std::string& name, compConstant& constant) const = 0;
 };

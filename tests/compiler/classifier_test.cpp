@@ -14,22 +14,22 @@ class Vocabulary : public ITokenVocabulary {
 public:
     std::set<std::string> reserved{"dim", "print2", "for"}, standard{"stdfn"}, library{"print2", "rnd", "libuser"},
         user{"libuser", "myfn", "both"}, runtime{"both", "later"};
-    std::map<std::string, compTokenConstant> libraryConstants, programConstants;
+    std::map<std::string, compConstant> libraryConstants, programConstants;
 
     bool isReservedWord(const std::string& n) const override { return reserved.count(n) > 0; }
     bool isStandardFunction(const std::string& n) const override { return standard.count(n) > 0; }
     bool isLibraryFunction(const std::string& n) const override { return library.count(n) > 0; }
     bool isUserFunction(const std::string& n) const override { return user.count(n) > 0; }
     bool isRuntimeFunction(const std::string& n) const override { return runtime.count(n) > 0; }
-    bool findLibraryConstant(const std::string& n, compTokenConstant& c) const override {
+    bool findLibraryConstant(const std::string& n, compConstant& c) const override {
         return find(libraryConstants, n, c);
     }
-    bool findProgramConstant(const std::string& n, compTokenConstant& c) const override {
+    bool findProgramConstant(const std::string& n, compConstant& c) const override {
         return find(programConstants, n, c);
     }
 
 private:
-    static bool find(const std::map<std::string, compTokenConstant>& m, const std::string& n, compTokenConstant& c) {
+    static bool find(const std::map<std::string, compConstant>& m, const std::string& n, compConstant& c) {
         auto it = m.find(n);
         if (it == m.end()) return false;
         c = it->second;
@@ -37,7 +37,7 @@ private:
     }
 };
 
-compTokenConstant intConstant(int32_t v) { return {compToken::TYPE_INT, v, 0, ""}; }
+compConstant intConstant(int32_t v) { return {VTP_INT, v, 0, ""}; }
 
 struct Owner : HasErrorState {};
 
@@ -49,8 +49,8 @@ TEST(TokenClassifier, NamesInOrderAndConstantsReplaced) {
     words.libraryConstants["shared"] = intConstant(1);
     words.programConstants["shared"] = intConstant(2);
     words.programConstants["max"] = intConstant(10);
-    words.programConstants["pi"] = {compToken::TYPE_REAL, 0, 3.1415927f, ""};
-    words.programConstants["greeting"] = {compToken::TYPE_STRING, 0, 0, "Shello"};
+    words.programConstants["pi"] = {VTP_REAL, 0, 3.1415927f, ""};
+    words.programConstants["greeting"] = {VTP_STRING, 0, 0, "Shello"};
     words.programConstants["myfn"] = intConstant(99);  // a function name wins over a constant
     compTokenClassifier classifier(words, false);
 
@@ -60,24 +60,24 @@ TEST(TokenClassifier, NamesInOrderAndConstantsReplaced) {
         int32_t valueType;
         std::string text;
     } cases[] = {
-        {"DIM", TOKEN_KEYWORD, compToken::TYPE_INT, "dim"},
-        {"Print2", TOKEN_KEYWORD, compToken::TYPE_INT, "print2"},     // reserved before library
-        {"stdFn", TOKEN_FUNCTION, compToken::TYPE_INT, "stdfn"},
-        {"RND", TOKEN_FUNCTION, compToken::TYPE_INT, "rnd"},
-        {"libUser", TOKEN_FUNCTION, compToken::TYPE_INT, "libuser"},  // library before user
-        {"myFn", TOKEN_USER_FUNCTION, compToken::TYPE_INT, "myfn"},
-        {"both", TOKEN_USER_FUNCTION, compToken::TYPE_INT, "both"},   // user before runtime
-        {"later", TOKEN_RUNTIME_FUNCTION, compToken::TYPE_INT, "later"},
-        {"TRUE", TOKEN_CONSTANT, compToken::TYPE_INT, "-1"},
-        {"shared", TOKEN_CONSTANT, compToken::TYPE_INT, "1"},         // library before program
-        {"Max", TOKEN_CONSTANT, compToken::TYPE_INT, "10"},
-        {"pi", TOKEN_CONSTANT, compToken::TYPE_REAL, "3.14159"},
-        {"greeting", TOKEN_CONSTANT, compToken::TYPE_STRING, "Shello"},
-        {"Total$", TOKEN_NAME, compToken::TYPE_INT, "total$"},
-        {"\"Hi 'there\"", TOKEN_CONSTANT, compToken::TYPE_STRING, "SHi 'there"},
-        {"\"\"", TOKEN_CONSTANT, compToken::TYPE_STRING, "S"},
-        {"0X1F", TOKEN_CONSTANT, compToken::TYPE_INT, "0X1F"},       // numbers keep their case
-        {">=", TOKEN_SYMBOL, compToken::TYPE_INT, ">="},
+        {"DIM", TOKEN_KEYWORD, VTP_INT, "dim"},
+        {"Print2", TOKEN_KEYWORD, VTP_INT, "print2"},     // reserved before library
+        {"stdFn", TOKEN_FUNCTION, VTP_INT, "stdfn"},
+        {"RND", TOKEN_FUNCTION, VTP_INT, "rnd"},
+        {"libUser", TOKEN_FUNCTION, VTP_INT, "libuser"},  // library before user
+        {"myFn", TOKEN_USER_FUNCTION, VTP_INT, "myfn"},
+        {"both", TOKEN_USER_FUNCTION, VTP_INT, "both"},   // user before runtime
+        {"later", TOKEN_RUNTIME_FUNCTION, VTP_INT, "later"},
+        {"TRUE", TOKEN_CONSTANT, VTP_INT, "-1"},
+        {"shared", TOKEN_CONSTANT, VTP_INT, "1"},         // library before program
+        {"Max", TOKEN_CONSTANT, VTP_INT, "10"},
+        {"pi", TOKEN_CONSTANT, VTP_REAL, "3.14159"},
+        {"greeting", TOKEN_CONSTANT, VTP_STRING, "Shello"},
+        {"Total$", TOKEN_NAME, VTP_INT, "total$"},
+        {"\"Hi 'there\"", TOKEN_CONSTANT, VTP_STRING, "SHi 'there"},
+        {"\"\"", TOKEN_CONSTANT, VTP_STRING, "S"},
+        {"0X1F", TOKEN_CONSTANT, VTP_INT, "0X1F"},       // numbers keep their case
+        {">=", TOKEN_SYMBOL, VTP_INT, ">="},
     };
     for (const auto& c : cases) {
         compParser parser;
@@ -120,7 +120,7 @@ TEST(TokenClassifier, DataStringsAreMarkedToo) {
     ASSERT_TRUE(classifier.getToken(parser, token, owner, false, true));
     ASSERT_TRUE(classifier.getToken(parser, token, owner, false, true));
     EXPECT_EQ(token.text, "12");
-    EXPECT_EQ(token.valueType, compToken::TYPE_INT);
+    EXPECT_EQ(token.valueType, VTP_INT);
 }
 
 TEST(TokenClassifier, ReaderErrorsBecomeParseErrors) {

@@ -16,7 +16,7 @@ std::string describe(const compToken& t) {
     std::string s;
     if (t.newLine && t.kind != TOKEN_EOL && t.kind != TOKEN_EOF) s += "^";
     if (t.kind == TOKEN_CONSTANT)
-        s += t.valueType == compToken::TYPE_INT ? "INT" : t.valueType == compToken::TYPE_REAL ? "REAL" : "STR";
+        s += t.valueType == VTP_INT ? "INT" : t.valueType == VTP_REAL ? "REAL" : "STR";
     else
         s += kinds[t.kind];
     if (!t.text.empty()) s += " " + t.text;
