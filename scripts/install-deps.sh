@@ -7,7 +7,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools
   libglfw3-dev libglew-dev libpng-dev libjpeg62-turbo-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri libx11-dev libxtst-dev
+  xvfb xauth libgl1-mesa-dri libx11-dev libxtst-dev libxrandr-dev
 )
 
 missing=()
