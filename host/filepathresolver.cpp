@@ -2,14 +2,17 @@
 // as written and as the file system places it through its links.
 #include "host/filepathresolver.h"
 
+#include <vector>
+
 FilePathResolver::FilePathResolver(std::shared_ptr<IPathRoutines> pathRoutines, std::string root)
     : pathRoutines(std::move(pathRoutines)), root(std::move(root)) {}
 
+namespace {
+
 // Every piece between separators is a part, an empty one too (so an absolute path keeps its
 // leading empty part); the piece after the last separator only when it is not empty.
-std::vector<std::string> FilePathResolver::split(const std::string& path) {
+std::vector<std::string> split(const std::string& path, char sep) {
     std::vector<std::string> parts;
-    char sep = pathRoutines->separator();
     size_t start = 0;
     for (;;) {
         size_t end = path.find(sep, start);
@@ -22,25 +25,28 @@ std::vector<std::string> FilePathResolver::split(const std::string& path) {
     }
 }
 
-std::string FilePathResolver::join(const std::vector<std::string>& parts) {
+std::string join(const std::vector<std::string>& parts, char sep) {
     std::string out;
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += pathRoutines->separator();
+        if (i > 0) out += sep;
         out += parts[i];
     }
     return out;
 }
 
+}  // namespace
+
 bool FilePathResolver::resolve(std::string path, std::string& resolvedPath,
                                std::shared_ptr<IPathCreationRoutines> creator) {
     error = false;
+    char sep = pathRoutines->separator();
     std::string p = pathRoutines->normaliseSeparators(path);
     std::string r = pathRoutines->normaliseSeparators(root);
-    std::vector<std::string> rootParts = split(r);
+    std::vector<std::string> rootParts = split(r, sep);
 
     std::vector<std::string> parts;
     if (pathRoutines->isRelativePath(p)) parts = rootParts;
-    for (std::string& part : split(p)) parts.push_back(std::move(part));
+    for (std::string& part : split(p, sep)) parts.push_back(std::move(part));
 
     std::vector<std::string> folded;
     for (std::string& part : parts) {
@@ -51,7 +57,7 @@ bool FilePathResolver::resolve(std::string path, std::string& resolvedPath,
         }
         folded.push_back(std::move(part));
     }
-    p = join(folded);
+    p = join(folded, sep);
     resolvedPath = p;
 
     // An empty root confines to nothing, so it refuses everything.
@@ -66,7 +72,6 @@ bool FilePathResolver::resolve(std::string path, std::string& resolvedPath,
     }
 
     if (creator) {
-        char sep = pathRoutines->separator();
         for (size_t at = p.find(sep); at != std::string::npos; at = p.find(sep, at + 1)) {
             std::string folder = p.substr(0, at);
             if (folder.empty()) continue;  // before a leading separator

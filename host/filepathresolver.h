@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 class FilePathResolver : public HasErrorState {
 public:
@@ -19,8 +18,4 @@ public:
 
     std::shared_ptr<IPathRoutines> pathRoutines;
     std::string root;  // assigned by the IDE whenever the program folder changes
-
-private:
-    std::vector<std::string> split(const std::string& path);
-    std::string join(const std::vector<std::string>& parts);
 };

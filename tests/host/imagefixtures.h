@@ -21,7 +21,8 @@ struct PngFixture {
 
 std::string encodePng(const PngFixture& fixture);
 
-// quality 100 and no chroma subsampling, so flat areas decode close to their colour.
+// Grey, RGB or CMYK by the component count; quality 100 and no chroma subsampling, so flat
+// areas decode close to their colour.
 std::string encodeJpeg(int width, int height, int components, const std::vector<unsigned char>& pixels);
 
 // Offset of the first two-byte marker 0xFF code at or after from, or npos.

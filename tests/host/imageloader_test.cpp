@@ -286,6 +286,13 @@ TEST(JpegDecoding, UnusableFilesGiveNullWithTheLibrarysMessage) {
     }
 }
 
+TEST(JpegDecoding, FourComponentsGiveNullWithoutAMessage) {
+    std::string file = encodeJpeg(8, 8, 4, Bytes(8 * 8 * 4, 90));
+    DebugLog log;
+    EXPECT_EQ(decode(file, false, false), nullptr);
+    EXPECT_EQ(log.text, "");
+}
+
 TEST(JpegDecoding, AnOversizedImageIsRefusedBeforeItsMemoryIsTaken) {
     std::string file = noisyJpeg(16);
     size_t frame = findJpegMarker(file, 0xC0);
