@@ -1,0 +1,133 @@
+// The virtual machine: one compiled program (code, constants, types, functions, DATA) and its
+// run-time state, executed in bounded slices by run().
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vm/haserrorstate.h"
+#include "vm/vmdata.h"
+#include "vm/vminstruction.h"
+#include "vm/vmopcodes.h"
+#include "vm/vmprogram.h"
+#include "vm/vmruntimeerrors.h"
+#include "vm/vmstore.h"
+#include "vm/vmtypelibrary.h"
+#include "vm/vmuserfunc.h"
+#include "vm/vmvaluestack.h"
+#include "vm/vmvariables.h"
+
+class vmResources;
+class PluginManager;
+class VelVMDLLAdapter;
+class IVMDebugger;
+class IDLL_Vornic_LongRunningFunction;
+class IVMLongRunningFnDoneNotified;
+class VelVM;
+
+using vmStandardFunction = void (*)(VelVM& vm);
+
+class VelVM : public HasErrorState {
+public:
+    vmTypeLibrary typeLibrary;
+    vmData data;
+    vmVariables variables;
+    std::vector<std::string> stringConstants;
+    vmStore strings;
+    std::vector<vmResources*> resourceStores;  // cleared at every reset
+    std::vector<vmUserFuncPrototype> prototypes;
+    std::vector<vmUserFunc> userFunctions;
+    std::vector<vmProgramDataElement> programData;
+    int32_t dataReadPosition = 0;
+    int32_t reg = 0, reg2 = 0;
+    std::string regString, reg2String;
+    int32_t currentFrame = -1;
+    vmValueStack valueStack;
+    std::vector<vmUserFuncStackFrame> frames;
+    std::vector<vmCodeBlock> codeBlocks;
+    int32_t currentCodeBlock = 0;
+    std::vector<vmDestructorEntry> stackDestructors, tempDestructors;
+    PluginManager* pluginManager;        // not owned; null for a machine without libraries
+    VelVMDLLAdapter* runtimeAdapter = nullptr;  // owned
+    IVMDebugger* debugger;               // not owned; may be null
+    std::vector<vmInstruction> code;
+    std::vector<vmValType> typeTable;   // types that instructions name by index
+    int32_t ip = 0;
+    std::vector<vmPatchedOpcode> patchedOpcodes;
+    std::vector<int32_t> tempBreakpoints;
+    bool stopped = false;  // a breakpoint instruction was reached
+    bool breakpointsPatched = false;
+    IDLL_Vornic_LongRunningFunction* pendingFunction = nullptr;
+    IVMLongRunningFnDoneNotified* doneNotifier = nullptr;  // set by the owner; may be null
+    bool framePresented = false;  // set by the output window's after-swap hook; cleared by run
+    std::vector<vmStandardFunction> standardFunctions;
+    std::vector<vmStandardFunction> initFunctions;
+
+    // Saved states not yet restored: while one is outstanding the machine runs evaluation
+    // code on top of a paused program, and OP_RUN must not restart under it.
+    int32_t outstandingSavedStates = 0;
+
+    VelVM(PluginManager* pluginManager, IVMDebugger* debugger, int32_t maxDataSize, int32_t stackSize);
+    ~VelVM() override;
+    VelVM(const VelVM&) = delete;
+    VelVM& operator=(const VelVM&) = delete;
+
+    // Executes at most steps instructions. May throw vmArithmeticFault (see its header).
+    void run(int32_t steps);
+    // Clears the run-time state, keeps the program.
+    void reset();
+    // Prepares a run from the beginning.
+    void restart();
+    // Drops the whole program; the error state is kept.
+    void newProgram();
+    int32_t typeTableIndex(const vmValType& type);
+    int32_t addStringConstant(const std::string& text);
+
+    // The program has ended: ip rests on OP_END or OP_STOP, with no error and nothing pending.
+    bool programEnded() const;
+    const vmInstruction* currentInstruction() const {
+        return ip >= 0 && size_t(ip) < code.size() ? &code[size_t(ip)] : nullptr;
+    }
+
+    // ---- data memory (each failing check reports through setError and answers false) ----
+    bool checkVariableSize(const vmValType& type);
+    bool checkLocalVariableSize(const vmValType& type);
+    bool checkArrayDims(vmValType& type);
+    void copyValue(int32_t source, int32_t destination, const vmValType& type);
+    bool copyData(int32_t source, int32_t destination, vmValType type);
+    bool copyToUserStack(const vmValType& type);
+    bool moveToTemp(const vmValType& type);
+    void duplicateStrings(int32_t address, const vmValType& type);
+    void freeStrings(int32_t address, const vmValType& type, int32_t keepFrom, int32_t keepTo);
+    void registerDestructor(int32_t address, int32_t typeIndex);
+    void unwindStackDestructors(int32_t limit);
+    void unwindTempDestructors(int32_t keepFrom, int32_t keepTo);
+    bool checkPointerScope(int32_t storeAddress, int32_t pointer) const;
+    bool checkPointersInside(int32_t valueAddress, const vmValType& type, int32_t storeAddress) const;
+    // Words of the array at address, from its own header.
+    int32_t arraySizeAt(int32_t address) const {
+        return int32_t(int64_t(data.words[address]) * data.words[address + 1] + 2);
+    }
+
+private:
+    bool fail(vmRuntimeError e) {
+        setError(vmRuntimeErrors[e]);
+        return false;
+    }
+    void copyArrayElements(int32_t source, int32_t destination, const vmValType& type);
+    bool dataRead(int8_t type);
+
+    // ---- the library side (velvmlibrary.cpp: plug-in manager, runtime adapter, handle stores) ----
+    void createRuntimeAdapter();
+    void destroyRuntimeAdapter();
+    // OP_CALL_DLL: library operand >> 24, function operand & 0xFFFFFF.
+    void callLibraryFunction(int32_t operand);
+    // OP_RUN after the restart: every library is stopped, then started again.
+    void restartLibraries();
+    // run() while a long-running function is pending.
+    void pollPendingFunction();
+    // Drops a pending long-running function (restart, newProgram).
+    void dropPendingFunction();
+    void clearResourceStores();
+};

@@ -1,0 +1,50 @@
+// The value stack: the machine's operand stack of words. Strings travel on it as slots of
+// the string store allocated for the purpose.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vm/vmstore.h"
+
+class vmValueStack {
+public:
+    std::vector<int32_t> values;
+
+    explicit vmValueStack(vmStore& strings) : strings(strings) {}
+
+    void push(int32_t word) { values.push_back(word); }
+    int32_t pop() {
+        if (values.empty()) return 0;  // compiled code pairs every pop with a push
+        int32_t word = values.back();
+        values.pop_back();
+        return word;
+    }
+    void pushString(const std::string& text) {
+        int32_t slot = strings.alloc();
+        strings.textRef(slot) = text;
+        values.push_back(slot);
+    }
+    std::string popString() {
+        std::string text;
+        popStringInto(text);
+        return text;
+    }
+    // popString without a copy: the slot's text moves into target, then the slot is freed.
+    void popStringInto(std::string& target) {
+        int32_t slot = pop();
+        if (slot > 0 && strings.isValid(slot)) {
+            target.swap(strings.textRef(slot));
+            strings.free(slot);
+        } else {
+            target.clear();
+        }
+    }
+    size_t size() const { return values.size(); }
+    bool empty() const { return values.empty(); }
+    void clear() { values.clear(); }
+
+private:
+    vmStore& strings;
+};
