@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/compparser.h"
 #include "compiler/comppreprocessor.h"
 #include "compiler/diskfileserver.h"
 
@@ -246,4 +247,26 @@ TEST_F(IncludeLines, ServersAreAskedInOrderByKey) {
     fs::current_path(saved);
     saved.clear();
     fs::remove_all(root);
+}
+
+TEST_F(IncludeLines, TokenPositionsMapBackToTheIncludedFile) {
+    enter(fs::temp_directory_path());
+    auto* server = new MemoryServer;
+    server->files["lib.inc"] = {"x = 1", "y = \"open"};
+    std::vector<std::unique_ptr<ISourceFileServer>> servers;
+    servers.emplace_back(server);
+    compPreprocessor pre(std::move(servers));
+    compParser parser;
+    ASSERT_TRUE(pre.Preprocess(new MemoryFile("main.vrnm", {"dim a", "include lib.inc", "printr a"}), parser.lines));
+
+    compToken token;
+    for (int i = 0; i < 20 && !parser.error; ++i) token = parser.NextToken(true, false);
+    ASSERT_TRUE(parser.error);
+    EXPECT_EQ(parser.errorText, "Unterminated string");
+    std::string file;
+    int32_t line;
+    pre.lineMapping().sourceFromMain(file, line, token.line);
+    EXPECT_EQ(file, "lib.inc");
+    EXPECT_EQ(line, 1);
+    EXPECT_EQ(token.column, 4);
 }

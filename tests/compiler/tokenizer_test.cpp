@@ -160,6 +160,12 @@ TEST(Tokenizer, TextModeReportsOnePosition) {
     broken.textMode = true;
     broken.text = "a\rb";
     EXPECT_EQ(scan(broken, false, false), (std::vector<std::string>{"^NAME a 0:0", "EOL 0:0", "^NAME b 0:0", "END"}));
+
+    // A NUL ends the text as the end of the file.
+    compParser nul;
+    nul.textMode = true;
+    nul.text = std::string("x\0", 2);
+    EXPECT_EQ(scan(nul, true, false), (std::vector<std::string>{"^NAME x 0:0", "EOF 0:0", "END"}));
 }
 
 TEST(Tokenizer, PeekLeavesTheTokenToRead) {
