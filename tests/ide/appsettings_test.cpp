@@ -1,0 +1,178 @@
+// The settings record against an isolated store: defaults, every key, fall-backs, sizes.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QSettings>
+
+#include "ide/appsettings.h"
+#include "ide/screenresolutions.h"
+
+namespace {
+
+class AppSettingsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QSettings store(settingsOrganisation, settingsApplication);
+        ASSERT_TRUE(store.fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + "/"))
+            << store.fileName().toStdString();
+        store.clear();
+    }
+};
+
+const QStringList allKeys = {
+    "window.screenMode", "window.isPortrait", "folder.saveLoadDefaultFolder",
+    "folder.recentFileList", "editor.isAutocompleteEnabled",
+    "editor.isFunctionSignatureEnabled", "isSandboxMode", "defaultSyntax",
+    "createProgramVmOnSave"};
+
+}  // namespace
+
+TEST_F(AppSettingsTest, EmptyStoreGivesDefaultsAndDestructionWritesEveryKey) {
+    {
+        AppSettings settings;
+        settings.load();
+        EXPECT_EQ(settings.window.screenMode, 3);
+        EXPECT_FALSE(settings.window.isPortrait);
+        EXPECT_EQ(settings.folder.saveLoadDefaultFolder, QDir::homePath() + "/Documents/Vornic Mobile/");
+        EXPECT_EQ(settings.folder.saveLoadDefaultFolder, defaultProgramFolder());
+        EXPECT_TRUE(settings.folder.recentFileList.isEmpty());
+        EXPECT_TRUE(settings.editor.isAutocompleteEnabled);
+        EXPECT_TRUE(settings.editor.isFunctionSignatureEnabled);
+        EXPECT_EQ(settings.defaultSyntax, 2);
+        EXPECT_TRUE(settings.isSandboxMode);
+        EXPECT_FALSE(settings.createProgramVmOnSave);
+        EXPECT_TRUE(QSettings(settingsOrganisation, settingsApplication).allKeys().isEmpty())
+            << "nothing is written before the record goes";
+    }
+    QSettings store(settingsOrganisation, settingsApplication);
+    QStringList written = store.allKeys();
+    for (const QString& key : allKeys) EXPECT_TRUE(written.contains(key)) << key.toStdString();
+    EXPECT_EQ(written.size(), allKeys.size());
+    EXPECT_EQ(store.value("window.screenMode").toInt(), 3);
+    EXPECT_EQ(store.value("defaultSyntax").toInt(), 2);
+    EXPECT_EQ(store.value("isSandboxMode").toBool(), true);
+    EXPECT_EQ(store.value("createProgramVmOnSave").toBool(), false);
+    EXPECT_TRUE(store.value("folder.recentFileList").toStringList().isEmpty());
+}
+
+TEST_F(AppSettingsTest, EveryFieldRoundTrips) {
+    {
+        AppSettings settings;
+        settings.window.screenMode = 15;
+        settings.window.isPortrait = true;
+        settings.folder.saveLoadDefaultFolder = "/tmp/progs/";
+        settings.folder.recentFileList = QStringList{"/a/one.vrnm", "/b/two.vrnm"};
+        settings.editor.isAutocompleteEnabled = false;
+        settings.editor.isFunctionSignatureEnabled = false;
+        settings.defaultSyntax = 0;
+        settings.isSandboxMode = false;
+        settings.createProgramVmOnSave = true;
+    }
+    AppSettings settings;
+    settings.load();
+    EXPECT_EQ(settings.window.screenMode, 15);
+    EXPECT_TRUE(settings.window.isPortrait);
+    EXPECT_EQ(settings.folder.saveLoadDefaultFolder, "/tmp/progs/");
+    EXPECT_EQ(settings.folder.recentFileList, QStringList({"/a/one.vrnm", "/b/two.vrnm"}));
+    EXPECT_FALSE(settings.editor.isAutocompleteEnabled);
+    EXPECT_FALSE(settings.editor.isFunctionSignatureEnabled);
+    EXPECT_EQ(settings.defaultSyntax, 0);
+    EXPECT_FALSE(settings.isSandboxMode);
+    EXPECT_TRUE(settings.createProgramVmOnSave);
+}
+
+TEST_F(AppSettingsTest, RecentFilesSurviveARunUnchanged) {
+    QStringList recent = {"/x/Main.vrnm", "/y/other file.vrnm"};
+    QSettings(settingsOrganisation, settingsApplication).setValue("folder.recentFileList", recent);
+    {
+        AppSettings settings;
+        settings.load();
+    }
+    EXPECT_EQ(QSettings(settingsOrganisation, settingsApplication).value("folder.recentFileList")
+                  .toStringList(),
+              recent);
+}
+
+TEST_F(AppSettingsTest, AbsentKeysKeepTheFieldsAndPresentOnesWin) {
+    QSettings(settingsOrganisation, settingsApplication).setValue("window.isPortrait", true);
+    AppSettings settings;
+    settings.window.screenMode = 7;
+    settings.load();
+    EXPECT_TRUE(settings.window.isPortrait);
+    EXPECT_EQ(settings.window.screenMode, 7);
+}
+
+TEST_F(AppSettingsTest, OutOfRangeValuesFallBackToDefaults) {
+    struct Case {
+        QVariant screenMode;
+        int expectedMode;
+        QVariant syntax;
+        int expectedSyntax;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},        {15, 15, 3, 3},     {16, 3, 4, 2},
+        {-1, 3, -1, 2},      {1000000, 3, 99, 2}, {"12", 12, "1", 1},
+    };
+    for (const Case& c : cases) {
+        {
+            QSettings store(settingsOrganisation, settingsApplication);
+            store.setValue("window.screenMode", c.screenMode);
+            store.setValue("defaultSyntax", c.syntax);
+        }
+        AppSettings settings;
+        settings.load();
+        EXPECT_EQ(settings.window.screenMode, c.expectedMode) << c.screenMode.toString().toStdString();
+        EXPECT_EQ(settings.defaultSyntax, c.expectedSyntax) << c.syntax.toString().toStdString();
+        EXPECT_GT(settings.window.width(), 0);
+    }
+}
+
+TEST(WindowSettings, SizeFollowsModeAndOrientation) {
+    struct Case {
+        int mode;
+        bool portrait;
+        int width, height;
+    };
+    const Case cases[] = {
+        {3, false, 1152, 864}, {3, true, 864, 1152}, {0, false, 640, 480},
+        {6, false, 1366, 768}, {15, true, 1600, 2560},
+    };
+    for (const Case& c : cases) {
+        WindowSettings window;
+        window.screenMode = c.mode;
+        window.isPortrait = c.portrait;
+        EXPECT_EQ(window.width(), c.width) << c.mode << " " << c.portrait;
+        EXPECT_EQ(window.height(), c.height) << c.mode << " " << c.portrait;
+    }
+    EXPECT_EQ(WindowSettings().width(), 1152);
+    EXPECT_EQ(WindowSettings().height(), 864);
+}
+
+TEST(ScreenResolutions, ComboLabelsInIndexOrder) {
+    const char* const labels[screenResolutionCount] = {
+        "640x480 (4:3)",    "800x600 (4:3)",     "1024x768 (4:3)",    "1152x864 (4:3)",
+        "1600x1200 (4:3)",  "1280x720 (16:9)",   "1366x768 (683:384)", "1600x900 (16:9)",
+        "1920x1080 (16:9)", "2560x1440 (16:9)",  "3840x2160 (16:9)",  "1280x800 (16:10)",
+        "1440x900 (16:10)", "1680x1050 (16:10)", "1920x1200 (16:10)", "2560x1600 (16:10)",
+    };
+    QComboBox combo;
+    fillResolutionCombo(&combo);
+    ASSERT_EQ(combo.count(), screenResolutionCount);
+    for (int i = 0; i < screenResolutionCount; ++i) {
+        EXPECT_EQ(combo.itemText(i).toStdString(), labels[i]) << i;
+        EXPECT_TRUE(combo.itemIcon(i).isNull());
+        EXPECT_FALSE(combo.itemData(i).isValid());
+    }
+    EXPECT_EQ(combo.currentIndex(), 3);
+}
+
+TEST(ScreenResolutions, ComboWithALeadingItemMakesItsItemThreeCurrent) {
+    QComboBox combo;
+    combo.addItem("Use desktop resolution");
+    fillResolutionCombo(&combo);
+    ASSERT_EQ(combo.count(), screenResolutionCount + 1);
+    EXPECT_EQ(combo.itemText(1), "640x480 (4:3)");
+    EXPECT_EQ(combo.currentIndex(), 3);
+    EXPECT_EQ(combo.currentText(), "1024x768 (4:3)");
+}
