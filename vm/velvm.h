@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,13 @@ public:
 
     // The program has ended: ip rests on OP_END or OP_STOP, with no error and nothing pending.
     bool programEnded() const;
+
+    // ---- long-running library calls and the program stream (velvmlibrary.cpp, vmstatefile.cpp) ----
+    // fn becomes the pending call; one already pending is dropped first (the notifier is told).
+    void setLongRunningFunction(IDLL_Vornic_LongRunningFunction* fn);
+    // The pending call has finished: deleted when it asks, the notifier told.
+    void endLongRunningFunction();
+    void streamOut(std::ostream& out) const;
     const vmInstruction* currentInstruction() const {
         return ip >= 0 && size_t(ip) < code.size() ? &code[size_t(ip)] : nullptr;
     }
