@@ -73,6 +73,7 @@ protected:
         fs::create_symlink(base + "/outside/new.txt", root + "/dangling");
         fs::create_symlink("../outside/newdir", root + "/danglingdir");
         fs::create_symlink("data/level1.txt", root + "/insidelink");
+        fs::create_symlink("loop", root + "/loop");
         outsideBefore = listTree(base + "/outside");
 
         routines = std::make_shared<LinuxPathRoutines>();
@@ -143,7 +144,10 @@ TEST_F(SandboxTest, PathsResolveBelowTheRootOrAreRefused) {
         {"linkdir", Mode::Input, Outcome::Refused, "{root}/linkdir", nullptr},
         {"linkfile", Mode::Output, Outcome::Refused, "{root}/linkfile", nullptr},
         {"linkdir/secret.txt", Mode::Output, Outcome::Refused, "{root}/linkdir/secret.txt", nullptr},
+        {"dangling", Mode::Input, Outcome::Refused, "{root}/dangling", nullptr},
         {"dangling", Mode::Output, Outcome::Refused, "{root}/dangling", nullptr},
+        {"loop", Mode::Output, Outcome::Refused, "{root}/loop", nullptr},
+        {"loop/x.txt", Mode::Output, Outcome::Refused, "{root}/loop/x.txt", nullptr},
         {"linkdir/newsub/x.txt", Mode::Output, Outcome::Refused, "{root}/linkdir/newsub/x.txt", nullptr},
         {"danglingdir/x.txt", Mode::Output, Outcome::Refused, "{root}/danglingdir/x.txt", nullptr},
         // inside, but not a regular file that can be opened
