@@ -292,6 +292,24 @@ TEST(MainForm, SlotsAreJoinedByName) {
     EXPECT_EQ(window.called.last(), "actionDebug_Mode 0");
 }
 
+TEST(MainForm, RetranslateRestoresEveryText) {
+    FormWindow window;
+    Ui_VornicMobileEditor& ui = window.ui;
+    ui.actionRun->setText("Stop");
+    ui.actionRun->setShortcut(QKeySequence("Shift+F5"));
+    ui.actionAndroidApp->setToolTip("");
+    ui.menuHelp->setTitle("");
+    ui.debugToolbar->setWindowTitle("");
+    ui.sourceTabs->setTabText(0, "");
+    ui.retranslateUi(&window);
+    EXPECT_EQ(ui.actionRun->text(), "&Run!");
+    EXPECT_EQ(ui.actionRun->shortcut(), QKeySequence("F5"));
+    EXPECT_EQ(ui.actionAndroidApp->toolTip(), "Create Android App");
+    EXPECT_EQ(ui.menuHelp->title(), "&Help");
+    EXPECT_EQ(ui.debugToolbar->windowTitle(), "Debugging");
+    EXPECT_EQ(ui.sourceTabs->tabText(0), "Tab 1");
+}
+
 // Both list actions answer Return; each only where its list has the focus, so neither makes
 // the other ambiguous while both lists are shown.
 TEST(MainForm, ReturnServesTheFocusedList) {
