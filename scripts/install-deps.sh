@@ -8,6 +8,7 @@ packages=(
   libglfw3-dev libglew-dev libpng-dev libjpeg62-turbo-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libx11-dev libxtst-dev libxrandr-dev
+  lua5.4
 )
 
 missing=()
