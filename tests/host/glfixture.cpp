@@ -49,6 +49,10 @@ bool waitForGlfw(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
+void openWindowsWithoutFocus() {
+    glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
+}
+
 void drainMouseState(IWindowDisplay& display) {
     while (display.takeWheelDelta() != 0) {
     }
@@ -58,6 +62,7 @@ void drainMouseState(IWindowDisplay& display) {
 
 void GlFixture::SetUp() {
     display = std::make_unique<GlfwWindowDisplay>();
+    openWindowsWithoutFocus();
     display->windowCreated.push_back([this](GLFWwindow* window) {
         // The core profile draws nothing without a bound vertex array.
         glGenVertexArrays(1, &vertexArray);

@@ -25,6 +25,11 @@ std::ostream& operator<<(std::ostream& out, const Rgba& c);
 // Pumps GLFW by hand until the condition holds; false after timeoutMs.
 bool waitForGlfw(const std::function<bool()>& condition, int timeoutMs = 3000);
 
+// Windows opened from now on do not take the input focus when they appear: GL tests run side
+// by side on one X server, and a test that sends real key events needs to keep its focus.
+// Call after the first display exists (GLFW is set up then); the fixture does it.
+void openWindowsWithoutFocus();
+
 // The mouse state is process-wide: drain it so that earlier tests leave nothing behind.
 void drainMouseState(IWindowDisplay& display);
 

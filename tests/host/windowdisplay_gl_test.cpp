@@ -167,6 +167,7 @@ TEST(WindowDisplayLifetime, DestroyingTheDisplayClosesItsWindowWithoutClosingHoo
     int created = 0, closing = 0;
     {
         GlfwWindowDisplay display;
+        openWindowsWithoutFocus();
         display.windowCreated.push_back([&](GLFWwindow*) { ++created; });
         display.windowClosing.push_back([&](GLFWwindow*) { ++closing; });
         display.createWindow(160, 120);
@@ -197,7 +198,7 @@ public:
     GLFWwindow* createGlfwWindow(int width, int height) override {
         glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
         GLFWwindow* w = glfwCreateWindow(width, height, title, nullptr, nullptr);
-        glfwDefaultWindowHints();
+        glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
         return w;
     }
 };
@@ -216,6 +217,7 @@ std::string thrownText(F f) {
 
 TEST(WindowDisplayFailures, WindowThatCannotBeCreatedLeavesNoneOpen) {
     FailingDisplay display;
+    openWindowsWithoutFocus();
     std::vector<std::string> log;
     display.windowCreated.push_back([&](GLFWwindow*) { log.push_back("created"); });
     display.windowClosing.push_back([&](GLFWwindow*) { log.push_back("closing"); });
@@ -230,6 +232,7 @@ TEST(WindowDisplayFailures, WindowThatCannotBeCreatedLeavesNoneOpen) {
 
 TEST(WindowDisplayFailures, GlewFailureKeepsTheWindowOpenWithoutCreatedHooks) {
     ContextlessDisplay display;
+    openWindowsWithoutFocus();
     int created = 0, closing = 0;
     display.windowCreated.push_back([&](GLFWwindow*) { ++created; });
     display.windowClosing.push_back([&](GLFWwindow*) { ++closing; });
