@@ -94,49 +94,37 @@ void VelVMDLLAdapter::getRealArrayParam(int index, float* dst, int dimCount, ...
     va_start(args, dimCount);
     int count = readDimArguments(dimCount, args, sizes);
     va_end(args);
-    // REAL words are float bits: the copy is the same word for word.
-    static_assert(sizeof(float) == sizeof(int32_t), "REAL words are float bits");
-    std::vector<int32_t> words;
-    int64_t total = 1;
-    for (int i = 0; i < count; ++i) total *= std::max(sizes[i], 0);
-    if (count < 1 || total <= 0) return;
-    words.resize(static_cast<std::size_t>(total));
-    copyArrayParam(index, words.data(), count, sizes);
-    std::memcpy(dst, words.data(), words.size() * sizeof(float));
+    copyArrayParam(index, dst, count, sizes);
 }
 
-void VelVMDLLAdapter::copyArrayParam(int index, int32_t* dst, int count, const int* sizes) {
+// REAL words are float bits, so INT and REAL arrays copy alike, one 4-byte element a word.
+void VelVMDLLAdapter::copyArrayParam(int index, void* dst, int count, const int* sizes) {
     if (count < 1) return;
-    const std::vector<int32_t>& words = machine.data.words;
     // Recursive over levels, outermost first; C elements the machine array lacks are zeros.
     struct Copier {
         const std::vector<int32_t>& words;
         const int* sizes;
         int count;
-        int64_t inner(int level) const {
-            int64_t n = 1;
-            for (int k = level + 1; k < count; ++k) n *= std::max(sizes[k], 0);
-            return n;
-        }
-        void copy(int32_t address, int level, int32_t* dst) const {
+        void copy(int32_t address, int level, uint8_t* dst) const {
+            int64_t step = 4;
+            for (int k = level + 1; k < count; ++k) step *= std::max(sizes[k], 0);
             int32_t machineCount = address > 0 ? words[static_cast<std::size_t>(address)] : 0;
             int32_t elementSize = address > 0 ? words[static_cast<std::size_t>(address) + 1] : 0;
-            int64_t step = inner(level);
             for (int j = 0; j < std::max(sizes[level], 0); ++j) {
-                int32_t* sub = dst + j * step;
+                uint8_t* sub = dst + j * step;
                 if (j >= machineCount) {
-                    std::fill(sub, sub + step, 0);
+                    std::memset(sub, 0, static_cast<std::size_t>(step));
                     continue;
                 }
                 int32_t element = address + 2 + j * elementSize;
                 if (level == count - 1)
-                    *sub = words[static_cast<std::size_t>(element)];
+                    putC<int32_t>(sub, words[static_cast<std::size_t>(element)]);
                 else
                     copy(element, level + 1, sub);
             }
         }
     };
-    Copier{words, sizes, count}.copy(argument(index), 0, dst);
+    Copier{machine.data.words, sizes, count}.copy(argument(index), 0, static_cast<uint8_t*>(dst));
 }
 
 void VelVMDLLAdapter::setIntArrayResult(const int* src, int dimCount, ...) {
@@ -154,15 +142,11 @@ void VelVMDLLAdapter::setRealArrayResult(const float* src, int dimCount, ...) {
     va_start(args, dimCount);
     int count = readDimArguments(dimCount, args, sizes);
     va_end(args);
-    int64_t total = 1;
-    for (int i = 0; i < count; ++i) total *= std::max(sizes[i], 0);
-    std::vector<int32_t> words(static_cast<std::size_t>(count < 1 ? 0 : total));
-    if (!words.empty()) std::memcpy(words.data(), src, words.size() * sizeof(float));
-    setArrayResult(words.data(), VTP_REAL, count, sizes);
+    setArrayResult(src, VTP_REAL, count, sizes);
 }
 
-void VelVMDLLAdapter::setArrayResult(const int32_t* src, int32_t basicType, int count,
-                                     const int* sizes) {
+// The size is checked before anything is taken: a library's sizes may be negative or huge.
+void VelVMDLLAdapter::setArrayResult(const void* src, int32_t basicType, int count, const int* sizes) {
     vmValType type(basicType);
     for (int k = 0; k < count; ++k) {   // outermost first: each new one is the innermost so far
         if (sizes[k] < 0) {
@@ -183,21 +167,21 @@ void VelVMDLLAdapter::setArrayResult(const int32_t* src, int32_t basicType, int 
         std::vector<int32_t>& words;
         const int* sizes;
         int count;
-        void fill(int32_t address, int level, const int32_t* src) {
-            int64_t step = 1;
+        void fill(int32_t address, int level, const uint8_t* src) {
+            int64_t step = 4;
             for (int k = level + 1; k < count; ++k) step *= sizes[k];
             int32_t n = words[static_cast<std::size_t>(address)];
             int32_t elementSize = words[static_cast<std::size_t>(address) + 1];
             for (int32_t j = 0; j < n; ++j) {
                 int32_t element = address + 2 + j * elementSize;
                 if (level == count - 1)
-                    words[static_cast<std::size_t>(element)] = src[j];
+                    words[static_cast<std::size_t>(element)] = getC<int32_t>(src + j * step);
                 else
                     fill(element, level + 1, src + j * step);
             }
         }
     };
-    if (count > 0) Filler{data.words, sizes, count}.fill(address, 0, src);
+    if (count > 0) Filler{data.words, sizes, count}.fill(address, 0, static_cast<const uint8_t*>(src));
     machine.reg = address;
 }
 

@@ -45,9 +45,9 @@ public:
     void functionError(const char* text) override;
     void requestTimeshare() override;
 
-    // The forms the "dims..." entries forward to: sizes outermost first.
-    void copyArrayParam(int index, int32_t* dst, int count, const int* sizes);
-    void setArrayResult(const int32_t* src, int32_t basicType, int count, const int* sizes);
+    // The forms the "dims..." entries forward to: sizes outermost first, 4-byte elements.
+    void copyArrayParam(int index, void* dst, int count, const int* sizes);
+    void setArrayResult(const void* src, int32_t basicType, int count, const int* sizes);
 
     VelVM& machine;
     const PluginStructureStore& structures;
