@@ -30,14 +30,16 @@ bool waitForGlfw(const std::function<bool()>& condition, int timeoutMs = 3000);
 // Call after the first display exists (GLFW is set up then); the fixture does it.
 void openWindowsWithoutFocus();
 
-// The mouse state is process-wide: drain it so that earlier tests leave nothing behind.
+// The mouse state is process-wide: take the pending clicks and whole wheel steps earlier tests
+// left (a wheel fraction below one step stays).
 void drainMouseState(IWindowDisplay& display);
 
 class GlFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     // Always closes the window through destroyWindow, so every GL object is released in its own
-    // context before the context goes.
+    // context before the context goes. Closing hooks a test adds run here too: what they touch
+    // must be fixture members, not the test body's locals.
     void TearDown() override;
 
     // Opens the output window and binds a read-back framebuffer of its size.
