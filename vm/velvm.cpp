@@ -74,3 +74,18 @@ bool VelVM::programEnded() const {
     const vmInstruction* i = currentInstruction();
     return i && (i->opcode == OP_END || i->opcode == OP_STOP) && !error && !pendingFunction;
 }
+
+int32_t VelVM::newCodeBlock() {
+    vmCodeBlock block;
+    block.programOffset = int32_t(code.size());
+    codeBlocks.push_back(block);
+    currentCodeBlock = int32_t(codeBlocks.size()) - 1;
+    return currentCodeBlock;
+}
+
+void VelVM::clearPatchedOpcodes() {
+    for (const vmPatchedOpcode& p : patchedOpcodes)
+        if (p.index >= 0 && size_t(p.index) < code.size()) code[size_t(p.index)].opcode = p.opcode;
+    patchedOpcodes.clear();
+    breakpointsPatched = false;
+}

@@ -76,6 +76,8 @@ public:
 
     // Executes at most steps instructions. May throw vmArithmeticFault (see its header).
     void run(int32_t steps);
+    // Instructions run() has executed, summed once per call: test runners limit steps by it.
+    uint64_t instructionsExecuted = 0;
     // Clears the run-time state, keeps the program.
     void reset();
     // Prepares a run from the beginning.
@@ -84,6 +86,10 @@ public:
     void newProgram();
     int32_t typeTableIndex(const vmValType& type);
     int32_t addStringConstant(const std::string& text);
+    // Appends a code block whose main code starts at the end of the code; it becomes current.
+    int32_t newCodeBlock();
+    // Writes back every opcode a breakpoint replaced; breakpointsPatched becomes false.
+    void clearPatchedOpcodes();
 
     // The program has ended: ip rests on OP_END or OP_STOP, with no error and nothing pending.
     bool programEnded() const;

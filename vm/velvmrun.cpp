@@ -86,7 +86,17 @@ void VelVM::run(int32_t steps) {
         if (!(ok)) return; \
     } while (0)
 
-    for (int32_t left = steps; left > 0; --left) {
+    int32_t left = steps;
+    // One add per call, however the slice ends (an arithmetic fault included).
+    struct StepCount {
+        uint64_t& total;
+        const int32_t steps;
+        const int32_t& left;
+        ~StepCount() { total += uint64_t(int64_t(steps) - left); }
+    } stepCount{instructionsExecuted, steps, left};
+
+    while (left > 0) {
+        --left;
         // The code is read afresh for every instruction: handlers may change it.
         if (uint32_t(ip) >= code.size()) VM_FAIL(ERR_INVALID_OPCODE);
         const vmInstruction instr = code[size_t(ip)];
