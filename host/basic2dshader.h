@@ -1,0 +1,40 @@
+// The one GLSL program that draws everything 2D: the text screen, sprites and tile maps, and
+// the default program BASIC programs get through the GL library. Built in each new context.
+#pragma once
+
+#include "vm/haserrorstate.h"
+
+class Basic2DShader : public HasErrorState {
+public:
+    unsigned int program = 0;    // 0 while no program is built
+
+    // Fixed by the vertex shader's layout qualifiers; set when a build succeeds.
+    int positionAttribute = 0;
+    int texCoordAttribute = 0;
+    int colourAttribute = 0;
+
+    // Looked up after a successful link.
+    int transformUniform = 0;     // mat4 "transform"
+    int texTransformUniform = 0;  // mat4 "texTransform"
+    int texUniform = 0;           // sampler2D "tex"
+    int isSolidUniform = 0;       // bool "isSolid": texel alpha forced to 1
+
+    static const char* const vertexSource;
+    static const char* const fragmentSource;
+
+    // buildNow needs a current GL context.
+    explicit Basic2DShader(bool buildNow);
+    ~Basic2DShader() override;
+    Basic2DShader(const Basic2DShader&) = delete;
+    Basic2DShader& operator=(const Basic2DShader&) = delete;
+
+    // (Re)builds in the current context; a failure sets the error, the driver's logs go to the
+    // debug log only.
+    void build();
+    void freeProgram();
+
+protected:
+    // The shader sources as given; a variant may substitute its own (tests force failures).
+    virtual const char* vertexShaderSource() const { return vertexSource; }
+    virtual const char* fragmentShaderSource() const { return fragmentSource; }
+};
