@@ -141,7 +141,7 @@ void VmFixture::checkNoLeaks() {
     EXPECT_TRUE(vm->valueStack.empty()) << "values left on the stack at the end";
     StringCensus census{*vm, {}, {}};
     for (const vmVariable& v : vm->variables.variables)
-        if (v.dataIndex != 0) census.walk(v.dataIndex, v.type);
+        if (v.dataIndex != 0 && census.visited.insert(v.dataIndex).second) census.walk(v.dataIndex, v.type);
     for (auto& [slot, count] : census.holders) {
         EXPECT_TRUE(vm->strings.isValid(slot)) << "a live word holds freed slot " << slot;
         EXPECT_EQ(count, 1) << "slot " << slot << " is held by " << count << " words";
