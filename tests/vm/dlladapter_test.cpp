@@ -39,6 +39,11 @@ struct CRec {
 };
 #pragma pack(pop)
 static_assert(sizeof(CRec) == 46, "packed like the description");
+// Packed fields may sit at odd addresses: compare copies, never references.
+template <typename T>
+T copy(T value) {
+    return value;
+}
 enum RecWord { W_B, W_I, W_D, W_S, W_SH, W_F = W_SH + 5, W_PTR, W_L, REC_WORDS };
 
 struct Notifier : IVMLongRunningFnDoneNotified {
@@ -519,17 +524,17 @@ TEST_F(LibraryCalls, StructuresCopyFieldByFieldAroundPaddingAndPointers) {
     vm->run(1000);
     ASSERT_FALSE(vm->error) << vm->errorText;
 
-    EXPECT_EQ(in.b, 0xFF);
-    EXPECT_EQ(in.pad[0], 0xAA);         // padding is skipped, not written
-    EXPECT_EQ(in.i, 123456);
-    EXPECT_EQ(in.d, 1.5);
+    EXPECT_EQ(copy(in.b), 0xFF);
+    EXPECT_EQ(copy(in.pad[0]), 0xAA);         // padding is skipped, not written
+    EXPECT_EQ(copy(in.i), 123456);
+    EXPECT_EQ(copy(in.d), 1.5);
     EXPECT_STREQ(in.s, "a long ");      // at most length - 1 bytes and a NUL
-    EXPECT_EQ(in.sh[0], int16_t(70000 & 0xFFFF));
-    EXPECT_EQ(in.sh[1], 0);
-    EXPECT_EQ(in.sh[2], -5);
-    EXPECT_EQ(in.f, -0.5f);
-    EXPECT_EQ(in.ptr, 0u);
-    EXPECT_EQ(in.l, -9);
+    EXPECT_EQ(copy(in.sh[0]), int16_t(70000 & 0xFFFF));
+    EXPECT_EQ(copy(in.sh[1]), 0);
+    EXPECT_EQ(copy(in.sh[2]), -5);
+    EXPECT_EQ(copy(in.f), -0.5f);
+    EXPECT_EQ(copy(in.ptr), 0u);
+    EXPECT_EQ(copy(in.l), -9);
 
     EXPECT_EQ(word(at + W_B), 0x80);    // BYTE zero-extends
     EXPECT_EQ(word(at + W_I), -3);
