@@ -4,6 +4,7 @@
 #include "vm/plugindllobjectstore.h"
 #include "vm/pluginmanager.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
@@ -22,6 +23,11 @@ int32_t basicTypeOf(int code) {
     case DLL_BASIC_FUNC_REF: return VTP_UNTYPED_FUNC_PTR;
     default: return VTP_UNDEFINED;
     }
+}
+
+// A dimension count the machine's types can hold.
+uint8_t clampedDims(int count) {
+    return static_cast<uint8_t>(std::min(std::max(count, 0), VM_MAX_DIMENSIONS));
 }
 
 vmValType plainType(int32_t basicType) {
@@ -125,7 +131,7 @@ void PluginLibrary::registerArrayFunction(const char* name, DLLFunction fn, int 
     beginFunction(name, fn);
     pending.spec.hasReturnValue = true;
     vmValType t = plainType(basicTypeOf(elementType));
-    t.arrayLevel = static_cast<uint8_t>(dimensionCount);
+    t.arrayLevel = clampedDims(dimensionCount);
     pending.spec.returnType = t.byRefType();
     pending.spec.freeTempData = true;
 }
@@ -139,7 +145,7 @@ void PluginLibrary::registerStructureFunction(const char* name, DLLFunction fn, 
 
 void PluginLibrary::setReturnArrayDims(int dimensionCount) {
     if (!pending.exists) return;
-    pending.spec.returnType.arrayLevel = static_cast<uint8_t>(dimensionCount);
+    pending.spec.returnType.arrayLevel = clampedDims(dimensionCount);
     pending.spec.freeTempData = true;
 }
 
@@ -171,7 +177,7 @@ void PluginLibrary::addParam(int type) {
 void PluginLibrary::addArrayParam(int type, int dimensionCount) {
     if (!pending.exists) return;
     vmValType t = plainType(basicTypeOf(type));
-    t.arrayLevel = static_cast<uint8_t>(dimensionCount);
+    t.arrayLevel = clampedDims(dimensionCount);
     pending.spec.params.push_back(t.byRefType());
 }
 
@@ -180,7 +186,7 @@ void PluginLibrary::addStructureParam(int structureId) {
 }
 
 void PluginLibrary::makeParamArray(int dimensionCount) {
-    if (vmValType* p = lastParam()) p->arrayLevel = static_cast<uint8_t>(dimensionCount);
+    if (vmValType* p = lastParam()) p->arrayLevel = clampedDims(dimensionCount);
 }
 
 void PluginLibrary::setParamPointerLevel(int level) {

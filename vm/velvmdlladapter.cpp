@@ -35,6 +35,15 @@ T getC(const uint8_t* c) {
     return value;
 }
 
+// Sizes of described values saturate here: far beyond any data memory, and never overflowing.
+constexpr int64_t SIZE_LIMIT = int64_t(1) << 40;
+
+int64_t timesPlus(int64_t size, int32_t count, int64_t plus) {
+    if (count <= 0) return plus;
+    if (size > SIZE_LIMIT / count) return SIZE_LIMIT;
+    return size * count + plus;
+}
+
 bool isScalar(const DLLCTypeDescription& d) {
     return d.elementCode < 0 && d.pointerLevel == 0 && d.dimCount == 0;
 }
@@ -309,13 +318,13 @@ int64_t VelVMDLLAdapter::cBytes(const DLLCTypeDescription& d) const {
     default:
         if (d.elementCode > 0) {
             if (const PluginStructure* s = structures.get(d.elementCode))
-                for (const PluginStructureField& f : s->fields) size += cBytes(f.type);
+                for (const PluginStructureField& f : s->fields) size = std::min(size + cBytes(f.type), SIZE_LIMIT);
         } else {
             size = dllCTypeSize(d.elementCode);
         }
     }
-    for (int i = 0; i < d.dimCount; ++i) size *= std::max(d.dims[i], 0);
-    return size;
+    for (int i = 0; i < d.dimCount; ++i) size = timesPlus(size, d.dims[i], 0);
+    return std::min(size, SIZE_LIMIT);
 }
 
 int64_t VelVMDLLAdapter::machineWords(const DLLCTypeDescription& d) const {
@@ -326,10 +335,10 @@ int64_t VelVMDLLAdapter::machineWords(const DLLCTypeDescription& d) const {
     } else if (d.elementCode > 0) {
         size = 0;
         if (const PluginStructure* s = structures.get(d.elementCode))
-            for (const PluginStructureField& f : s->fields) size += machineWords(f.type);
+            for (const PluginStructureField& f : s->fields) size = std::min(size + machineWords(f.type), SIZE_LIMIT);
     }
-    for (int i = 0; i < d.dimCount; ++i) size = size * std::max(d.dims[i], 0) + 2;
-    return size;
+    for (int i = 0; i < d.dimCount; ++i) size = timesPlus(size, d.dims[i], 2);
+    return std::min(size, SIZE_LIMIT);
 }
 
 // The array headers inside a new value, as the machine's own data initialisation writes them.

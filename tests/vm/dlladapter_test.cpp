@@ -451,6 +451,10 @@ TEST_F(LibraryCalls, ResultsThatDoNotFitStopTheProgram) {
              rt.beginCType(DLL_CTYPE_INT)->setCArrayDims(1, 5000);
              rt.writeResult(big);
          }},
+        {"overflowing description", [](IDLL_Vornic_Runtime& rt) {
+             rt.beginCType(DLL_CTYPE_DOUBLE)->setCArrayDims(4, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 2);
+             rt.writeResult(big);
+         }},
     };
     for (const Row& row : rows) {
         machine(100000, 1000);   // under 1000 free words between the temporaries and the stack
