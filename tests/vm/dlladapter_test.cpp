@@ -89,7 +89,7 @@ protected:
     }
     ~LibraryCalls() override {
         a.reset();
-        vm.reset();
+        vm.reset();   // may be gone already
         for (Hook& h : hooks) h = nullptr;
     }
 
@@ -681,6 +681,15 @@ TEST_F(LibraryCalls, PendingCallsAreDroppedByANewCallARestartOrANewProgram) {
     EXPECT_EQ(log, (std::vector<std::string>{"first cancel", "first deleted", "kept cancel",
                                              "third cancel", "third deleted"}));
     EXPECT_EQ(notifier.told, (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(LibraryCalls, AMachineDestroyedWithACallPendingCancelsIt) {
+    IDLL_Vornic_Runtime& rt = *vm->runtimeAdapter;
+    log.clear();
+    rt.beginLongRunningFunction(new Waiter(&rt, &log, "w"));
+    vm.reset();
+    EXPECT_EQ(log, (std::vector<std::string>{"w cancel", "w deleted"}));
+    EXPECT_TRUE(notifier.told.empty());   // its owner is going away too
 }
 
 // ---- RUN ----
