@@ -127,7 +127,7 @@ void VelVM::run(int32_t steps) {
             break;
         case OP_ADD_CONST:
             if (reg == 0) VM_FAIL(ERR_UNSET_POINTER);
-            reg += instr.operand;
+            reg = wrap(uint32_t(reg) + uint32_t(instr.operand));
             break;
         case OP_ARRAY_INDEX:
             if (reg2 == 0) VM_FAIL(ERR_UNSET_POINTER);

@@ -377,3 +377,56 @@ TEST_F(Memory, ArrayDimensionsFromTheValueStack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The memory limits at the edge and one past it: 20000 words of data, 2000 of them stack.
+class MemoryLimits : public VmFixture {
+protected:
+    MemoryLimits() { machine(20000, 2000); }
+    Outcome declareArray(int32_t bound) {
+        int32_t v = a->var("a", T::Arr(T::Int(), {0}));
+        a->intConst(bound);
+        a->op(OP_PUSH, VTP_INT);
+        a->op(OP_DECLARE, 0, v);
+        a->end();
+        return runToEnd();
+    }
+    Outcome copyToStack(int32_t bound) {
+        int32_t v = a->var("a", T::Arr(T::Int(), {0}));
+        a->intConst(bound);
+        a->op(OP_PUSH, VTP_INT);
+        a->op(OP_DECLARE, 0, v);
+        a->op(OP_LOAD_VAR, 0, v);
+        a->op(OP_COPY_USER_STACK, 0, a->type(T::Arr(T::Int(), {0})));
+        a->end();
+        return runToEnd();
+    }
+};
+
+TEST_F(MemoryLimits, PermanentDataFillsExactly) {
+    EXPECT_TRUE(declareArray(17997).ended);  // 17998 elements + header = the 18000 free words
+    EXPECT_EQ(vm->data.words.size(), 20000u);
+}
+
+TEST_F(MemoryLimits, OneWordPastPermanentData) {
+    EXPECT_EQ(declareArray(17998).text, "Ran out of variable memory");
+}
+
+TEST_F(MemoryLimits, LargerThanAllDataIsTooBig) {
+    EXPECT_EQ(declareArray(19998).text, "Variable is too big");
+    machine(20000, 2000);
+    EXPECT_EQ(declareArray(19997).text, "Ran out of variable memory");  // 20000 words: not too big
+}
+
+TEST_F(MemoryLimits, FunctionStackFillsExactly) {
+    Outcome o = copyToStack(1996);  // 1999 words: word 0 is never used
+    EXPECT_TRUE(o.ended) << o.text;
+    EXPECT_EQ(vm->data.stackTop, vm->data.tempTop);
+}
+
+TEST_F(MemoryLimits, OneWordPastTheFunctionStack) {
+    EXPECT_EQ(copyToStack(1997).text, "Ran out of function variable memory");
+}
+
+}  // namespace
