@@ -328,4 +328,65 @@ TEST_F(DataOpcodes, StringExpressionsLeaveNoSlotBehind) {
     EXPECT_EQ(varString(t), "aaaa");
 }
 
+TEST_F(DataOpcodes, CopyingStringArraysInAProgramLeaksNothing) {
+    int32_t x = a->var("x", T::Arr(T::Str(), {0})), y = a->var("y", T::Arr(T::Str(), {0}));
+    int32_t copyType = a->type(T::Ref(T::Arr(T::Str(), {0})));
+    dim(x, {2});
+    dim(y, {2});
+    auto set = [&](int32_t v, int32_t i, const char* text) {
+        a->op(OP_LOAD_VAR, 0, v);
+        index(i);
+        storeAtReg(VTP_STRING, [&] { a->str(text); });
+    };
+    auto copy = [&] {  // y = x
+        a->op(OP_LOAD_VAR, 0, y);
+        a->op(OP_PUSH, VTP_INT);
+        a->op(OP_LOAD_VAR, 0, x);
+        a->op(OP_POP, VTP_INT);
+        a->op(OP_COPY, 0, copyType);
+    };
+    set(x, 0, "zero");
+    set(x, 2, "two");
+    set(y, 1, "old");
+    copy();
+    copy();
+    set(y, 2, "changed");
+    a->end();
+    Outcome o = runToEnd();
+    ASSERT_TRUE(o.ended) << o.text;
+    int32_t xa = varAddress(x), ya = varAddress(y);
+    EXPECT_EQ(vm->strings.text(word(ya + 2)), "zero");
+    EXPECT_EQ(vm->strings.text(word(ya + 3)), "");
+    EXPECT_EQ(vm->strings.text(word(ya + 4)), "changed");
+    EXPECT_EQ(vm->strings.text(word(xa + 4)), "two");
+}
+
+TEST_F(DataOpcodes, CopyingRecordsWithArraysInAProgram) {
+    vmTypeLibrary& lib = vm->typeLibrary;
+    lib.newStructure("rec");
+    lib.newField("name", T::Str());
+    lib.newField("scores", T::Arr(T::Int(), {3}));
+    int32_t r = a->var("r", T::Struct(0)), q = a->var("q", T::Struct(0));
+    a->op(OP_DECLARE, 0, r);
+    a->op(OP_DECLARE, 0, q);
+    a->op(OP_LOAD_VAR, 0, r);
+    storeAtReg(VTP_STRING, [&] { a->str("ann"); });
+    a->op(OP_LOAD_VAR, 0, r);
+    a->op(OP_ADD_CONST, 0, 1);
+    index(2);
+    storeAtReg(VTP_INT, [&] { a->intConst(77); });
+    a->op(OP_LOAD_VAR, 0, q);
+    a->op(OP_PUSH, VTP_INT);
+    a->op(OP_LOAD_VAR, 0, r);
+    a->op(OP_POP, VTP_INT);
+    a->op(OP_COPY, 0, a->type(T::Ref(T::Struct(0))));
+    a->end();
+    Outcome o = runToEnd();
+    ASSERT_TRUE(o.ended) << o.text;
+    EXPECT_EQ(varString(q), "ann");
+    EXPECT_NE(varWord(q), varWord(r));
+    EXPECT_EQ(varWord(q, 1), 3);  // header copied with the value
+    EXPECT_EQ(varWord(q, 1 + 2 + 2), 77);
+}
+
 }  // namespace
