@@ -1,0 +1,226 @@
+// Variables: DIM of global variables, variable references with field access and indexing.
+#include "compiler/velbasiccompiler.h"
+#include "vm/velvm.h"
+
+namespace {
+
+bool isSuffix(char c) { return c == '$' || c == '%' || c == '#' || c == '!'; }
+
+int32_t suffixType(char c) {
+    switch (c) {
+    case '$': return VTP_STRING;
+    case '%': return VTP_INT;
+    default: return VTP_REAL;
+    }
+}
+
+}  // namespace
+
+int32_t VelBasicCompiler::findVariable(const std::string& name) const {
+    auto it = variableIndex.find(name);
+    return it == variableIndex.end() ? -1 : it->second;
+}
+
+int32_t VelBasicCompiler::newVariable(const std::string& name, const vmValType& type) {
+    vmVariable v;
+    v.name = name;
+    v.type = type;
+    vm.variables.variables.push_back(v);
+    int32_t index = int32_t(vm.variables.variables.size()) - 1;
+    variableIndex.emplace(name, index);
+    return index;
+}
+
+bool VelBasicCompiler::compileDim() {
+    // dim decl { "," decl }
+    // decl = [structure] ["&"] name[suffix] { "(" expr { "," expr } ")" } [as type] ["=" expr]
+    if (token.text == "dim" && !getToken()) return false;
+    if (atSeparatorOrEnd()) return fail("Expected variable declaration");
+    for (bool first = true; !atSeparatorOrEnd(); first = false) {
+        if (!first) {
+            if (token.text != ",") return fail("Expected ','");
+            if (!getToken()) return false;
+        }
+        vmValType type;
+        bool typed = false;
+        if (token.kind == TOKEN_NAME) {
+            int32_t structure = vm.typeLibrary.findStructure(token.text);
+            if (structure >= 0) {
+                type.basicType = structure;
+                typed = true;
+                if (!getToken()) return false;
+            }
+        }
+        if (token.text == "&") {
+            type.pointerLevel = 1;
+            if (!getToken()) return false;
+        }
+        if (token.kind != TOKEN_NAME && token.kind != TOKEN_USER_FUNCTION && token.kind != TOKEN_RUNTIME_FUNCTION)
+            return fail("Expected name");
+        const bool isName = token.kind == TOKEN_NAME;
+        const std::string name = token.text;
+        if (!getToken()) return false;
+        if (!isName) return fail("Expected variable name");
+        if (isSuffix(name.back())) {
+            if (typed) return fail("\"" + name + "\" is a structure variable, and cannot end with #, $, % or !");
+            type.basicType = suffixType(name.back());
+            typed = true;
+        }
+
+        int32_t dims = 0;
+        while (token.text == "(") {
+            for (;;) {
+                if (dims >= VM_MAX_DIMENSIONS)
+                    return fail("Arrays cannot have more than " + std::to_string(VM_MAX_DIMENSIONS) + " dimensions.");
+                if (!getToken()) return false;
+                if (type.pointerLevel) {
+                    if (token.text != ")") return fail("Use '()' to declare a pointer to an array");
+                } else {
+                    if (!compileExpression()) return false;
+                    if (!compileConvert(VTP_INT)) return false;
+                    compilePush();
+                }
+                ++dims;
+                if (token.text == ")") break;
+                if (token.text != ",") return fail("Expected ')' or ','");
+            }
+            if (!getToken()) return false;
+        }
+
+        if (token.text == "as") {
+            if (typed) return fail("'" + name + "'s type has already been defined. Cannot use 'as' here.");
+            if (!getToken()) return false;
+            const std::string word = token.text;
+            if (token.kind != TOKEN_NAME && token.kind != TOKEN_KEYWORD)
+                return fail("Expected 'single', 'double', 'integer', 'string' or type name");
+            if (word == "integer")
+                type.basicType = VTP_INT;
+            else if (word == "single" || word == "double")
+                type.basicType = VTP_REAL;
+            else if (word == "string")
+                type.basicType = VTP_STRING;
+            else if (vm.typeLibrary.findStructure(word) >= 0 && token.kind == TOKEN_NAME)
+                type.basicType = vm.typeLibrary.findStructure(word);
+            else
+                return fail("Expected 'single', 'double', 'integer', 'string' or type name");
+            typed = true;
+            if (!getToken()) return false;
+        }
+        if (!typed) type.basicType = syntax == SYNTAX_TRADITIONAL_SUFFIX ? VTP_REAL : VTP_INT;
+        type.arrayLevel = uint8_t(dims);
+        if (!checkName(name)) return false;
+
+        if (type.isStructure() && !vm.typeLibrary.structures[size_t(type.basicType)].implemented)
+            return fail("Structure type '" + vm.typeLibrary.structures[size_t(type.basicType)].name +
+                        "' has not been defined yet");
+        int32_t index = findVariable(name);
+        if (index >= 0) {
+            if (!vm.variables.variables[size_t(index)].type.equals(type))
+                return fail("Variable '" + name + "' has already been allocated as a different type.");
+        } else {
+            index = newVariable(name, type);
+        }
+        addInstruction(OP_DECLARE, VTP_INT, index);
+        if (type.pointerLevel == 0) operandStack.resize(operandStack.size() - size_t(dims));
+
+        if (token.text == "=") {
+            emitLoadVariable(index, type);
+            if (!compileDeref()) return false;
+            if (!compileAssignment()) return false;
+        }
+    }
+    return true;
+}
+
+void VelBasicCompiler::emitLoadVariable(int32_t index, const vmValType& type) {
+    addInstruction(OP_LOAD_VAR, VTP_INT, index);
+    regType = type;
+    regType.byRef = false;
+    regType.pointerLevel++;
+}
+
+bool VelBasicCompiler::compileVariable(bool takeAddress) {
+    // ["&"] name { "." field | "(" index { "," index } ")" }
+    bool address = false;
+    if (token.text == "&") {
+        if (!getToken()) return false;
+        address = true;
+    }
+    if (token.kind != TOKEN_NAME) return fail("Expected variable name or user function name");
+    const std::string name = token.text;
+    bool local = false;
+    if (inFunction && currentFunction >= 0) {
+        const vmUserFuncPrototype& prototype =
+            vm.prototypes[size_t(vm.userFunctions[size_t(currentFunction)].prototypeIndex)];
+        auto found = prototype.localNames.find(name);
+        if (found != prototype.localNames.end()) {
+            addInstruction(OP_LOAD_LOCAL_VAR, VTP_INT, found->second);
+            regType = prototype.localTypes[size_t(found->second)];
+            regType.byRef = false;
+            regType.pointerLevel++;
+            local = true;
+        }
+    }
+    if (!local) {
+        int32_t index = findVariable(name);
+        if (index < 0) return fail("Unknown variable: " + name + ". Variables must be declared first with DIM");
+        emitLoadVariable(index, vm.variables.variables[size_t(index)].type);
+    }
+    if (!getToken()) return false;
+    if (!compileDerefValue()) return false;
+    return compilePostfix(takeAddress || address);
+}
+
+bool VelBasicCompiler::compilePostfix(bool takeAddress) {
+    for (;;) {
+        if (token.text == "." && token.kind == TOKEN_CONSTANT) {
+            if (regType.effectivePointerLevel() != 0 || regType.arrayLevel != 0 || regType.basicType < 0)
+                return fail("Unexpected '.'");
+            if (!getToken()) return false;
+            if (token.kind != TOKEN_NAME) return fail("Expected field name");
+            const std::string field = token.text;
+            if (!getToken()) return false;
+            const vmStructure& s = vm.typeLibrary.structures[size_t(regType.basicType)];
+            int32_t f = vm.typeLibrary.findField(regType.basicType, field);
+            if (f < 0) return fail("'" + field + "' is not a field of structure '" + s.name + "'");
+            const vmStructureField& fieldRecord = vm.typeLibrary.fields[size_t(f)];
+            const vmValType& ft = fieldRecord.type;
+            if (ft.isStructure() && ft.pointerLevel == 0 && !vm.typeLibrary.structures[size_t(ft.basicType)].implemented)
+                return fail("Structure type '" + vm.typeLibrary.structures[size_t(ft.basicType)].name +
+                            "' has not been defined yet");
+            addInstruction(OP_ADD_CONST, VTP_INT, fieldRecord.dataOffset);
+            regType = ft;
+            regType.byRef = false;
+            regType.pointerLevel++;
+            if (!compileDerefValue()) return false;
+            continue;
+        }
+        if (token.text == "(" && token.kind == TOKEN_SYMBOL) {
+            if (regType.arrayLevel < 1 || (regType.pointerLevel != 0) != regType.byRef)
+                return fail("Unexpected '('");
+            for (;;) {
+                if (regType.arrayLevel < 1) return fail("Unexpected ','");
+                if (!getToken()) return false;
+                compilePush();
+                if (!compileExpression()) return false;
+                if (!compileConvert(VTP_INT))
+                    return fail("Array index must be a number. " + vm.typeLibrary.describe(regType, "") +
+                                " is not a number");
+                if (!compilePop()) return false;
+                addInstruction(OP_ARRAY_INDEX, VTP_INT, 0);
+                regType = reg2Type;
+                regType.arrayLevel--;
+                regType.pointerLevel = 1;
+                regType.byRef = false;
+                if (!compileDerefValue()) return false;
+                if (token.text != ",") break;
+            }
+            if (token.text != ")") return fail("Expected ')'");
+            if (!getToken()) return false;
+            continue;
+        }
+        break;
+    }
+    if (takeAddress) return compileTakeAddress();
+    return true;
+}

@@ -1,0 +1,214 @@
+// The BASIC compiler: turns the merged program into code, constants, variables and types
+// inside one machine. Expressions, statements, calls and constants live in their own files;
+// every instruction goes through addInstruction.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "compiler/compoperator.h"
+#include "compiler/compparser.h"
+#include "compiler/comptoken.h"
+#include "compiler/comptokenclassifier.h"
+#include "compiler/itokenvocabulary.h"
+#include "vm/compconstant.h"
+#include "vm/compfuncspec.h"
+#include "vm/haserrorstate.h"
+#include "vm/vmvaltype.h"
+
+class VelVM;
+class PluginManager;
+
+// The language modes a program can switch between with "language".
+enum compSyntax : int32_t {
+    SYNTAX_TRADITIONAL = 0,
+    SYNTAX_VORNIC = 1,
+    SYNTAX_TRADITIONAL_PRINT = 2,
+    SYNTAX_TRADITIONAL_SUFFIX = 3,
+};
+
+// Candidates considered for one call; further overloads of a name are ignored.
+constexpr int COMP_MAX_CANDIDATES = 256;
+
+class VelBasicCompiler : public HasErrorState, private ITokenVocabulary {
+public:
+    VelBasicCompiler(VelVM& vm, PluginManager& pluginManager, bool caseSensitive);
+    VelBasicCompiler(const VelBasicCompiler&) = delete;
+    VelBasicCompiler& operator=(const VelBasicCompiler&) = delete;
+
+    // ---- the whole program ----
+    // parser.lines must hold the merged program. True when no error was set; the error's
+    // position is then token.line / token.column.
+    bool compile();
+    void clearProgram();
+    void clearState();
+    bool compileProgram();
+
+    // ---- tests for the highlighter and completer ----
+    bool isReservedWord(const std::string& name) const override;
+    bool isStandardFunction(const std::string& name) const override;
+    bool isFunctionName(const std::string& name) const;
+    bool isConstant(const std::string& name) const;
+
+    // ---- state (read by the IDE and by later stages of the compiler) ----
+    VelVM& vm;
+    compParser parser;
+    PluginManager& pluginManager;
+    const bool caseSensitive;
+
+    std::map<std::string, compOperator> unaryOperators, binaryOperators;
+    std::map<int32_t, std::string> operatorFunctionNames;
+    std::set<std::string> reservedWords;
+    std::map<std::string, compConstant> programConstants;
+    std::vector<compFuncSpec> standardFunctionSpecs;  // empty in this system
+    std::multimap<std::string, int32_t> standardFunctionIndex;
+
+    int32_t syntax = SYNTAX_VORNIC;
+    int32_t defaultSyntax = SYNTAX_VORNIC;
+
+    vmValType regType, reg2Type;
+    std::vector<vmValType> operandStack;
+    struct PendingOperator {
+        compOperator op;
+        int32_t lazyJumpIndex = -1;
+    };
+    std::vector<PendingOperator> operatorStack;
+
+    struct Label {
+        int32_t index = 0;      // instruction
+        int32_t dataCount = 0;  // DATA elements stored before it
+    };
+    std::map<std::string, Label> labels;
+    std::map<int32_t, std::string> labelNames;
+    struct Fixup {
+        int32_t index;  // instruction whose operand the label fills
+        std::string name;
+    };
+    std::vector<Fixup> gotoFixups, resetFixups;
+    std::vector<compFlowControl> flowStack;
+
+    compToken token;
+    int32_t lastLine = 0, lastColumn = 0;
+    bool needsSeparator = false;
+    bool tempDataUsed = false;
+
+    bool inFunction = false;
+    int32_t functionLine = 0, functionColumn = 0;
+    int32_t functionJumpIndex = 0;
+    int32_t currentFunction = -1;
+    std::map<std::string, int32_t> globalFunctionNames;
+    std::map<int32_t, std::string> functionNamesByIndex;
+    std::vector<int32_t> runtimePrototypes;
+    std::map<std::string, int32_t> runtimeFunctionIndexes;
+    int32_t currentCodeBlock = 0;
+
+    // ---- tokens ----
+    bool getToken(bool skipEndOfLine = false, bool dataMode = false);
+    bool atSeparatorOrEnd() const;
+    bool checkName(const std::string& name);
+
+    // ---- code emission ----
+    void addInstruction(uint8_t opcode, int8_t type, int32_t operand);
+    int32_t instructionCount() const;
+    void setOperand(int32_t index, int32_t operand);
+    void emitCall(const compExtFuncSpec& function);
+    void emitTimeshare(const compFuncSpec& spec);
+
+    // ---- expressions (compexpression.cpp, compconversion.cpp) ----
+    bool compileExpression(bool constantsOnly = false);
+    bool compileOperand(bool constantsOnly);
+    bool applyOperator();
+    void compilePush();
+    bool compilePop();
+    bool compileConvert(int32_t basicType);
+    bool compileConvertReg2(int32_t basicType);
+    bool convertTo(const vmValType& type);
+    bool convertReg2To(const vmValType& type);
+    bool compileDeref();
+    bool compileDerefValue();
+    bool compileTakeAddress();
+    bool compileAssignment();
+    void compileSwap();
+
+    // ---- variables (compvariables.cpp) ----
+    bool compileDim();
+    bool compileVariable(bool takeAddress = false);
+    bool compilePostfix(bool takeAddress);
+    int32_t findVariable(const std::string& name) const;
+    int32_t newVariable(const std::string& name, const vmValType& type);
+
+    // ---- statements (compstatements.cpp, compflow.cpp) ----
+    bool compileStatement();
+    bool skipSeparators();
+    bool compilePrint(bool isPrintr);
+    bool compileEnd();
+    bool compileLabel();
+    bool compileJump(uint8_t opcode);
+    bool compileReturn();
+    bool compileIf(bool isElseIf);
+    bool compileElse(bool isElseIf);
+    bool compileEndIf(bool atEndOfLine);
+    bool compileFor();
+    bool compileNext();
+    bool compileWhile();
+    bool compileWend();
+    bool compileDo();
+    bool compileLoop();
+
+    // ---- library calls (compfunctioncall.cpp) ----
+    // mode 0: arguments follow in the source; 1: one argument in reg; 2: two in reg2, reg.
+    bool compileFunction(const std::string& name, int mode, bool needValue);
+    bool compileFunctionCall(bool needValue);
+    // A function the compiler calls itself: no parameter, or exactly one (any type when
+    // paramType is -1, else that plain type). False with "'name' function not found".
+    bool lookupFunction(const std::string& name, bool hasParam, int32_t paramType, compExtFuncSpec& found);
+
+    // ---- constants and modes (compconstants.cpp) ----
+    bool compileConst();
+    bool compileLanguage();
+    // type: the required basic type, or -1 for the expression's own; value: INT or REAL
+    // bits; text: a STRING's value.
+    bool evaluateConstantExpression(int32_t& type, int32_t& value, std::string& text);
+
+private:
+    // ITokenVocabulary: the classifier's view of the tables.
+    bool isLibraryFunction(const std::string& name) const override;
+    bool isUserFunction(const std::string& name) const override;
+    bool isRuntimeFunction(const std::string& name) const override;
+    bool findLibraryConstant(const std::string& name, compConstant& constant) const override;
+    bool findProgramConstant(const std::string& name, compConstant& constant) const override;
+
+    bool fail(const std::string& text) {
+        setError(text);
+        return false;
+    }
+    // The current token moves to a recorded position, which errors then report.
+    void moveTo(int32_t line, int32_t column) {
+        token.line = line;
+        token.column = column;
+    }
+    int8_t typeByte(const vmValType& type) const;
+    bool endChecks();
+    bool checkOpenFlow();
+    bool prototypesMatch(int32_t a, int32_t b) const;
+    bool tryOperatorFunction(int32_t opcode, int mode);
+    bool compileConstant();
+    bool compileArrayMax();
+    void emitLoadVariable(int32_t index, const vmValType& type);
+    bool compileStatementByKind();
+    bool compileIncrement(const compFlowControl& record, int32_t line, int32_t column);
+    bool applyComparison(int32_t opcode);
+    void markReaderPosition(int32_t& line, int32_t& column) const;
+
+    compTokenClassifier classifier;
+    // Name -> index beside the machine's variable vector, for long programs.
+    std::unordered_map<std::string, int32_t> variableIndex;
+    // The OP_DEREF compileDeref emitted last, while it is still the last instruction: the
+    // one compileTakeAddress may remove.
+    int32_t removableDeref = -1;
+};

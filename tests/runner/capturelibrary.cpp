@@ -1,0 +1,52 @@
+// Text output and line input of the runner's capture library.
+#include "tests/runner/capturelibrary.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void print(IDLL_Vornic_Runtime& runtime) { std::fputs(runtime.getStringParam(1), stdout); }
+
+void printLine(IDLL_Vornic_Runtime& runtime) {
+    std::fputs(runtime.getStringParam(1), stdout);
+    std::fputc('\n', stdout);
+}
+
+void newLine(IDLL_Vornic_Runtime&) { std::fputc('\n', stdout); }
+
+// One line of standard input, without its line end; "" at the end of the input.
+void inputLine(IDLL_Vornic_Runtime& runtime) {
+    std::fflush(stdout);
+    std::string line;
+    if (!std::getline(std::cin, line)) line.clear();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    runtime.setStringResult(line.c_str());
+}
+
+}  // namespace
+
+bool CaptureLibrary::load(IDLL_Vornic_FunctionRegistry& registry, bool) {
+    registry.registerVoidFunction("print", print);
+    registry.addParam(DLL_BASIC_STRING);
+    registry.setNoBrackets();
+    registry.setConditionalTimeshare();
+    registry.registerVoidFunction("printr", printLine);
+    registry.addParam(DLL_BASIC_STRING);
+    registry.setNoBrackets();
+    registry.setConditionalTimeshare();
+    registry.registerVoidFunction("printr", newLine);
+    registry.setNoBrackets();
+    registry.setConditionalTimeshare();
+    registry.registerFunction("input$", inputLine, DLL_BASIC_STRING);
+    registry.setTimeshare();
+    return true;
+}
+
+void CaptureLibrary::end() { std::fflush(stdout); }
+
+int CaptureLibrary::getError(char* buffer) {
+    buffer[0] = '\0';
+    return 0;
+}

@@ -1,0 +1,189 @@
+// vornic-run: compiles a BASIC program with the display-free libraries and runs it to its end
+// in time slices, for end-to-end tests. Errors go to standard error as FILE:LINE:COLUMN: TEXT.
+//
+//   vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] FILE
+//   exit 0 ended, 1 compile or include error, 2 run-time error, 3 step limit, 64 bad usage
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/debuglog.h"
+#include "base/pathhelpers.h"
+#include "compiler/comppreprocessor.h"
+#include "compiler/diskfileserver.h"
+#include "compiler/sourcetext.h"
+#include "compiler/velbasiccompiler.h"
+#include "platform/linuxfiles.h"
+#include "tests/runner/runnerlibraries.h"
+#include "vm/pluginmanager.h"
+#include "vm/velvm.h"
+#include "vm/ivmlongrunningfndonenotified.h"
+#include "vm/vmarithmeticfault.h"
+
+namespace {
+
+// The sizes the IDE builds its machine with.
+constexpr int32_t DATA_SIZE = 100000000;
+constexpr int32_t STACK_SIZE = 250000;
+constexpr int32_t SLICE = 1000;
+constexpr uint64_t DEFAULT_MAX_STEPS = 100000000;
+
+// The main program as the editor holds it: leading "#plugin " lines are not part of it. Line
+// numbers stay those of the file, so messages point at the file's own lines.
+class MainSourceFile final : public ISourceFile {
+public:
+    MainSourceFile(std::string name, std::vector<std::string> lines, int32_t first)
+        : name(std::move(name)), lines(std::move(lines)), number(first) {}
+    std::string getNextLine() override { return eof() ? std::string() : lines[size_t(number++)]; }
+    std::string filename() const override { return name; }
+    int32_t lineNumber() const override { return number; }
+    bool eof() const override { return size_t(number) >= lines.size(); }
+    void release() override { delete this; }
+
+private:
+    ~MainSourceFile() = default;
+    std::string name;
+    std::vector<std::string> lines;
+    int32_t number;
+};
+
+class NoNotice final : public IVMLongRunningFnDoneNotified {
+public:
+    void longRunningFnDone(bool) override {}
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] FILE\n");
+    return 64;
+}
+
+void report(const compLineNumberMapping& map, int32_t mainLine, int32_t column, const std::string& text) {
+    std::string file;
+    int32_t line = -1;
+    map.sourceFromMain(file, line, mainLine);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s:%d:%d: %s\n", file.c_str(), line + 1, line < 0 ? 0 : column + 1, text.c_str());
+}
+
+bool readFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(platform::osName(path), std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    uint64_t maxSteps = DEFAULT_MAX_STEPS;
+    int32_t syntax = 2;  // the IDE's default language mode
+    std::string logPath, file;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if ((arg == "--max-steps" || arg == "--syntax" || arg == "--log") && i + 1 < argc) {
+            std::string value = argv[++i];
+            if (arg == "--max-steps") maxSteps = std::strtoull(value.c_str(), nullptr, 10);
+            if (arg == "--syntax") syntax = std::atoi(value.c_str());
+            if (arg == "--log") logPath = value;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return usage();
+        } else {
+            file = arg;
+        }
+    }
+    if (file.empty() || syntax < 0 || syntax > 3) return usage();
+
+    std::shared_ptr<std::ofstream> log;
+    if (!logPath.empty()) log = std::make_shared<std::ofstream>(logPath, std::ios::app);
+    setDebugSink([log](const std::string& line) {
+        if (log) *log << line << std::flush;
+    });
+
+    // The program's folder becomes the current folder, as opening a program makes it.
+    const std::string path = fullPath(file);
+    std::string bytes;
+    if (!readFile(path, bytes)) {
+        std::fprintf(stderr, "%s:0:0: Unable to open file: %s\n", file.c_str(), file.c_str());
+        return 1;
+    }
+    const size_t slash = path.find_last_of('/');
+    platform::setCurrentFolder(path.substr(0, slash == 0 ? 1 : slash));
+    const std::string key = relativeToCurrentDirectory(path);
+
+    std::vector<std::string> lines = splitSourceLines(decodeSourceText(bytes));
+    int32_t first = 0;
+    while (size_t(first) < lines.size() && lines[size_t(first)].compare(0, 8, "#plugin ") == 0) ++first;
+
+    // The libraries outlive the manager, which unloads them.
+    auto libraries = makeRunnerLibraries();
+    PluginManager plugins(false);
+    for (auto& library : libraries) {
+        if (!plugins.addLibrary(library.get())) {
+            std::fprintf(stderr, "%s:0:0: Error initialising plugin libraries: %s\n", key.c_str(),
+                         plugins.errorText.c_str());
+            return 2;
+        }
+    }
+    VelVM vm(&plugins, nullptr, DATA_SIZE, STACK_SIZE);
+    NoNotice notice;
+    vm.doneNotifier = &notice;
+    VelBasicCompiler compiler(vm, plugins, false);
+
+    std::vector<std::unique_ptr<ISourceFileServer>> servers;
+    servers.push_back(std::make_unique<DiskFileServer>());
+    compPreprocessor preprocessor(std::move(servers));
+    auto* main = new MainSourceFile(key, std::move(lines), first);
+    if (!preprocessor.Preprocess(main, compiler.parser.lines)) {
+        report(preprocessor.lineMapping(), preprocessor.lineMapping().lineCount() - 1, 0, preprocessor.errorText);
+        return 1;
+    }
+    const compLineNumberMapping& map = preprocessor.lineMapping();
+    compiler.defaultSyntax = syntax;
+    compiler.error = false;
+    if (!compiler.compile()) {
+        report(map, compiler.token.line, compiler.token.column, compiler.errorText);
+        return 1;
+    }
+
+    vm.restart();
+    if (!plugins.startAll()) {
+        std::fprintf(stderr, "%s:0:0: %s\n", key.c_str(), plugins.errorText.c_str());
+        return 2;
+    }
+    const uint64_t start = vm.instructionsExecuted;
+    int status = 0;
+    for (;;) {
+        const uint64_t used = vm.instructionsExecuted - start;
+        if (used >= maxSteps) {
+            const vmInstruction* at = vm.currentInstruction();
+            report(map, at ? at->sourceLine : -1, at ? at->sourceColumn : 0, "step limit reached");
+            status = 3;
+            break;
+        }
+        try {
+            vm.run(int32_t(std::min<uint64_t>(SLICE, maxSteps - used)));
+        } catch (const vmArithmeticFault&) {
+            vm.ip++;  // skipped, as the IDE's guard does
+            continue;
+        } catch (...) {
+            const vmInstruction* at = vm.currentInstruction();
+            report(map, at ? at->sourceLine : -1, at ? at->sourceColumn : 0, "An exception occurred");
+            status = 2;
+            break;
+        }
+        if (vm.error) {
+            const vmInstruction* at = vm.currentInstruction();
+            report(map, at ? at->sourceLine : -1, at ? at->sourceColumn : 0, vm.errorText);
+            status = 2;
+            break;
+        }
+        if (vm.programEnded()) break;
+    }
+    plugins.stopAll();
+    std::fflush(stdout);
+    return status;
+}
