@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -241,6 +242,16 @@ TEST(StandardLibraryWindowsTest, ANewProgramSeesNoArgumentsAndTheRealClock) {
     int32_t before = h.call(0, "tickcount", {}).i;
     EXPECT_GE(before, 0);
     EXPECT_LT(before, 1000);
+
+    // The primary screen under a display (the test X server's), 0 without one.
+    int width = h.call(0, "desktopwidth", {}).i, height = h.call(0, "desktopheight", {}).i;
+    if (std::getenv("DISPLAY")) {
+        EXPECT_GT(width, 0);
+        EXPECT_GT(height, 0);
+    } else {
+        EXPECT_EQ(width, 0);
+        EXPECT_EQ(height, 0);
+    }
 }
 
 TEST(LibraryInstances, ADestructorClearsOnlyItsOwnInstance) {
