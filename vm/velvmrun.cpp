@@ -1,5 +1,6 @@
 // The run loop: one switch over the opcode per instruction. A handler that fails reports its
-// text through one exit, leaving ip on the failing instruction; slice-ending opcodes return.
+// text through one exit, leaving ip on the failing instruction; slice-ending opcodes leave
+// through another, which adds the executed count.
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -81,262 +82,265 @@ void VelVM::run(int32_t steps) {
         failure = e;  \
         goto failed;  \
     } while (0)
-#define VM_CHECK(ok) \
-    do {             \
-        if (!(ok)) return; \
+#define VM_CHECK(ok)  \
+    do {              \
+        if (!(ok)) goto done; \
     } while (0)
+#define VM_END_SLICE goto done
 
+    // The executed count is added once per call, however the slice ends. left stays a plain
+    // local (no reference to it escapes), so it can live in a register through the loop.
     int32_t left = steps;
-    // One add per call, however the slice ends (an arithmetic fault included).
-    struct StepCount {
-        uint64_t& total;
-        const int32_t steps;
-        const int32_t& left;
-        ~StepCount() { total += uint64_t(int64_t(steps) - left); }
-    } stepCount{instructionsExecuted, steps, left};
+    try {
+        while (left > 0) {
+            --left;
+            // The code is read afresh for every instruction: handlers may change it.
+            if (uint32_t(ip) >= code.size()) VM_FAIL(ERR_INVALID_OPCODE);
+            const vmInstruction instr = code[size_t(ip)];
+            switch (instr.opcode) {
+            // ---- data and stack ----
+            case OP_NOP: break;
+            case OP_END: VM_END_SLICE;
+            case OP_LOAD_CONST:
+                if (instr.type == VTP_STRING)
+                    regString = stringConstants[size_t(instr.operand)];
+                else
+                    reg = instr.operand;
+                break;
+            case OP_LOAD_VAR: {
+                int32_t address = variables.variables[size_t(instr.operand)].dataIndex;
+                if (address == 0) VM_FAIL(ERR_UNDIMMED_VARIABLE);
+                reg = address;
+                break;
+            }
+            case OP_DEREF:
+                if (reg == 0) VM_FAIL(ERR_UNSET_POINTER);
+                if (instr.type == VTP_INT || instr.type == VTP_REAL || instr.type == VTP_FUNC_PTR)
+                    reg = data.words[size_t(reg)];
+                else if (instr.type == VTP_STRING)
+                    regString = strings.text(data.words[size_t(reg)]);
+                else
+                    VM_FAIL(ERR_UNSET_POINTER);
+                break;
+            case OP_ADD_CONST:
+                if (reg == 0) VM_FAIL(ERR_UNSET_POINTER);
+                reg = wrap(uint32_t(reg) + uint32_t(instr.operand));
+                break;
+            case OP_ARRAY_INDEX:
+                if (reg2 == 0) VM_FAIL(ERR_UNSET_POINTER);
+                if (reg < 0 || reg >= data.words[size_t(reg2)]) VM_FAIL(ERR_ARRAY_INDEX_OUT_OF_RANGE);
+                reg = int32_t(int64_t(reg2) + 2 + int64_t(reg) * data.words[size_t(reg2) + 1]);
+                break;
+            case OP_PUSH:
+                if (instr.type == VTP_STRING)
+                    valueStack.pushString(regString);
+                else
+                    valueStack.push(reg);
+                break;
+            case OP_POP:
+                if (instr.type == VTP_STRING)
+                    valueStack.popStringInto(reg2String);
+                else
+                    reg2 = valueStack.pop();
+                break;
+            case OP_SAVE:
+                if (reg2 <= 0) VM_FAIL(ERR_UNSET_POINTER);
+                if (instr.type == VTP_INT || instr.type == VTP_REAL || instr.type == VTP_FUNC_PTR) {
+                    data.words[size_t(reg2)] = reg;
+                } else if (instr.type == VTP_STRING) {
+                    int32_t& word = data.words[size_t(reg2)];
+                    if (word == 0) word = strings.alloc();
+                    strings.textRef(word) = regString;
+                } else {
+                    VM_FAIL(ERR_UNSET_POINTER);
+                }
+                break;
+            case OP_COPY: VM_CHECK(copyData(reg, reg2, typeTable[size_t(instr.operand)])); break;
+            case OP_DECLARE: {
+                vmVariable& v = variables.variables[size_t(instr.operand)];
+                if (v.dataIndex != 0) VM_FAIL(ERR_REDIMMED_VARIABLE);
+                if (v.type.pointerLevel == 0) VM_CHECK(checkArrayDims(v.type));
+                VM_CHECK(checkVariableSize(v.type));
+                v.allocate(data, typeLibrary);
+                break;
+            }
+            case OP_TIMESHARE: ip++; VM_END_SLICE;
+            case OP_FREE_TEMP:
+                unwindTempDestructors(0, 0);
+                data.tempTop = data.tempBase;
+                break;
+            case OP_ALLOC: {
+                vmValType type = typeTable[size_t(instr.operand)];
+                VM_CHECK(checkArrayDims(type));
+                VM_CHECK(checkVariableSize(type));
+                reg = data.allocPermanent(typeLibrary.dataSize(type));
+                data.initData(reg, type, typeLibrary);
+                break;
+            }
+            case OP_DATA_READ: VM_CHECK(dataRead(instr.type)); break;
+            case OP_DATA_RESET: dataReadPosition = instr.operand; break;
+            case OP_COPY_USER_STACK: VM_CHECK(copyToUserStack(typeTable[size_t(instr.operand)])); break;
+            case OP_MOVE_TEMP: VM_CHECK(moveToTemp(typeTable[size_t(instr.operand)])); break;
+            case OP_CHECK_PTR:
+                if (!checkPointerScope(reg2, reg)) VM_FAIL(ERR_POINTER_SCOPE);
+                break;
+            case OP_CHECK_PTRS:
+                if (!checkPointersInside(reg, typeTable[size_t(instr.operand)], reg2)) VM_FAIL(ERR_POINTER_SCOPE);
+                break;
+            case OP_REG_DESTRUCTOR: registerDestructor(reg, instr.operand); break;
+            case OP_SWAP:
+                std::swap(reg, reg2);
+                regString.swap(reg2String);
+                break;
+            case OP_COND_TIMESHARE:
+                if (framePresented) {
+                    ip++;
+                    VM_END_SLICE;
+                }
+                break;
 
-    while (left > 0) {
-        --left;
-        // The code is read afresh for every instruction: handlers may change it.
-        if (uint32_t(ip) >= code.size()) VM_FAIL(ERR_INVALID_OPCODE);
-        const vmInstruction instr = code[size_t(ip)];
-        switch (instr.opcode) {
-        // ---- data and stack ----
-        case OP_NOP: break;
-        case OP_END: return;
-        case OP_LOAD_CONST:
-            if (instr.type == VTP_STRING)
-                regString = stringConstants[size_t(instr.operand)];
-            else
-                reg = instr.operand;
+            // ---- flow and call ----
+            case OP_JUMP: ip = instr.operand; continue;
+            case OP_JUMP_TRUE:
+                if (reg != 0) {
+                    ip = instr.operand;
+                    continue;
+                }
+                break;
+            case OP_JUMP_FALSE:
+                if (reg == 0) {
+                    ip = instr.operand;
+                    continue;
+                }
+                break;
+            case OP_CALL_FUNC:
+                if (uint32_t(instr.operand) >= standardFunctions.size()) VM_FAIL(ERR_INVALID_OPCODE);
+                standardFunctions[size_t(instr.operand)](*this);
+                if (error) VM_END_SLICE;
+                break;
+            case OP_CALL_DLL:
+                callLibraryFunction(instr.operand);
+                if (error) VM_END_SLICE;
+                break;
+            case OP_STOP: VM_END_SLICE;
+
+            // ---- arithmetic ----
+            case OP_OP_NEG:
+                if (instr.type == VTP_INT)
+                    reg = wrap(0u - uint32_t(reg));
+                else if (instr.type == VTP_REAL)
+                    reg = wrap(uint32_t(reg) ^ 0x80000000u);
+                else
+                    VM_FAIL(ERR_BAD_OPERATOR);
+                break;
+            case OP_OP_PLUS:
+                if (instr.type == VTP_INT)
+                    reg = wrap(uint32_t(reg2) + uint32_t(reg));
+                else if (instr.type == VTP_REAL)
+                    reg = asWord(asReal(reg2) + asReal(reg));
+                else if (instr.type == VTP_STRING)
+                    regString.insert(0, reg2String);
+                else
+                    VM_FAIL(ERR_BAD_OPERATOR);
+                break;
+            case OP_OP_MINUS:
+                if (instr.type == VTP_INT)
+                    reg = wrap(uint32_t(reg2) - uint32_t(reg));
+                else if (instr.type == VTP_REAL)
+                    reg = asWord(asReal(reg2) - asReal(reg));
+                else
+                    VM_FAIL(ERR_BAD_OPERATOR);
+                break;
+            case OP_OP_TIMES:
+                if (instr.type == VTP_INT)
+                    reg = wrap(uint32_t(reg2) * uint32_t(reg));
+                else if (instr.type == VTP_REAL)
+                    reg = asWord(asReal(reg2) * asReal(reg));
+                else
+                    VM_FAIL(ERR_BAD_OPERATOR);
+                break;
+            case OP_OP_DIV:
+                if (instr.type == VTP_INT) {
+                    if (reg == 0 || (reg == -1 && reg2 == INT32_MIN)) throw vmArithmeticFault();
+                    reg = reg2 / reg;
+                } else if (instr.type == VTP_REAL) {
+                    reg = asWord(asReal(reg2) / asReal(reg));
+                } else {
+                    VM_FAIL(ERR_BAD_OPERATOR);
+                }
+                break;
+            case OP_OP_MOD:
+                if (instr.type == VTP_INT) {
+                    if (reg == 0 || (reg == -1 && reg2 == INT32_MIN)) throw vmArithmeticFault();
+                    int32_t r = reg2 % reg;
+                    reg = r < 0 ? wrap(uint32_t(r) + uint32_t(reg)) : r;
+                } else {
+                    VM_FAIL(ERR_BAD_OPERATOR);
+                }
+                break;
+
+            // ---- logic and comparison ----
+            case OP_OP_NOT:
+                if (instr.type != VTP_INT) VM_FAIL(ERR_BAD_OPERATOR);
+                reg = truth(reg == 0);
+                break;
+    #define VM_COMPARE(opcode, op)                                            \
+        case opcode:                                                          \
+            if (instr.type == VTP_INT)                                        \
+                reg = truth(reg2 op reg);                                     \
+            else if (instr.type == VTP_REAL)                                  \
+                reg = truth(asReal(reg2) op asReal(reg));                     \
+            else if (instr.type == VTP_STRING)                                \
+                reg = truth(reg2String.compare(regString) op 0);              \
+            else                                                              \
+                VM_FAIL(ERR_BAD_OPERATOR);                                    \
             break;
-        case OP_LOAD_VAR: {
-            int32_t address = variables.variables[size_t(instr.operand)].dataIndex;
-            if (address == 0) VM_FAIL(ERR_UNDIMMED_VARIABLE);
-            reg = address;
-            break;
+            VM_COMPARE(OP_OP_EQUAL, ==)
+            VM_COMPARE(OP_OP_NOT_EQUAL, !=)
+            VM_COMPARE(OP_OP_GREATER, >)
+            VM_COMPARE(OP_OP_GREATER_EQUAL, >=)
+            VM_COMPARE(OP_OP_LESS, <)
+            VM_COMPARE(OP_OP_LESS_EQUAL, <=)
+    #undef VM_COMPARE
+            case OP_OP_AND: reg = reg2 & reg; break;
+            case OP_OP_OR: reg = reg2 | reg; break;
+            case OP_OP_XOR: reg = reg2 ^ reg; break;
+
+            // ---- conversions ----
+            case OP_CONV_INT_REAL: reg = asWord(float(reg)); break;
+            case OP_CONV_INT_STRING: intText(regString, reg); break;
+            case OP_CONV_REAL_STRING: regString = realToString(asReal(reg)); break;
+            case OP_CONV_REAL_INT: reg = realToInt(asReal(reg)); break;
+            case OP_CONV_INT_REAL2: reg2 = asWord(float(reg2)); break;
+            case OP_CONV_INT_STRING2: intText(reg2String, reg2); break;
+            case OP_CONV_REAL_STRING2: reg2String = realToString(asReal(reg2)); break;
+            case OP_CONV_REAL_INT2: reg2 = realToInt(asReal(reg2)); break;
+
+            // ---- program control ----
+            case OP_RUN:
+                // Evaluation code runs on top of a paused program: restarting would pull the
+                // program out from under it.
+                if (!valueStack.empty() || outstandingSavedStates > 0) VM_FAIL(ERR_RUN_IN_DYNAMIC_CODE);
+                restart();
+                restartLibraries();
+                VM_END_SLICE;
+            case OP_BREAKPT: stopped = true; VM_END_SLICE;
+
+            default: VM_FAIL(ERR_INVALID_OPCODE);
+            }
+            ip++;
         }
-        case OP_DEREF:
-            if (reg == 0) VM_FAIL(ERR_UNSET_POINTER);
-            if (instr.type == VTP_INT || instr.type == VTP_REAL || instr.type == VTP_FUNC_PTR)
-                reg = data.words[size_t(reg)];
-            else if (instr.type == VTP_STRING)
-                regString = strings.text(data.words[size_t(reg)]);
-            else
-                VM_FAIL(ERR_UNSET_POINTER);
-            break;
-        case OP_ADD_CONST:
-            if (reg == 0) VM_FAIL(ERR_UNSET_POINTER);
-            reg = wrap(uint32_t(reg) + uint32_t(instr.operand));
-            break;
-        case OP_ARRAY_INDEX:
-            if (reg2 == 0) VM_FAIL(ERR_UNSET_POINTER);
-            if (reg < 0 || reg >= data.words[size_t(reg2)]) VM_FAIL(ERR_ARRAY_INDEX_OUT_OF_RANGE);
-            reg = int32_t(int64_t(reg2) + 2 + int64_t(reg) * data.words[size_t(reg2) + 1]);
-            break;
-        case OP_PUSH:
-            if (instr.type == VTP_STRING)
-                valueStack.pushString(regString);
-            else
-                valueStack.push(reg);
-            break;
-        case OP_POP:
-            if (instr.type == VTP_STRING)
-                valueStack.popStringInto(reg2String);
-            else
-                reg2 = valueStack.pop();
-            break;
-        case OP_SAVE:
-            if (reg2 <= 0) VM_FAIL(ERR_UNSET_POINTER);
-            if (instr.type == VTP_INT || instr.type == VTP_REAL || instr.type == VTP_FUNC_PTR) {
-                data.words[size_t(reg2)] = reg;
-            } else if (instr.type == VTP_STRING) {
-                int32_t& word = data.words[size_t(reg2)];
-                if (word == 0) word = strings.alloc();
-                strings.textRef(word) = regString;
-            } else {
-                VM_FAIL(ERR_UNSET_POINTER);
-            }
-            break;
-        case OP_COPY: VM_CHECK(copyData(reg, reg2, typeTable[size_t(instr.operand)])); break;
-        case OP_DECLARE: {
-            vmVariable& v = variables.variables[size_t(instr.operand)];
-            if (v.dataIndex != 0) VM_FAIL(ERR_REDIMMED_VARIABLE);
-            if (v.type.pointerLevel == 0) VM_CHECK(checkArrayDims(v.type));
-            VM_CHECK(checkVariableSize(v.type));
-            v.allocate(data, typeLibrary);
-            break;
-        }
-        case OP_TIMESHARE: ip++; return;
-        case OP_FREE_TEMP:
-            unwindTempDestructors(0, 0);
-            data.tempTop = data.tempBase;
-            break;
-        case OP_ALLOC: {
-            vmValType type = typeTable[size_t(instr.operand)];
-            VM_CHECK(checkArrayDims(type));
-            VM_CHECK(checkVariableSize(type));
-            reg = data.allocPermanent(typeLibrary.dataSize(type));
-            data.initData(reg, type, typeLibrary);
-            break;
-        }
-        case OP_DATA_READ: VM_CHECK(dataRead(instr.type)); break;
-        case OP_DATA_RESET: dataReadPosition = instr.operand; break;
-        case OP_COPY_USER_STACK: VM_CHECK(copyToUserStack(typeTable[size_t(instr.operand)])); break;
-        case OP_MOVE_TEMP: VM_CHECK(moveToTemp(typeTable[size_t(instr.operand)])); break;
-        case OP_CHECK_PTR:
-            if (!checkPointerScope(reg2, reg)) VM_FAIL(ERR_POINTER_SCOPE);
-            break;
-        case OP_CHECK_PTRS:
-            if (!checkPointersInside(reg, typeTable[size_t(instr.operand)], reg2)) VM_FAIL(ERR_POINTER_SCOPE);
-            break;
-        case OP_REG_DESTRUCTOR: registerDestructor(reg, instr.operand); break;
-        case OP_SWAP:
-            std::swap(reg, reg2);
-            regString.swap(reg2String);
-            break;
-        case OP_COND_TIMESHARE:
-            if (framePresented) {
-                ip++;
-                return;
-            }
-            break;
-
-        // ---- flow and call ----
-        case OP_JUMP: ip = instr.operand; continue;
-        case OP_JUMP_TRUE:
-            if (reg != 0) {
-                ip = instr.operand;
-                continue;
-            }
-            break;
-        case OP_JUMP_FALSE:
-            if (reg == 0) {
-                ip = instr.operand;
-                continue;
-            }
-            break;
-        case OP_CALL_FUNC:
-            if (uint32_t(instr.operand) >= standardFunctions.size()) VM_FAIL(ERR_INVALID_OPCODE);
-            standardFunctions[size_t(instr.operand)](*this);
-            if (error) return;
-            break;
-        case OP_CALL_DLL:
-            callLibraryFunction(instr.operand);
-            if (error) return;
-            break;
-        case OP_STOP: return;
-
-        // ---- arithmetic ----
-        case OP_OP_NEG:
-            if (instr.type == VTP_INT)
-                reg = wrap(0u - uint32_t(reg));
-            else if (instr.type == VTP_REAL)
-                reg = wrap(uint32_t(reg) ^ 0x80000000u);
-            else
-                VM_FAIL(ERR_BAD_OPERATOR);
-            break;
-        case OP_OP_PLUS:
-            if (instr.type == VTP_INT)
-                reg = wrap(uint32_t(reg2) + uint32_t(reg));
-            else if (instr.type == VTP_REAL)
-                reg = asWord(asReal(reg2) + asReal(reg));
-            else if (instr.type == VTP_STRING)
-                regString.insert(0, reg2String);
-            else
-                VM_FAIL(ERR_BAD_OPERATOR);
-            break;
-        case OP_OP_MINUS:
-            if (instr.type == VTP_INT)
-                reg = wrap(uint32_t(reg2) - uint32_t(reg));
-            else if (instr.type == VTP_REAL)
-                reg = asWord(asReal(reg2) - asReal(reg));
-            else
-                VM_FAIL(ERR_BAD_OPERATOR);
-            break;
-        case OP_OP_TIMES:
-            if (instr.type == VTP_INT)
-                reg = wrap(uint32_t(reg2) * uint32_t(reg));
-            else if (instr.type == VTP_REAL)
-                reg = asWord(asReal(reg2) * asReal(reg));
-            else
-                VM_FAIL(ERR_BAD_OPERATOR);
-            break;
-        case OP_OP_DIV:
-            if (instr.type == VTP_INT) {
-                if (reg == 0 || (reg == -1 && reg2 == INT32_MIN)) throw vmArithmeticFault();
-                reg = reg2 / reg;
-            } else if (instr.type == VTP_REAL) {
-                reg = asWord(asReal(reg2) / asReal(reg));
-            } else {
-                VM_FAIL(ERR_BAD_OPERATOR);
-            }
-            break;
-        case OP_OP_MOD:
-            if (instr.type == VTP_INT) {
-                if (reg == 0 || (reg == -1 && reg2 == INT32_MIN)) throw vmArithmeticFault();
-                int32_t r = reg2 % reg;
-                reg = r < 0 ? wrap(uint32_t(r) + uint32_t(reg)) : r;
-            } else {
-                VM_FAIL(ERR_BAD_OPERATOR);
-            }
-            break;
-
-        // ---- logic and comparison ----
-        case OP_OP_NOT:
-            if (instr.type != VTP_INT) VM_FAIL(ERR_BAD_OPERATOR);
-            reg = truth(reg == 0);
-            break;
-#define VM_COMPARE(opcode, op)                                            \
-    case opcode:                                                          \
-        if (instr.type == VTP_INT)                                        \
-            reg = truth(reg2 op reg);                                     \
-        else if (instr.type == VTP_REAL)                                  \
-            reg = truth(asReal(reg2) op asReal(reg));                     \
-        else if (instr.type == VTP_STRING)                                \
-            reg = truth(reg2String.compare(regString) op 0);              \
-        else                                                              \
-            VM_FAIL(ERR_BAD_OPERATOR);                                    \
-        break;
-        VM_COMPARE(OP_OP_EQUAL, ==)
-        VM_COMPARE(OP_OP_NOT_EQUAL, !=)
-        VM_COMPARE(OP_OP_GREATER, >)
-        VM_COMPARE(OP_OP_GREATER_EQUAL, >=)
-        VM_COMPARE(OP_OP_LESS, <)
-        VM_COMPARE(OP_OP_LESS_EQUAL, <=)
-#undef VM_COMPARE
-        case OP_OP_AND: reg = reg2 & reg; break;
-        case OP_OP_OR: reg = reg2 | reg; break;
-        case OP_OP_XOR: reg = reg2 ^ reg; break;
-
-        // ---- conversions ----
-        case OP_CONV_INT_REAL: reg = asWord(float(reg)); break;
-        case OP_CONV_INT_STRING: intText(regString, reg); break;
-        case OP_CONV_REAL_STRING: regString = realToString(asReal(reg)); break;
-        case OP_CONV_REAL_INT: reg = realToInt(asReal(reg)); break;
-        case OP_CONV_INT_REAL2: reg2 = asWord(float(reg2)); break;
-        case OP_CONV_INT_STRING2: intText(reg2String, reg2); break;
-        case OP_CONV_REAL_STRING2: reg2String = realToString(asReal(reg2)); break;
-        case OP_CONV_REAL_INT2: reg2 = realToInt(asReal(reg2)); break;
-
-        // ---- program control ----
-        case OP_RUN:
-            // Evaluation code runs on top of a paused program: restarting would pull the
-            // program out from under it.
-            if (!valueStack.empty() || outstandingSavedStates > 0) VM_FAIL(ERR_RUN_IN_DYNAMIC_CODE);
-            restart();
-            restartLibraries();
-            return;
-        case OP_BREAKPT: stopped = true; return;
-
-        default: VM_FAIL(ERR_INVALID_OPCODE);
-        }
-        ip++;
+    } catch (...) {  // an arithmetic fault, or an exception out of a library
+        instructionsExecuted += uint64_t(int64_t(steps) - left);
+        throw;
     }
-    return;
+    goto done;
 
 failed:
     setError(vmRuntimeErrors[failure]);
+done:
+    instructionsExecuted += uint64_t(int64_t(steps) - left);
 #undef VM_FAIL
 #undef VM_CHECK
+#undef VM_END_SLICE
 }

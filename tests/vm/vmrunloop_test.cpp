@@ -254,6 +254,33 @@ TEST_F(RunLoop, RunInsideAnExpressionOrAnEvaluationFails) {
     EXPECT_EQ(o.text, "Cannot execute RUN in dynamic code");
 }
 
+TEST_F(RunLoop, CountsTheInstructionsEachRunBegan) {
+    a->op(OP_NOP);
+    a->op(OP_NOP);
+    a->op(OP_TIMESHARE);
+    a->binary(OP_OP_DIV, VTP_INT, [&] { a->intConst(1); }, [&] { a->intConst(0); });
+    a->op(OP_DEREF, VTP_INT);  // reg is 0: fails
+    a->end();
+    vm->restart();
+    uint64_t before = vm->instructionsExecuted;
+    vm->run(0);
+    EXPECT_EQ(vm->instructionsExecuted, before);
+    vm->run(2);
+    EXPECT_EQ(vm->instructionsExecuted, before + 2);
+    vm->run(1000);  // the timeshare that ends the slice counts
+    EXPECT_EQ(vm->instructionsExecuted, before + 3);
+    EXPECT_ANY_THROW(vm->run(1000));  // five instructions, the faulting one included
+    EXPECT_EQ(vm->instructionsExecuted, before + 8);
+    vm->ip++;
+    vm->run(1000);
+    EXPECT_TRUE(vm->error);
+    EXPECT_EQ(vm->instructionsExecuted, before + 9);
+    vm->ip++;
+    vm->run(1000);
+    vm->run(1000);  // OP_END once per call
+    EXPECT_EQ(vm->instructionsExecuted, before + 11);
+}
+
 class Lifecycle : public VmFixture {
 protected:
     // A program that leaves state everywhere: globals, strings, stack values, registers.
