@@ -281,6 +281,28 @@ TEST_F(RunLoop, CountsTheInstructionsEachRunBegan) {
     EXPECT_EQ(vm->instructionsExecuted, before + 11);
 }
 
+TEST_F(RunLoop, Jumps) {
+    struct Row {
+        uint8_t opcode;
+        int32_t reg;
+        bool taken;
+    };
+    const Row rows[] = {{OP_JUMP, 0, true},        {OP_JUMP_TRUE, 0, false}, {OP_JUMP_TRUE, -1, true},
+                        {OP_JUMP_TRUE, 5, true},   {OP_JUMP_FALSE, 0, true}, {OP_JUMP_FALSE, 1, false},
+                        {OP_JUMP_FALSE, -1, false}};
+    for (const Row& r : rows) {
+        machine(100000, 1000);
+        a->intConst(r.reg);
+        a->jump(r.opcode, "target");
+        a->op(OP_STOP);  // not taken: the program stops here
+        a->label("target");
+        a->end();
+        Outcome o = runToEnd();
+        EXPECT_TRUE(o.ended);
+        EXPECT_EQ(o.ip, r.taken ? 3 : 2) << opcodeName(r.opcode) << " " << r.reg;
+    }
+}
+
 class Lifecycle : public VmFixture {
 protected:
     // A program that leaves state everywhere: globals, strings, stack values, registers.
