@@ -3,6 +3,11 @@
 
 #include "tests/runner/capturelibrary.h"
 
+#ifdef VORNIC_RUNNER_BUILTIN_LIBRARIES
+#include "libraries/standardlibrary/standardlibrarywindows.h"
+#include "libraries/triglibrary/triglibrary.h"
+#endif
+
 namespace {
 
 constexpr int LIBRARY_COUNT = 13;
@@ -20,6 +25,12 @@ std::vector<std::unique_ptr<IDLL_Vornic_Plugin, void (*)(IDLL_Vornic_Plugin*)>> 
     for (int i = 0; i < LIBRARY_COUNT; ++i) {
         if (i == TEXT_IO_INDEX)
             libraries.emplace_back(new CaptureLibrary, destroy<CaptureLibrary>);
+#ifdef VORNIC_RUNNER_BUILTIN_LIBRARIES
+        else if (i == 0)   // no output window, no arguments
+            libraries.emplace_back(new StandardLibraryWindows(nullptr, {}), destroy<StandardLibraryWindows>);
+        else if (i == 1)
+            libraries.emplace_back(new TrigLibrary, destroy<TrigLibrary>);
+#endif
         else
             libraries.emplace_back(new EmptyLibrary, destroy<EmptyLibrary>);
     }
