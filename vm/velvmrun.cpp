@@ -77,13 +77,14 @@ void VelVM::run(int32_t steps) {
     }
 
     vmRuntimeError failure;
-#define VM_FAIL(e)    \
-    do {              \
-        failure = e;  \
-        goto failed;  \
+// VM_FAIL raises one of the machine's texts; VM_CHECK leaves after a helper reported its own.
+#define VM_FAIL(e)            \
+    do {                      \
+        failure = e;          \
+        goto failed;          \
     } while (0)
-#define VM_CHECK(ok)  \
-    do {              \
+#define VM_CHECK(ok)          \
+    do {                      \
         if (!(ok)) goto done; \
     } while (0)
 #define VM_END_SLICE goto done
