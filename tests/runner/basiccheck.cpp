@@ -2,6 +2,7 @@
 // and the error they stop with against the expectations written in their comments:
 //
 //   printr 1 + 2          ' expect: 3
+//   printr                ' expect:                            (an empty line)
 //   next i                ' expect error: Expected ':'        (this line, any column)
 //   next i                ' expect error 8: Expected ':'      (this line, column 8)
 //   x = 1 / 0             ' expect runtime error: ...
@@ -64,8 +65,10 @@ Expectation readExpectations(const std::string& script) {
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t at;
-        if ((at = line.find("' expect: ")) != std::string::npos) {
-            e.output += line.substr(at + 10) + "\n";
+        if ((at = line.find("' expect:")) != std::string::npos) {
+            std::string text = line.substr(at + 9);  // "' expect:" alone is an empty line
+            if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+            e.output += text + "\n";
         } else if ((at = line.find("' expect runtime error")) != std::string::npos) {
             parseError(line.substr(at + 22), number, 2, e);
         } else if ((at = line.find("' expect error")) != std::string::npos) {
