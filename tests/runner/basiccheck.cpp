@@ -8,7 +8,9 @@
 //   x = 1 / 0             ' expect runtime error: ...
 //   ' syntax: 1           (the --syntax the script is run with; default 2)
 //   ' stdin: text         (one line of standard input)
-//   ' step limit          (the run stops at the step limit, exit 3)
+//   ' step limit          (run with --max-steps 100000; it stops at the limit, exit 3)
+//   ' expect message: main.vrnm:1:1: text    (the whole error line, for other files)
+//   ' exit: 1             (the exit code, with expect message)
 //
 // usage: vornic-basic-check RUNNER (FOLDER | FILE)...   exit 0 when every script passes.
 #include <dirent.h>
@@ -34,6 +36,7 @@ struct Expectation {
     int syntax = 2;
     std::string input;
     bool stepLimit = false;
+    std::string message;  // the whole error line, when it is not at the script's own line
 };
 
 std::string readAll(const std::string& path) {
@@ -77,6 +80,10 @@ Expectation readExpectations(const std::string& script) {
             e.syntax = std::atoi(line.c_str() + at + 10);
         } else if ((at = line.find("' stdin: ")) != std::string::npos) {
             e.input += line.substr(at + 9) + "\n";
+        } else if ((at = line.find("' expect message: ")) != std::string::npos) {
+            e.message = line.substr(at + 18) + "\n";
+        } else if ((at = line.find("' exit: ")) != std::string::npos) {
+            e.exitCode = std::atoi(line.c_str() + at + 8);
         } else if (line.find("' step limit") != std::string::npos) {
             e.stepLimit = true;
             e.exitCode = 3;
@@ -112,7 +119,13 @@ bool runScript(const std::string& runner, const std::string& script) {
     if (out != e.output) problems.push_back("output:\n" + out + "expected:\n" + e.output);
     if (exitCode != e.exitCode)
         problems.push_back("exit code " + std::to_string(exitCode) + ", expected " + std::to_string(e.exitCode));
-    if (e.exitCode == 1 || e.exitCode == 2) {
+    if (!e.message.empty()) {
+        if (err != e.message) problems.push_back("error: " + err + "expected: " + e.message);
+    } else if (e.stepLimit) {
+        const std::string tail = ": step limit reached\n";
+        if (err.size() < tail.size() || err.compare(err.size() - tail.size(), tail.size(), tail) != 0)
+            problems.push_back("error: " + err + "expected the step limit");
+    } else if (e.exitCode == 1 || e.exitCode == 2) {
         std::string prefix = baseName(script);
         std::string lowered = prefix;
         std::transform(lowered.begin(), lowered.end(), lowered.begin(), ::tolower);
