@@ -1,0 +1,201 @@
+// The GL test host: builds what the main window builds for a run, compiles a program from
+// text and runs it in slices in the real output window.
+#include "basicglhost.h"
+
+#include <GLFW/glfw3.h>
+
+#include "compiler/comppreprocessor.h"
+#include "compiler/diskfileserver.h"
+#include "compiler/sourcetext.h"
+#include "compiler/velbasiccompiler.h"
+#include "host/ifilesystem.h"
+#include "host/image.h"
+#include "libraries/gleslibrary/gleslibrary2.h"
+#include "libraries/standardlibrary/standardlibrarywindows.h"
+#include "libraries/textiolibrary/textiolibrary.h"
+#include "libraries/triglibrary/triglibrary.h"
+#include "tests/runner/capturelibrary.h"
+#include "vm/vmarithmeticfault.h"
+
+namespace {
+
+constexpr int libraryCount = 13;
+constexpr int32_t dataSize = 1000000, stackSize = 250000;
+constexpr int ideDefaultSyntax = 2;
+
+// The program's own lines, named like a file beside it.
+class TextSourceFile final : public ISourceFile {
+public:
+    explicit TextSourceFile(std::vector<std::string> lines) : lines(std::move(lines)) {}
+    std::string getNextLine() override { return eof() ? std::string() : lines[size_t(number++)]; }
+    std::string filename() const override { return "program.vrnm"; }
+    int32_t lineNumber() const override { return number; }
+    bool eof() const override { return size_t(number) >= lines.size(); }
+    void release() override { delete this; }
+
+private:
+    ~TextSourceFile() = default;
+    std::vector<std::string> lines;
+    int32_t number = 0;
+};
+
+class NoFiles final : public IReadOnlyFileSystem {
+public:
+    std::unique_ptr<std::istream> openForInput(std::string) override { return nullptr; }
+    std::string getError() override { return "No such file"; }
+};
+
+// A 16 by 16 sheet of 8-pixel glyphs: every drawable code a solid white cell.
+std::shared_ptr<IImage> solidGlyphSheet() {
+    constexpr int cell = 8, side = cell * 16;
+    auto image = std::make_shared<Image>(IMAGE_FORMAT_RGBA, side, side);
+    unsigned char* p = image->pixels();
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if ((y / cell) * 16 + x / cell > 32)
+                for (int k = 0; k < 4; ++k) p[(size_t(y) * side + x) * 4 + k] = 255;
+    return image;
+}
+
+template <typename T>
+void destroy(IDLL_Vornic_Plugin* plugin) {
+    delete static_cast<T*>(plugin);
+}
+
+}  // namespace
+
+void BasicGlHost::SetUp() {
+    GlFixture::SetUp();
+    store = std::make_shared<VrncTextureStore>(std::make_shared<NoFiles>(), solidGlyphSheet());
+    auto charset = std::make_shared<TextureFile>(VrncTextureStore::charsetName);
+    charset->keepOnClear = true;
+    int charsetHandle = store->addFileFrame(charset, 0);
+    shader = std::make_shared<Basic2DShader>(false);
+    grid = std::make_shared<OpenGLTextGrid>(shader, store, charsetHandle, 48, 64, 16, 16, false);
+    graphics = std::make_shared<Graphics2DManager>(display.get(), std::make_shared<NoSpriteRenderer>(), grid);
+    keyboard = std::make_unique<GlfwKeyboard>(*display);
+    display->afterSwap.push_back([this] {
+        if (vm) vm->framePresented = true;
+    });
+
+    for (int i = 0; i < libraryCount; ++i) {
+        if (i == 0)
+            libraries.emplace_back(new StandardLibraryWindows(display.get(), {}),
+                                   destroy<StandardLibraryWindows>);
+        else if (i == 1)
+            libraries.emplace_back(new TrigLibrary, destroy<TrigLibrary>);
+        else if (i == 2)
+            libraries.emplace_back(new TextIOLibrary(graphics, display.get(), keyboard.get(), grid),
+                                   destroy<TextIOLibrary>);
+        else if (i == 12)
+            libraries.emplace_back(new GLESLibrary2(shader, store), destroy<GLESLibrary2>);
+        else
+            libraries.emplace_back(new EmptyLibrary, destroy<EmptyLibrary>);
+    }
+    plugins = std::make_unique<PluginManager>(false);
+    for (auto& library : libraries) ASSERT_TRUE(plugins->addLibrary(library.get())) << plugins->errorText;
+    vm = std::make_unique<VelVM>(plugins.get(), nullptr, dataSize, stackSize);
+    vm->doneNotifier = this;
+}
+
+void BasicGlHost::TearDown() {
+    // A line input still waiting stops listening to the keyboard as the machine drops it.
+    vm.reset();
+    plugins.reset();
+    libraries.clear();
+    keyboard.reset();
+    GlFixture::TearDown();
+    graphics.reset();
+    grid.reset();
+    shader.reset();
+    store.reset();
+}
+
+void BasicGlHost::contextCreated(GLFWwindow*) {
+    shader->build();
+    grid->createBuffers();
+    store->reloadMissingTextures();
+}
+
+void BasicGlHost::contextClosing(GLFWwindow*) {
+    store->clear();
+    grid->freeBuffers();
+    shader->freeProgram();
+}
+
+bool BasicGlHost::compile(const std::string& source) {
+    std::vector<std::unique_ptr<ISourceFileServer>> servers;
+    servers.push_back(std::make_unique<DiskFileServer>());
+    compPreprocessor preprocessor(std::move(servers));
+    VelBasicCompiler compiler(*vm, *plugins, false);
+    if (!preprocessor.Preprocess(new TextSourceFile(splitSourceLines(source)), compiler.parser.lines)) {
+        errorText = preprocessor.errorText;
+        return false;
+    }
+    compiler.defaultSyntax = ideDefaultSyntax;
+    compiler.error = false;
+    if (!compiler.compile()) {
+        errorText = compiler.errorText + " at line " + std::to_string(compiler.token.line + 1);
+        return false;
+    }
+    return true;
+}
+
+void BasicGlHost::start(int width, int height) {
+    openWindow(width, height);
+    vm->restart();
+    ASSERT_TRUE(plugins->startAll()) << plugins->errorText;
+}
+
+void BasicGlHost::load(const std::string& source, int width, int height) {
+    ASSERT_TRUE(compile(source)) << errorText;
+    start(width, height);
+}
+
+bool BasicGlHost::parked() const {
+    return vm->pendingFunction && !vm->pendingFunction->needsPolling();
+}
+
+RunState BasicGlHost::run(uint64_t maxSteps) {
+    const uint64_t first = vm->instructionsExecuted;
+    for (;;) {
+        if (parked()) return RunState::Waiting;
+        if (vm->instructionsExecuted - first >= maxSteps) return RunState::StepLimit;
+        try {
+            vm->run(slice);
+        } catch (const vmArithmeticFault&) {
+            vm->ip++;   // skipped, as the IDE's guard does
+            continue;
+        }
+        if (vm->error) {
+            errorText = vm->getError();
+            return RunState::Error;
+        }
+        if (vm->programEnded()) return RunState::Ended;
+    }
+}
+
+RunState BasicGlHost::runToEnd(int timeoutMs, uint64_t maxSteps) {
+    for (;;) {
+        RunState state = run(maxSteps);
+        if (state != RunState::Waiting) return state;
+        if (!waitForGlfw([this] { return !parked(); }, timeoutMs)) return RunState::Waiting;
+    }
+}
+
+void BasicGlHost::type(const std::string& text) {
+    for (unsigned char c : text) sendChar(c);
+}
+
+void BasicGlHost::pressKey(int glfwKey) {
+    sendKey(glfwKey, GLFW_PRESS);
+    sendKey(glfwKey, GLFW_RELEASE);
+}
+
+std::string BasicGlHost::row(int y) const {
+    if (y < 0 || y >= grid->rows) return "";
+    auto begin = grid->chars.begin() + ptrdiff_t(y) * grid->columns;
+    std::string text(begin, begin + grid->columns);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
