@@ -40,6 +40,14 @@ namespace {
 // Driver logs are cut to this many bytes, terminator included.
 constexpr GLsizei maxInfoLog = 256;
 
+// A driver log as one debug line: its own trailing line breaks go.
+std::string logText(const char* log) {
+    std::string text(log);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
 GLuint compileShader(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
@@ -51,7 +59,7 @@ GLuint compileShader(GLenum type, const char* source) {
     char log[maxInfoLog] = {};
     glGetShaderInfoLog(shader, maxInfoLog, nullptr, log);
     debugOutputError(std::string("Error compiling ")
-                     + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log);
+                     + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + logText(log));
     glDeleteShader(shader);
     return 0;
 }
@@ -69,7 +77,7 @@ GLuint linkProgram(GLuint vertexShader, GLuint fragmentShader) {
         return program;
     char log[maxInfoLog] = {};
     glGetProgramInfoLog(program, maxInfoLog, nullptr, log);
-    debugOutputError(std::string("Error linking shaders: ") + log);
+    debugOutputError("Error linking shaders: " + logText(log));
     glDeleteProgram(program);
     return 0;
 }

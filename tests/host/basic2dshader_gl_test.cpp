@@ -100,6 +100,8 @@ TEST_F(ShaderTest, FailuresGoToTheDebugLogAndSetOneErrorText) {
         ASSERT_EQ(log.lines.size(), 1u) << log.text();
         EXPECT_TRUE(startsWith(log.lines[0], c.logPrefix)) << log.lines[0];
         EXPECT_LE(log.lines[0].size(), std::string(c.logPrefix).size() + 255 + 1);
+        EXPECT_GT(log.lines[0].size(), std::string(c.logPrefix).size() + 1) << "the driver's log";
+        EXPECT_EQ(log.lines[0].find('\n'), log.lines[0].size() - 1) << "one line";
         // Whatever was made is gone again.
         for (GLuint name = 1; name < 256; ++name) {
             EXPECT_FALSE(glIsShader(name)) << "shader " << name << " left behind";
