@@ -171,7 +171,7 @@ void VelBasicCompiler::compileSwap() {
 // attempt changed is put back and false is returned with no error.
 bool VelBasicCompiler::tryOperatorFunction(int32_t opcode, int mode) {
     const std::string& name = operatorFunctionNames[opcode];
-    if (!isStandardFunction(name) && !pluginManager.isFunction(name)) return false;
+    if (!isStandardFunction(name) && !isLibraryFunction(name)) return false;
     const vmValType savedReg = regType, savedReg2 = reg2Type;
     const size_t savedOperands = operandStack.size(), savedOperators = operatorStack.size();
     const size_t savedCode = size_t(instructionCount());

@@ -86,6 +86,7 @@ void VelBasicCompiler::clearProgram() {
     labels.clear();
     labelNames.clear();
     variableIndex.clear();
+    libraryNames.clear();
     clearState();
     parser.textMode = false;
     parser.line = parser.column = 0;
@@ -112,6 +113,8 @@ void VelBasicCompiler::clearState() {
 
 bool VelBasicCompiler::compileProgram() {
     currentCodeBlock = vm.newCodeBlock();
+    // Address space only: pages are touched as code is added, and regrowth copies are spared.
+    vm.code.reserve(vm.code.size() + parser.lines.size() * 32);
     error = false;
     parser.error = false;
     getToken(true);
@@ -210,7 +213,16 @@ bool VelBasicCompiler::isConstant(const std::string& name) const {
     return pluginManager.findConstant(toLowerCase(name), constant);
 }
 
-bool VelBasicCompiler::isLibraryFunction(const std::string& name) const { return pluginManager.isFunction(name); }
+const VelBasicCompiler::LibraryName& VelBasicCompiler::libraryName(const std::string& name) const {
+    auto it = libraryNames.find(name);
+    if (it != libraryNames.end()) return it->second;
+    LibraryName entry;
+    entry.isFunction = pluginManager.isFunction(name);
+    entry.isConstant = pluginManager.findConstant(name, entry.constant);
+    return libraryNames.emplace(name, entry).first->second;
+}
+
+bool VelBasicCompiler::isLibraryFunction(const std::string& name) const { return libraryName(name).isFunction; }
 
 bool VelBasicCompiler::isUserFunction(const std::string& name) const {
     if (currentCodeBlock >= 0 && size_t(currentCodeBlock) < vm.codeBlocks.size()) {
@@ -225,7 +237,9 @@ bool VelBasicCompiler::isRuntimeFunction(const std::string& name) const {
 }
 
 bool VelBasicCompiler::findLibraryConstant(const std::string& name, compConstant& constant) const {
-    return pluginManager.findConstant(name, constant);
+    const LibraryName& entry = libraryName(name);
+    if (entry.isConstant) constant = entry.constant;
+    return entry.isConstant;
 }
 
 bool VelBasicCompiler::findProgramConstant(const std::string& name, compConstant& constant) const {

@@ -205,6 +205,16 @@ private:
     bool applyComparison(int32_t opcode);
     void markReaderPosition(int32_t& line, int32_t& column) const;
 
+    // What the libraries know of a name, asked once per name and compilation: every name
+    // token would otherwise ask each library twice.
+    struct LibraryName {
+        bool isFunction = false;
+        bool isConstant = false;
+        compConstant constant;
+    };
+    const LibraryName& libraryName(const std::string& name) const;
+    mutable std::unordered_map<std::string, LibraryName> libraryNames;
+
     compTokenClassifier classifier;
     // Name -> index beside the machine's variable vector, for long programs.
     std::unordered_map<std::string, int32_t> variableIndex;
