@@ -5,7 +5,4 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$(nproc)"
-if [ -x build/release/ide/vornicmobile ]; then
-  exec build/release/ide/vornicmobile "$@"
-fi
-echo "The IDE is not built yet: the libraries and their tests are (run ./test.sh)."
+exec build/release/ide/vornicmobile "$@"

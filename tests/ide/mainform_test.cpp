@@ -38,7 +38,7 @@ public:
         qInstallMessageHandler(previous);
     }
 
-private slots:
+private Q_SLOTS:
     void on_actionOpen_Program_triggered() { called << "actionOpen_Program"; }
     void on_actionNew_Program_triggered() { called << "actionNew_Program"; }
     void on_actionSave_triggered() { called << "actionSave"; }

@@ -1,0 +1,40 @@
+// The entry: the command line decides whether the IDE shows, opens a file or runs one.
+#include <QApplication>
+#include <exception>
+#include <string>
+
+#include "base/qt/messagebox.h"
+#include "ide/argumentparser.h"
+#include "ide/ideresources.h"
+#include "ide/vornicmobileeditor.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    initIdeResources();
+
+    ArgumentParser arguments;
+    if (arguments.error) {
+        showMessageBox(arguments.getError());
+        return 1;
+    }
+    try {
+        VornicMobileEditor editor;
+        switch (arguments.command) {
+        case ArgumentParser::EditFile:
+            editor.openFileFromCommandLine(arguments.filename());
+            editor.show();
+            break;
+        case ArgumentParser::RunFile:
+            editor.openFileFromCommandLine(arguments.filename());
+            editor.compileAndRunFromCommandLine();
+            break;
+        default:
+            editor.show();
+            break;
+        }
+        return app.exec();
+    } catch (const std::exception& e) {
+        showMessageBox(std::string("Exception: ") + e.what());
+        return 1;
+    }
+}

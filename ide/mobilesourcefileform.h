@@ -1,0 +1,54 @@
+// One program tab: the source editor with its file name, as the main window holds it in
+// its tab list. The editor's questions go to the main window with this tab's file name.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "ide/itextedithost.h"
+
+class ISourceFileFormHost;
+class QAction;
+class Ui_MobileSourceFileForm;
+class VornicTextEdit;
+
+class MobileSourceFileForm : public QWidget, public ITextEditHost {
+    Q_OBJECT
+public:
+    MobileSourceFileForm(ISourceFileFormHost* host, bool isMainProgram, const QString& fileName,
+                         const QString& text, QWidget* parent = nullptr);
+    ~MobileSourceFileForm() override;
+
+    // "unnamed", or the file key; "*" appended while modified.
+    QString title() const;
+    QString text() const;
+    bool isModified() const;
+    void setReadOnly(bool readOnly);
+    void repaint();
+    // Into the editor's context menu.
+    void addAction(QAction* action);
+
+    VornicTextEdit* editor() const;
+
+    const bool isMainProgram;
+    QString fileName;  // as opened or saved; empty for an unnamed program
+
+    // ITextEditHost: the main window answers, given this tab's file name.
+    void openOrSelectFile(QString path) override;
+    bool isBreakpoint(int line) override;
+    void toggleBreakpoint(int line) override;
+    bool isCurrentExecutionLine(int line) override;
+    QString evaluateMouseHint(QString expression, bool canCallFunctions) override;
+    bool isRunning() override;
+    QString functionSignatureHtml(QString name, int parameterIndex) override;
+    bool isAutocompleteEnabled() override;
+    bool isFunctionSignatureEnabled() override;
+
+private Q_SLOTS:
+    void on_sourceTextEdit_textChanged();
+
+private:
+    Ui_MobileSourceFileForm* ui;
+    ISourceFileFormHost* host;
+    bool notifyChanges = false;  // off while the form is built and torn down
+};

@@ -1,0 +1,202 @@
+// The main window's assembly: every long-lived part built in order, the function libraries
+// registered at their plug-in indexes, the completion words, and the tear-down.
+#include "ide/vornicmobileeditor.h"
+
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QSplitter>
+#include <QToolBar>
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+#include "base/qt/qtstrings.h"
+#include "compiler/diskfileserver.h"
+#include "host/basic2dshader.h"
+#include "host/filepathresolver.h"
+#include "host/filestreamopener.h"
+#include "host/filesystem.h"
+#include "host/graphics2dmanager.h"
+#include "host/imageloader.h"
+#include "host/ispriterenderer.h"
+#include "host/opengltextgrid.h"
+#include "host/texturefile.h"
+#include "host/vrnctexturestore.h"
+#include "ide/editorsourcefile.h"
+#include "ide/ideresources.h"
+#include "ide/pendinglibrary.h"
+#include "libraries/gleslibrary/gleslibrary2.h"
+#include "libraries/standardlibrary/standardlibrarywindows.h"
+#include "libraries/textiolibrary/textiolibrary.h"
+#include "libraries/triglibrary/triglibrary.h"
+#include "platform/linuxpathroutines.h"
+#include "ui_vornicmobileeditor.h"
+
+namespace {
+
+// Open tabs are asked before the disk, so an unsaved include is compiled as it is shown.
+std::vector<std::unique_ptr<ISourceFileServer>> sourceServers(ISourceFileHost& host) {
+    std::vector<std::unique_ptr<ISourceFileServer>> servers;
+    servers.push_back(std::make_unique<EditorSourceFileServer>(host));
+    servers.push_back(std::make_unique<DiskFileServer>());
+    return servers;
+}
+
+std::shared_ptr<IImage> loadCharset() {
+    QString path = QCoreApplication::applicationDirPath() + "/" + VrncTextureStore::charsetName;
+    debugOutput("Loading charset texture: " + path);
+    std::ifstream stream(QFile::encodeName(path).constData(), std::ios::binary);
+    std::shared_ptr<IImage> image;
+    if (stream) image = loadPngImage(stream, false);
+    if (!image) throw std::runtime_error("Failed to load charset.png");
+    return image;
+}
+
+}  // namespace
+
+// ---- construction ----
+
+VornicMobileEditor::VornicMobileEditor(QWidget* parent)
+    : QMainWindow(parent),
+      pluginManager(true),
+      preprocessor(sourceServers(*this)),
+      vm(&pluginManager, nullptr, maxDataSize, stackSize),
+      basicCompiler(vm, pluginManager, false),
+      idleTimer(this),
+      pollTimer(this) {
+    settings.load();
+
+    display = std::make_unique<GlfwWindowDisplay>();
+    keyboard = std::make_unique<GlfwKeyboard>(*display);
+    eventPump = std::make_unique<GlfwEventPump>(*display);
+
+    idleTimer.setObjectName("idleTimer");
+    idleTimer.setInterval(0);
+    pollTimer.setObjectName("pollTimer");
+
+    initIdeResources();
+    ui = std::make_unique<Ui_VornicMobileEditor>();
+    ui->setupUi(this);
+    ui->sourceCodeSplitter->setSizes({500, 75});
+    ui->debugSplitter->setSizes({500, 100});
+    ui->debugToolbar->hide();
+    ui->debugSplitter->hide();
+    ui->watchList->addItem(QString());
+    ui->watchList->addAction(ui->actionCreate_Edit_watch);
+    ui->watchList->addAction(ui->actionDelete_watch);
+    ui->stackList->addAction(ui->actionShow_Gosub_Function_call);
+
+    runIcon = QIcon(":/icons/Images/Go.png");
+    stopIcon = QIcon(":/icons/Images/Stop.png");
+    pauseIcon = QIcon(":/icons/Images/Pause.png");
+    continueIcon = QIcon(":/icons/Images/Play.png");
+
+    // No installer makes the program folder here: the first start does.
+    QString programFolder = defaultProgramFolder();
+    QDir().mkpath(programFolder);
+    QDir::setCurrent(programFolder);
+
+    pathResolver = std::make_shared<FilePathResolver>(std::make_shared<LinuxPathRoutines>(),
+                                                      toStdStringLatin1(programFolder));
+    fileSystem = std::make_shared<FileSystem>(pathResolver, std::make_shared<FileStreamOpener>(),
+                                              std::make_shared<LinuxPathCreationRoutines>());
+
+    std::shared_ptr<IImage> charsetImage = loadCharset();
+    textureStore = std::make_shared<VrncTextureStore>(fileSystem, charsetImage);
+    auto charset = std::make_shared<TextureFile>(VrncTextureStore::charsetName);
+    charset->keepOnClear = true;
+    int charsetHandle = textureStore->addFileFrame(charset, 0);
+
+    shader = std::make_shared<Basic2DShader>(false);
+    textGrid = std::make_shared<OpenGLTextGrid>(shader, textureStore, charsetHandle, textRows,
+                                                textColumns, glyphSheetRows, glyphSheetColumns,
+                                                false);
+    spriteEngine = std::make_shared<NoSpriteRenderer>();
+    graphics2D = std::make_shared<Graphics2DManager>(display.get(), spriteEngine, textGrid);
+
+    display->windowCreated.push_back([this](GLFWwindow*) { outputWindowCreated(); });
+    display->windowClosing.push_back([this](GLFWwindow*) { outputWindowClosing(); });
+    display->afterSwap.push_back([this] { vm.framePresented = true; });
+    display->focusChanged.push_back(
+        [this](GLFWwindow*, int focused) { outputWindowFocusChanged(focused != 0); });
+
+    registerFunctionLibraries();
+
+    completerWords = buildCompleterWords();
+    wordCompleter = new QCompleter(completerWords, this);
+    wordCompleter->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    wordCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+
+    connect(&idleTimer, &QTimer::timeout, this, &VornicMobileEditor::IdleTimerTimeout);
+    connect(&pollTimer, &QTimer::timeout, this, &VornicMobileEditor::PollTimerTimeout);
+    pollTimer.start(pollIntervalMs);
+
+    newProgram();
+}
+
+// ---- function libraries ----
+
+template <typename Library, typename... Args>
+void VornicMobileEditor::addLibrary(Args&&... args) {
+    auto library = std::make_shared<Library>(std::forward<Args>(args)...);
+    libraryObjects.push_back(library);
+    if (!pluginManager.addLibrary(library.get()))
+        throw std::runtime_error("Error initialising plugin libraries: " + pluginManager.errorText);
+}
+
+void VornicMobileEditor::registerFunctionLibraries() {
+    // The position is the plug-in index compiled into every library call: never reorder.
+    // Programs started from the IDE see no program arguments, whatever the command line held.
+    addLibrary<StandardLibraryWindows>(display.get(), std::vector<std::string>());  // 0
+    addLibrary<TrigLibrary>();                                                      // 1
+    addLibrary<TextIOLibrary>(graphics2D, display.get(), keyboard.get(), textGrid);  // 2
+    addLibrary<PendingLibrary>("SpriteLibrary");              // 3
+    addLibrary<PendingLibrary>("PlatformInfoLibrary");        // 4
+    addLibrary<PendingLibrary>("MobileMiscLibrary");          // 5
+    addLibrary<PendingLibrary>("MobileTouchLibraryWindows");  // 6
+    addLibrary<PendingLibrary>("MobileKeyboardLibrary");      // 7
+    addLibrary<PendingLibrary>("GraphicsLibrary");            // 8
+    addLibrary<PendingLibrary>("SoundLibraryWindows");        // 9
+    addLibrary<PendingLibrary>("FileIOLibrary");              // 10
+    addLibrary<PendingLibrary>("LanguageLibrary");            // 11
+    addLibrary<GLESLibrary2>(shader, textureStore);                                 // 12
+
+    pluginManager.registerStructureTypes(vm.typeLibrary);
+    pluginManager.resolveFunctionSpecs();
+    vm.doneNotifier = this;
+}
+
+QStringList VornicMobileEditor::buildCompleterWords() const {
+    QStringList words;
+    for (const auto& function : basicCompiler.standardFunctionIndex)
+        words << fromStdStringLatin1(function.first).toLower();
+    for (const auto& library : pluginManager.libraries) {
+        for (const auto& function : library->functionNames)
+            words << fromStdStringLatin1(function.first).toLower();
+        for (const auto& constant : library->constants)
+            words << fromStdStringLatin1(constant.first).toUpper();
+    }
+    std::stable_sort(words.begin(), words.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    // Overloads share a name; a function and a constant that differ only in case both stay.
+    words.removeDuplicates();
+    return words;
+}
+
+// ---- tear-down ----
+
+VornicMobileEditor::~VornicMobileEditor() {
+    // While the context exists, so the closing hook can release every GL object.
+    display->destroyWindow();
+    // A call still pending (line input) holds on to the keyboard: drop it while both exist.
+    vm.doneNotifier = nullptr;
+    vm.newProgram();
+    pluginManager.unloadAll();
+    libraryObjects.clear();
+    ui.reset();
+    // The other members go in reverse order; the settings record saves itself on the way.
+}

@@ -1,0 +1,156 @@
+// The IDE's main window and the composition root of the system: it owns the machine, the
+// compiler's front end, the libraries, the output window and its GL objects, the tabs and the
+// timers, builds them in a fixed order and tears them down in the reverse of their use.
+#pragma once
+
+#include <QIcon>
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "compiler/comppreprocessor.h"
+#include "compiler/velbasiccompiler.h"
+#include "host/glfweventpump.h"
+#include "host/glfwkeyboard.h"
+#include "host/glfwwindowdisplay.h"
+#include "ide/appsettings.h"
+#include "ide/iappsettings.h"
+#include "ide/isourcefileformhost.h"
+#include "ide/isourcefilehost.h"
+#include "vm/ivmlongrunningfndonenotified.h"
+#include "vm/pluginmanager.h"
+#include "vm/velvm.h"
+
+class Basic2DShader;
+class FilePathResolver;
+class FileSystem;
+class Graphics2DManager;
+class ISpriteRenderer;
+class MobileSourceFileForm;
+class OpenGLTextGrid;
+class QCompleter;
+class Ui_VornicMobileEditor;
+class VrncTextureStore;
+
+class VornicMobileEditor : public QMainWindow,
+                           public ISourceFileFormHost,
+                           public ISourceFileHost,
+                           public IVMLongRunningFnDoneNotified,
+                           public IAppSettings {
+    Q_OBJECT
+    friend class VornicMobileEditorTestAccess;
+
+public:
+    // Machine sizes: data words, and the value stack.
+    static constexpr int32_t maxDataSize = 100000000;
+    static constexpr int32_t stackSize = 250000;
+    static constexpr int pollIntervalMs = 200;
+    // The text screen: rows and columns of cells, and the glyph sheet's cells.
+    static constexpr int textRows = 48, textColumns = 64;
+    static constexpr int glyphSheetRows = 16, glyphSheetColumns = 16;
+
+    // Throws std::runtime_error when the system cannot start ("Failed to load charset.png",
+    // "glfwInit() failed", "Error initialising plugin libraries: ...").
+    explicit VornicMobileEditor(QWidget* parent = nullptr);
+    ~VornicMobileEditor() override;
+
+    // The entry's commands 1 and 2.
+    void openFileFromCommandLine(const QString& path);
+    void compileAndRunFromCommandLine();
+
+    // ---- ISourceFileFormHost ----
+    void onFormChanged() override;
+    VelBasicCompiler& compiler() override { return basicCompiler; }
+    void onFormSaved(bool isMainProgram) override;
+    void openOrSelectFile(QString path) override;
+    bool isBreakpoint(QString file, int line) override;
+    void toggleBreakpoint(QString file, int line) override;
+    bool isCurrentExecutionLine(QString file, int line) override;
+    QString evaluateMouseHint(QString expression, bool canCallFunctions) override;
+    bool isRunning() override;
+    void beforeSaveText(QTextStream& stream) override;
+    QCompleter* completer() override;
+    QString functionSignatureHtml(QString name, int parameterIndex) override;
+    bool isAutocompleteEnabled() override;
+    bool isFunctionSignatureEnabled() override;
+
+    // ---- ISourceFileHost ----
+    int fileCount() override;
+    QString fileName(int index) override;
+    QString fileText(int index) override;
+
+    // ---- IVMLongRunningFnDoneNotified ----
+    void longRunningFnDone(bool dropped) override;
+
+    // ---- IAppSettings ----
+    bool isSandboxMode() const override;
+    int defaultSyntax() const override;
+
+    // Tab titles, editors and actions after any change of the program or its run state.
+    void updateUi();
+
+private Q_SLOTS:
+    void IdleTimerTimeout();
+    void PollTimerTimeout();
+    void on_sourceTabs_currentChanged(int index);
+
+private:
+    enum RunState { Stopped = 0, Paused = 1, Running = 2 };
+
+    void addSourceTab(const QString& fileName, const QString& text);
+    void newProgram();
+    void registerFunctionLibraries();
+    template <typename Library, typename... Args>
+    void addLibrary(Args&&... args);
+    QStringList buildCompleterWords() const;
+
+    // The output window's hooks.
+    void outputWindowCreated();
+    void outputWindowClosing();
+    void outputWindowFocusChanged(bool focused);
+
+    // Declared first so the library objects outlive the manager's unloading of them, also
+    // when construction fails half-way.
+    std::vector<std::shared_ptr<void>> libraryObjects;
+
+    std::unique_ptr<Ui_VornicMobileEditor> ui;
+    QIcon runIcon, stopIcon, pauseIcon, continueIcon;
+    PluginManager pluginManager;
+    compPreprocessor preprocessor;
+    VelVM vm;
+    VelBasicCompiler basicCompiler;
+
+    // The run controller's state.
+    bool compiledOk = false;
+    int runState = Stopped;
+    bool resumePending = false;
+    std::vector<MobileSourceFileForm*> forms;  // in tab order; the tab widget owns them
+    QStringList watches;
+
+    AppSettings settings;
+    bool runOnly = false;
+    bool recreatingWindow = false;  // the closing hook keeps texture files for reloading
+
+    // Built after the settings are loaded: a failing GLFW start must not write defaults
+    // over the user's settings.
+    std::unique_ptr<GlfwWindowDisplay> display;
+    std::unique_ptr<GlfwKeyboard> keyboard;
+    std::unique_ptr<GlfwEventPump> eventPump;  // GLFW's events reach no Qt loop on their own
+
+    std::shared_ptr<Basic2DShader> shader;
+    std::shared_ptr<OpenGLTextGrid> textGrid;
+    std::shared_ptr<ISpriteRenderer> spriteEngine;
+    std::shared_ptr<Graphics2DManager> graphics2D;
+    unsigned int vertexArray = 0;  // 0 while no output window is open
+    std::shared_ptr<FilePathResolver> pathResolver;
+    std::shared_ptr<FileSystem> fileSystem;
+    std::shared_ptr<VrncTextureStore> textureStore;
+
+    QTimer idleTimer;
+    QTimer pollTimer;
+
+    QStringList completerWords;
+    QCompleter* wordCompleter = nullptr;  // the main window is its parent
+};

@@ -1,0 +1,123 @@
+// The vornicmobile executable run as a user runs it, with message boxes written to standard
+// error and answered: command-line errors, and a start without a usable "charset.png".
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+struct ProcessRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString errors;     // standard error
+    QStringList boxes;  // texts of the message boxes shown
+};
+
+class EntryTest : public testing::Test {
+protected:
+    QTemporaryDir home;
+
+    QString settingsFile() const { return home.path() + "/config/vornicmobile.com/VornicMobile.conf"; }
+
+    // Runs the program; one still running after waitMs is killed.
+    ProcessRun run(const QString& program, const QStringList& arguments, int waitMs = 20000) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("VORNIC_HEADLESS_DIALOGS", "1");
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        environment.remove("VORNIC_DEBUG_LOG");
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForStarted()) << program.toStdString();
+        ProcessRun result;
+        result.finished = process.waitForFinished(waitMs);
+        if (!result.finished) {
+            process.kill();
+            process.waitForFinished();
+        }
+        result.exitCode = process.exitCode();
+        result.errors = QString::fromUtf8(process.readAllStandardError());
+        QRegularExpressionMatchIterator boxes =
+            QRegularExpression("^MESSAGEBOX: (.*)$", QRegularExpression::MultilineOption)
+                .globalMatch(result.errors);
+        while (boxes.hasNext()) result.boxes << boxes.next().captured(1);
+        return result;
+    }
+
+    // A copy of the executable in a folder of its own, optionally with a charset.png.
+    QString copyOfProgram(const QTemporaryDir& folder, const QByteArray* charset) {
+        QString copy = folder.path() + "/vornicmobile";
+        EXPECT_TRUE(QFile::copy(VORNICMOBILE_BINARY, copy));
+        QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ExeOwner);
+        if (charset) {
+            QFile file(folder.path() + "/charset.png");
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*charset);
+        }
+        return copy;
+    }
+};
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+}  // namespace
+
+TEST_F(EntryTest, CommandLineErrorsShowOneBoxAndExitWithoutAWindow) {
+    struct Case {
+        QStringList arguments;
+        QString box;
+    };
+    const Case cases[] = {
+        {{"-x"}, "Unknown option: -x"},
+        {{"-d", "-Q", "prog.vrnm"}, "Unknown option: -q"},
+        {{"-r"}, "Missing program name"},
+        {{"-d", "-e"}, "Missing program name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        ProcessRun result = run(VORNICMOBILE_BINARY, c.arguments);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.boxes, QStringList{c.box});
+        // No main window was built, so the settings were never touched.
+        EXPECT_FALSE(QFile::exists(settingsFile()));
+    }
+}
+
+TEST_F(EntryTest, WithoutAUsableCharsetTheProgramEndsWithOneBox) {
+    const QByteArray notAPicture = "not a picture\n";
+    const QByteArray* charsets[] = {nullptr, &notAPicture};
+    for (const QByteArray* charset : charsets) {
+        SCOPED_TRACE(charset ? "not a PNG" : "missing");
+        QTemporaryDir folder;
+        QString program = copyOfProgram(folder, charset);
+        ProcessRun result = run(program, {});
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.boxes, QStringList{"Exception: Failed to load charset.png"});
+        EXPECT_TRUE(result.errors.contains("Loading charset texture: " + folder.path() + "/charset.png"))
+            << result.errors.toStdString();
+        // The settings had been loaded, so they are written back on the way out.
+        EXPECT_TRUE(QFile::exists(settingsFile()));
+    }
+}
+
+TEST_F(EntryTest, WithACharsetTheIdeStartsAndKeepsRunning) {
+    QTemporaryDir folder;
+    QByteArray charset = fileBytes(CHARSET_FIXTURE);
+    QString program = copyOfProgram(folder, &charset);
+    ProcessRun result = run(program, {}, 3000);
+    EXPECT_FALSE(result.finished) << result.errors.toStdString();
+    EXPECT_TRUE(result.boxes.isEmpty()) << result.boxes.join('\n').toStdString();
+    EXPECT_TRUE(QDir(home.path() + "/Documents/Vornic Mobile").exists());
+}

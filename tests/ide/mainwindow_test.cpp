@@ -1,0 +1,315 @@
+// The main window built as the entry builds it, under an X server: the start-up state, the
+// library registry, the completion words, the output window's hooks and the tear-down.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <QAction>
+#include <QCompleter>
+#include <QDir>
+#include <QListWidget>
+#include <QSettings>
+#include <QSplitter>
+#include <QStringListModel>
+#include <QTabWidget>
+#include <QToolBar>
+#include <memory>
+
+#include "base/pathhelpers.h"
+#include "base/qt/messagebox.h"
+#include "host/basic2dshader.h"
+#include "host/filepathresolver.h"
+#include "host/opengltextgrid.h"
+#include "host/vrnctexturestore.h"
+#include "ide/editorsourcefile.h"
+#include "ide/mobilesourcefileform.h"
+#include "ide/pendinglibrary.h"
+#include "ide/vornicmobileeditor.h"
+#include "ide/vornictextedit.h"
+#include "libraries/gleslibrary/gleslibrary2.h"
+#include "libraries/standardlibrary/standardlibrarywindows.h"
+#include "libraries/textiolibrary/textiolibrary.h"
+#include "libraries/triglibrary/triglibrary.h"
+#include "vm/vmopcodes.h"
+
+class VornicMobileEditorTestAccess {
+public:
+    explicit VornicMobileEditorTestAccess(VornicMobileEditor& editor) : e(editor) {}
+
+    PluginManager& plugins() { return e.pluginManager; }
+    VelVM& vm() { return e.vm; }
+    VelBasicCompiler& compiler() { return e.basicCompiler; }
+    compPreprocessor& preprocessor() { return e.preprocessor; }
+    GlfwWindowDisplay& display() { return *e.display; }
+    GlfwEventPump& eventPump() { return *e.eventPump; }
+    FilePathResolver& resolver() { return *e.pathResolver; }
+    VrncTextureStore& textures() { return *e.textureStore; }
+    Basic2DShader& shader() { return *e.shader; }
+    OpenGLTextGrid& textGrid() { return *e.textGrid; }
+    unsigned int vertexArray() const { return e.vertexArray; }
+    std::vector<MobileSourceFileForm*>& forms() { return e.forms; }
+    void addSourceTab(const QString& name, const QString& text) { e.addSourceTab(name, text); }
+    void newProgram() { e.newProgram(); }
+    QStringList buildCompleterWords() const { return e.buildCompleterWords(); }
+
+private:
+    VornicMobileEditor& e;
+};
+
+namespace {
+
+QStringList capturedWarnings;
+
+void captureMessages(QtMsgType, const QMessageLogContext&, const QString& text) {
+    capturedWarnings << text;
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+    std::unique_ptr<VornicMobileEditor> editor;
+    std::unique_ptr<VornicMobileEditorTestAccess> access;
+    std::vector<std::string> boxes;
+
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+        setMessageBoxHook([this](const std::string& text) { boxes.push_back(text); });
+        capturedWarnings.clear();
+        QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+        editor = std::make_unique<VornicMobileEditor>();
+        qInstallMessageHandler(previous);
+        access = std::make_unique<VornicMobileEditorTestAccess>(*editor);
+    }
+
+    void TearDown() override {
+        access.reset();
+        editor.reset();
+        setMessageBoxHook(nullptr);
+    }
+
+    template <typename T>
+    T* child(const char* name) {
+        T* found = editor->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+};
+
+// Which library object sits at a plug-in index.
+std::string libraryAt(PluginManager& plugins, size_t index) {
+    IDLL_Vornic_Plugin* plugin = plugins.libraries.at(index)->plugin;
+    if (auto* pending = dynamic_cast<PendingLibrary*>(plugin)) return pending->name;
+    if (dynamic_cast<StandardLibraryWindows*>(plugin)) return "StandardLibraryWindows";
+    if (dynamic_cast<TrigLibrary*>(plugin)) return "TrigLibrary";
+    if (dynamic_cast<TextIOLibrary*>(plugin)) return "TextIOLibrary";
+    if (dynamic_cast<GLESLibrary2*>(plugin)) return "GLESLibrary2";
+    return "?";
+}
+
+// Registers an overloaded function and names that differ only in case.
+class WordsLibrary final : public IDLL_Vornic_Plugin {
+public:
+    virtual ~WordsLibrary() = default;
+    bool load(IDLL_Vornic_FunctionRegistry& registry, bool) override {
+        registry.registerIntConstant("X", 1);
+        registry.registerIntConstant("Alpha", 2);
+        registry.registerVoidFunction("Beep", noop);
+        registry.registerVoidFunction("Beep", noop);
+        registry.addParam(VTP_INT);
+        registry.registerVoidFunction("x", noop);
+        return true;
+    }
+    void unload() override {}
+    bool start() override { return true; }
+    void end() override {}
+    void reserved() override {}
+    void resume() override {}
+    void delayedResume() override {}
+    int getError(char* buffer) override {
+        buffer[0] = '\0';
+        return 0;
+    }
+    void processIdle() override {}
+
+private:
+    static void noop(IDLL_Vornic_Runtime&) {}
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, StartsWithOneUnnamedTabAndTheDebugViewsHidden) {
+    for (const QString& warning : capturedWarnings)
+        EXPECT_FALSE(warning.contains("No matching signal")) << warning.toStdString();
+    EXPECT_TRUE(boxes.empty());
+
+    auto* tabs = child<QTabWidget>("sourceTabs");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 1);  // the form's own page is gone
+    EXPECT_EQ(tabs->tabText(0), "unnamed");
+    ASSERT_EQ(access->forms().size(), 1u);
+    EXPECT_EQ(tabs->widget(0), access->forms()[0]);
+    EXPECT_TRUE(access->forms()[0]->isMainProgram);
+
+    auto* watches = child<QListWidget>("watchList");
+    ASSERT_EQ(watches->count(), 1);
+    EXPECT_EQ(watches->item(0)->text(), "");
+    EXPECT_TRUE(child<QToolBar>("debugToolbar")->isHidden());
+    EXPECT_TRUE(child<QSplitter>("debugSplitter")->isHidden());
+    EXPECT_EQ(watches->actions(),
+              (QList<QAction*>{child<QAction>("actionCreate_Edit_watch"),
+                               child<QAction>("actionDelete_watch")}));
+    EXPECT_EQ(child<QListWidget>("stackList")->actions(),
+              QList<QAction*>{child<QAction>("actionShow_Gosub_Function_call")});
+
+    // The stopped state's actions.
+    auto* run = child<QAction>("actionRun");
+    EXPECT_EQ(run->text(), "Run");
+    EXPECT_EQ(run->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_FALSE(child<QAction>("actionPause")->isEnabled());
+    EXPECT_FALSE(child<QAction>("actionStep_Into")->isEnabled());
+    EXPECT_FALSE(child<QAction>("actionRecreate_OpenGL_window")->isEnabled());
+    EXPECT_TRUE(child<QAction>("actionNew_Program")->isEnabled());
+    EXPECT_FALSE(child<QAction>("actionSave_All")->isEnabled());
+
+    auto* idle = child<QTimer>("idleTimer");
+    auto* poll = child<QTimer>("pollTimer");
+    EXPECT_FALSE(idle->isActive());
+    EXPECT_EQ(idle->interval(), 0);
+    EXPECT_TRUE(poll->isActive());
+    EXPECT_EQ(poll->interval(), 200);
+}
+
+TEST_F(MainWindowTest, TheProgramFolderIsCreatedAndIsTheCurrentFolderAndSandboxRoot) {
+    QString folder = defaultProgramFolder();
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_EQ(QDir::current(), QDir(folder));
+    EXPECT_EQ(access->resolver().root, folder.toStdString());
+}
+
+TEST_F(MainWindowTest, LibrariesSitAtTheirPluginIndexes) {
+    const char* const expected[] = {
+        "StandardLibraryWindows", "TrigLibrary",       "TextIOLibrary",
+        "SpriteLibrary",          "PlatformInfoLibrary", "MobileMiscLibrary",
+        "MobileTouchLibraryWindows", "MobileKeyboardLibrary", "GraphicsLibrary",
+        "SoundLibraryWindows",    "FileIOLibrary",     "LanguageLibrary",
+        "GLESLibrary2"};
+    PluginManager& plugins = access->plugins();
+    ASSERT_EQ(plugins.libraries.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(libraryAt(plugins, i), expected[i]) << "index " << i;
+    EXPECT_EQ(access->vm().doneNotifier, static_cast<IVMLongRunningFnDoneNotified*>(editor.get()));
+}
+
+TEST_F(MainWindowTest, CompiledLibraryCallsCarryTheLibrarysIndex) {
+    // The program the way the tabs give it to the preprocessor.
+    access->forms()[0]->editor()->setPlainText("dim x\nx = abs(-3)\r\nglClear(GL_COLOR_BUFFER_BIT)\n");
+    VelBasicCompiler& compiler = access->compiler();
+    auto* main = new EditorSourceFile(relativeToCurrentDirectory(""), editor->fileText(0));
+    ASSERT_TRUE(access->preprocessor().Preprocess(main, compiler.parser.lines))
+        << access->preprocessor().getError();
+    compiler.defaultSyntax = editor->defaultSyntax();
+    compiler.error = false;
+    ASSERT_TRUE(compiler.compile()) << compiler.getError();
+
+    std::vector<std::pair<int, int>> calls;  // (library index, source line)
+    for (const vmInstruction& instruction : access->vm().code)
+        if (instruction.opcode == OP_CALL_DLL)
+            calls.emplace_back(instruction.operand >> 24, instruction.sourceLine);
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 1}, {12, 2}}));
+}
+
+TEST_F(MainWindowTest, CompletionWordsAreUniqueAndKeepNamesThatDifferInCase) {
+    auto* model = qobject_cast<QStringListModel*>(editor->completer()->model());
+    ASSERT_NE(model, nullptr);
+    QStringList words = model->stringList();
+    EXPECT_TRUE(words.contains("abs"));
+    EXPECT_TRUE(words.contains("glclear"));
+    EXPECT_TRUE(words.contains("GL_COLOR_BUFFER_BIT"));
+    EXPECT_EQ(words.removeDuplicates(), 0);
+    EXPECT_EQ(editor->completer()->modelSorting(), QCompleter::CaseInsensitivelySortedModel);
+
+    // Only the extra library's names, once the others are gone.
+    WordsLibrary extra;
+    PluginManager& plugins = access->plugins();
+    plugins.unloadAll();
+    ASSERT_TRUE(plugins.addLibrary(&extra));
+    EXPECT_EQ(access->buildCompleterWords(), (QStringList{"ALPHA", "beep", "x", "X"}));
+    plugins.unloadAll();  // before the library goes
+}
+
+TEST_F(MainWindowTest, TabsServeThePreprocessorByFileKey) {
+    QString folder = defaultProgramFolder();
+    access->addSourceTab(folder + "Lib/Util.INC", "a\r\nb");
+    auto* tabs = child<QTabWidget>("sourceTabs");
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), "lib/util.inc");
+    EXPECT_FALSE(access->forms()[1]->isMainProgram);
+
+    ISourceFile* file = access->preprocessor().openFile("lib/util.inc");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->filename(), "lib/util.inc");
+    EXPECT_EQ(file->getNextLine(), "a");
+    EXPECT_EQ(file->getNextLine(), "b");
+    EXPECT_TRUE(file->eof());
+    file->release();
+
+    // Typing marks the tab; a new program leaves one clean unnamed tab.
+    access->forms()[1]->editor()->insertPlainText("x");
+    EXPECT_EQ(tabs->tabText(1), "lib/util.inc*");
+    EXPECT_TRUE(child<QAction>("actionSave_All")->isEnabled());
+    access->newProgram();
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), "unnamed");
+    EXPECT_EQ(access->forms().size(), 1u);
+}
+
+TEST_F(MainWindowTest, TheTabEditorIsSetUpForTheProgram) {
+    MobileSourceFileForm* form = access->forms()[0];
+    auto* edit = form->findChild<VornicTextEdit*>("sourceTextEdit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit, form->editor());
+    EXPECT_EQ(edit->host, static_cast<ITextEditHost*>(form));
+    EXPECT_EQ(edit->completer(), editor->completer());
+    EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(edit->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList menu;
+    for (QAction* action : edit->actions()) menu << action->objectName();
+    EXPECT_EQ(menu, (QStringList{"actionCut", "actionCopy", "actionPaste", "actionFind",
+                                 "actionFind_next", "actionReplace", "actionToggle_Breakpoint",
+                                 "actionAdd_watch_at_cursor", "actionRun"}));
+    EXPECT_FALSE(form->isModified());
+    EXPECT_FALSE(edit->isReadOnly());
+}
+
+TEST_F(MainWindowTest, OutputWindowHooksBuildAndReleaseTheGlObjects) {
+    GlfwWindowDisplay& display = access->display();
+    display.createWindow(320, 240);
+    ASSERT_NE(display.window, nullptr);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();  // the shader compiled
+    EXPECT_NE(access->vertexArray(), 0u);
+    EXPECT_NE(access->shader().program, 0u);
+    EXPECT_NE(access->textGrid().positionBuffer, 0u);
+    EXPECT_TRUE(access->eventPump().isActive());
+
+    access->vm().framePresented = false;
+    display.swapBuffers();
+    EXPECT_TRUE(access->vm().framePresented);
+
+    display.destroyWindow();
+    EXPECT_EQ(access->vertexArray(), 0u);
+    EXPECT_EQ(access->shader().program, 0u);
+    EXPECT_EQ(access->textGrid().positionBuffer, 0u);
+    // The character set stays for the next window.
+    EXPECT_EQ(access->textures().slots.at(1).file->filename, "charset.png");
+}
+
+TEST_F(MainWindowTest, ClosingWithAnOpenWindowReleasesItAndSavesTheSettings) {
+    QSettings(settingsOrganisation, settingsApplication).clear();
+    access->display().createWindow(200, 150);
+    access.reset();
+    editor.reset();
+    EXPECT_EQ(glfwGetCurrentContext(), nullptr);
+    QSettings store(settingsOrganisation, settingsApplication);
+    EXPECT_EQ(store.value("window.screenMode").toInt(), 3);
+    EXPECT_TRUE(store.contains("createProgramVmOnSave"));
+}
