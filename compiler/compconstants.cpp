@@ -106,7 +106,7 @@ bool VelBasicCompiler::evaluateConstantExpression(int32_t& type, int32_t& value,
     }
     vm.ip = 0;
     vm.code.resize(size_t(start));
-    removableDeref = -1;
+    removableDerefs.clear();
     if (failed) {
         vm.error = false;
         vm.valueStack.clear();

@@ -126,7 +126,7 @@ bool VelBasicCompiler::compileDeref() {
     regType.pointerLevel--;
     bool plain = regType.pointerLevel == 0 && regType.arrayLevel == 0 && regType.basicType < 0;
     addInstruction(OP_DEREF, plain ? int8_t(regType.basicType) : int8_t(VTP_INT), 0);
-    removableDeref = int32_t(vm.code.size()) - 1;
+    removableDerefs.push_back(int32_t(vm.code.size()) - 1);
     return true;
 }
 
@@ -141,9 +141,9 @@ bool VelBasicCompiler::compileTakeAddress() {
         regType.byRef = false;
         return true;
     }
-    if (removableDeref >= 0 && size_t(removableDeref) + 1 == vm.code.size()) {
+    if (!removableDerefs.empty() && size_t(removableDerefs.back()) + 1 == vm.code.size()) {
         vm.code.pop_back();
-        removableDeref = -1;
+        removableDerefs.pop_back();
         regType.pointerLevel++;
         return true;
     }

@@ -177,6 +177,7 @@ bool VelBasicCompiler::tryOperatorFunction(int32_t opcode, int mode) {
     const size_t savedCode = size_t(instructionCount());
     const int32_t savedLine = lastLine, savedColumn = lastColumn;
     const bool savedTemp = tempDataUsed;
+    const std::vector<int32_t> savedDerefs = removableDerefs;
     if (compileFunction(name, mode, true)) return true;
     error = false;
     vm.code.resize(savedCode);
@@ -187,7 +188,7 @@ bool VelBasicCompiler::tryOperatorFunction(int32_t opcode, int mode) {
     lastLine = savedLine;
     lastColumn = savedColumn;
     tempDataUsed = savedTemp;
-    removableDeref = -1;
+    removableDerefs = savedDerefs;
     return false;
 }
 

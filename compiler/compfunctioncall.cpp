@@ -81,6 +81,7 @@ bool VelBasicCompiler::compileFunction(const std::string& name, int mode, bool n
         // The first candidate whose parameter takes the value decides its type.
         const vmValType argType = regType;
         const size_t codeBefore = size_t(instructionCount());
+        const std::vector<int32_t> derefsBefore = removableDerefs;
         const compExtFuncSpec* accepted = nullptr;
         std::string lastError;
         for (const compExtFuncSpec& c : candidates) {
@@ -92,7 +93,7 @@ bool VelBasicCompiler::compileFunction(const std::string& name, int mode, bool n
             lastError = errorText;
             error = false;
             vm.code.resize(codeBefore);
-            removableDeref = -1;
+            removableDerefs = derefsBefore;
         }
         if (!accepted) {
             regType = argType;

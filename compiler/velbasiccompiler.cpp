@@ -108,7 +108,7 @@ void VelBasicCompiler::clearState() {
     flowStack.clear();
     syntax = defaultSyntax;
     inFunction = false;
-    removableDeref = -1;
+    removableDerefs.clear();
 }
 
 bool VelBasicCompiler::compileProgram() {
@@ -262,7 +262,7 @@ void VelBasicCompiler::addInstruction(uint8_t opcode, int8_t type, int32_t opera
     vm.code.emplace_back(opcode, type, operand, line, uint16_t(column));
     lastLine = line;
     lastColumn = column;
-    removableDeref = -1;
+    if (opcode != OP_DEREF) removableDerefs.clear();  // compileDeref records its own
 }
 
 int32_t VelBasicCompiler::instructionCount() const {

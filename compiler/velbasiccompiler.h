@@ -218,7 +218,7 @@ private:
     compTokenClassifier classifier;
     // Name -> index beside the machine's variable vector, for long programs.
     std::unordered_map<std::string, int32_t> variableIndex;
-    // The OP_DEREF compileDeref emitted last, while it is still the last instruction: the
-    // one compileTakeAddress may remove.
-    int32_t removableDeref = -1;
+    // The OP_DEREFs compileDeref emitted at the very end of the code, oldest first: the only
+    // instructions compileTakeAddress may remove (twice for "&p = ..." on a pointer p).
+    std::vector<int32_t> removableDerefs;
 };
