@@ -80,7 +80,7 @@ TEST(CompilerCalls, CallCodePushesConvertsCallsPopsThenTimeshares) {
     EXPECT_EQ(int8_t(f.vm->code[6].type), VTP_REAL);
 
     ASSERT_TRUE(f.compile("out(\"x\")"));
-    EXPECT_EQ(f.vm->code[2].operand, (1 << 24) | 0);  // the second library's first function
+    EXPECT_EQ(f.vm->code[2].operand, (1 << 24) | 1);  // the second library's second function
     ASSERT_TRUE(f.compile("out(1)"));
     expected = {OP_LOAD_CONST, OP_PUSH, OP_CALL_DLL, OP_POP, OP_TIMESHARE, OP_END};
     EXPECT_EQ(opcodes(*f.vm), expected);
@@ -95,7 +95,7 @@ TEST(CompilerOperators, ArraysBecomeOperatorCallsWhileIntPlusStaysAnOpcode) {
     CompilerFixture f;
     EXPECT_EQ(f.compileAndRun("dim a(2), b(4), x\nx = a + b\nprintr x"), "305\n");
     bool calls = false;
-    for (const vmInstruction& i : f.vm->code) calls |= i.opcode == OP_CALL_DLL && i.operand == ((1 << 24) | 1);
+    for (const vmInstruction& i : f.vm->code) calls |= i.opcode == OP_CALL_DLL && i.operand == ((1 << 24) | 2);
     EXPECT_TRUE(calls);
 
     // The failed attempt at "operator+" leaves no trace: the code is the same as with no
@@ -114,6 +114,15 @@ TEST(CompilerOperators, ArraysBecomeOperatorCallsWhileIntPlusStaysAnOpcode) {
 
     // An operator no function accepts falls back to the opcode, which fails when run.
     EXPECT_EQ(f.compileAndRun("dim a(2), b(4)\nprintr a - b"), "compile error: Operator cannot be applied to this data type");
+}
+
+TEST(CompilerCalls, ArraymaxNeedsTheLibraryFunctionAndAnIntResult) {
+    CompilerFixture plain(false);
+    EXPECT_EQ(plain.compileAndRun("dim a(3)\nprintr arraymax(a)"), "compile error: 'arraymax' function not found");
+    EXPECT_EQ(plain.compiler->token.column, 18);  // the end of the line, after the ")"
+    CompilerFixture f;
+    EXPECT_EQ(f.compileAndRun("dim a(3)\nprintr arraymax(a)"),
+              "compile error: 'arraymax' function should return an integer.");
 }
 
 TEST(CompilerProgram, SecondCompileGivesIdenticalCode) {

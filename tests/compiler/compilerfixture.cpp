@@ -59,7 +59,11 @@ void loadCalls(IDLL_Vornic_FunctionRegistry& reg) {
     reg.registerRealConstant("m_test", 3.14159265f);
 }
 
+void highest(IDLL_Vornic_Runtime& r) { r.setRealResult(float(r.getArrayDimension(1, 0) - 1)); }
+
 void loadOperators(IDLL_Vornic_FunctionRegistry& reg) {
+    reg.registerFunction("arraymax", highest, DLL_BASIC_REAL);
+    reg.addArrayParam(DLL_BASIC_INT, 1);
     reg.registerVoidFunction("out", outString);
     reg.addParam(DLL_BASIC_STRING);
     reg.registerFunction("operator+", addArrays, DLL_BASIC_INT);

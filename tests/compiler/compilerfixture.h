@@ -14,7 +14,8 @@
 class CompilerFixture {
 public:
     // Library 0: print/printr (as the text library registers them) and call-rule functions;
-    // library 1: an "out" overload of its own and "operator+" on INT arrays.
+    // library 1: an "arraymax" that answers REAL, an "out" overload of its own and
+    // "operator+" on INT arrays.
     explicit CompilerFixture(bool withOperators = true);
     ~CompilerFixture();
 

@@ -6,6 +6,7 @@
 
 #include "vm/idll_vornic_plugin.h"
 
-// Libraries that exist and run without a window, in plug-in order; an empty library stands in
-// for every other index, and the capture library for the text I/O library (index 2).
+// Libraries that exist and run without a window, in plug-in order (the standard and vector
+// libraries in builds that have them); an empty library stands in for every other index, and
+// the capture library for the text I/O library (index 2).
 std::vector<std::unique_ptr<IDLL_Vornic_Plugin, void (*)(IDLL_Vornic_Plugin*)>> makeRunnerLibraries();
