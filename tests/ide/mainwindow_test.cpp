@@ -87,6 +87,24 @@ protected:
         setMessageBoxHook(nullptr);
     }
 
+    // The program compiled the way the tabs give it to the preprocessor.
+    bool compileMainTab(const QString& text) {
+        access->forms()[0]->editor()->setPlainText(text);
+        VelBasicCompiler& compiler = access->compiler();
+        auto* main = new EditorSourceFile(relativeToCurrentDirectory(""), editor->fileText(0));
+        if (!access->preprocessor().Preprocess(main, compiler.parser.lines)) {
+            ADD_FAILURE() << access->preprocessor().getError();
+            return false;
+        }
+        compiler.defaultSyntax = editor->defaultSyntax();
+        compiler.error = false;
+        if (!compiler.compile()) {
+            ADD_FAILURE() << compiler.getError();
+            return false;
+        }
+        return true;
+    }
+
     template <typename T>
     T* child(const char* name) {
         T* found = editor->findChild<T*>(name);
@@ -201,15 +219,7 @@ TEST_F(MainWindowTest, LibrariesSitAtTheirPluginIndexes) {
 }
 
 TEST_F(MainWindowTest, CompiledLibraryCallsCarryTheLibrarysIndex) {
-    // The program the way the tabs give it to the preprocessor.
-    access->forms()[0]->editor()->setPlainText("dim x\nx = abs(-3)\r\nglClear(GL_COLOR_BUFFER_BIT)\n");
-    VelBasicCompiler& compiler = access->compiler();
-    auto* main = new EditorSourceFile(relativeToCurrentDirectory(""), editor->fileText(0));
-    ASSERT_TRUE(access->preprocessor().Preprocess(main, compiler.parser.lines))
-        << access->preprocessor().getError();
-    compiler.defaultSyntax = editor->defaultSyntax();
-    compiler.error = false;
-    ASSERT_TRUE(compiler.compile()) << compiler.getError();
+    ASSERT_TRUE(compileMainTab("dim x\nx = abs(-3)\r\nglClear(GL_COLOR_BUFFER_BIT)\n"));
 
     std::vector<std::pair<int, int>> calls;  // (library index, source line)
     for (const vmInstruction& instruction : access->vm().code)
@@ -312,4 +322,18 @@ TEST_F(MainWindowTest, ClosingWithAnOpenWindowReleasesItAndSavesTheSettings) {
     QSettings store(settingsOrganisation, settingsApplication);
     EXPECT_EQ(store.value("window.screenMode").toInt(), 3);
     EXPECT_TRUE(store.contains("createProgramVmOnSave"));
+}
+
+// Line input waits as a keyboard listener; the window must drop it while the keyboard is
+// still there (run this one under valgrind or ASan to see the difference).
+TEST_F(MainWindowTest, ClosingWhileAProgramWaitsForInputDropsTheWait) {
+    ASSERT_TRUE(compileMainTab("dim a$\na$ = input$()\n"));
+    access->display().createWindow(320, 240);
+    VelVM& vm = access->vm();
+    vm.restart();
+    ASSERT_TRUE(access->plugins().startAll()) << access->plugins().errorText;
+    for (int slice = 0; slice < 10 && !vm.pendingFunction; ++slice) vm.run(1000);
+    ASSERT_NE(vm.pendingFunction, nullptr) << vm.getError();
+    access.reset();
+    editor.reset();
 }
