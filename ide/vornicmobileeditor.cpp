@@ -139,14 +139,6 @@ VornicMobileEditor::VornicMobileEditor(QWidget* parent)
 
 // ---- function libraries ----
 
-template <typename Library, typename... Args>
-void VornicMobileEditor::addLibrary(Args&&... args) {
-    auto library = std::make_shared<Library>(std::forward<Args>(args)...);
-    libraryObjects.push_back(library);
-    if (!pluginManager.addLibrary(library.get()))
-        throw std::runtime_error("Error initialising plugin libraries: " + pluginManager.errorText);
-}
-
 void VornicMobileEditor::registerFunctionLibraries() {
     // The position is the plug-in index compiled into every library call: never reorder.
     // Programs started from the IDE see no program arguments, whatever the command line held.

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "compiler/comppreprocessor.h"
@@ -154,3 +156,11 @@ private:
     QStringList completerWords;
     QCompleter* wordCompleter = nullptr;  // the main window is its parent
 };
+
+template <typename Library, typename... Args>
+void VornicMobileEditor::addLibrary(Args&&... args) {
+    auto library = std::make_shared<Library>(std::forward<Args>(args)...);
+    libraryObjects.push_back(library);
+    if (!pluginManager.addLibrary(library.get()))
+        throw std::runtime_error("Error initialising plugin libraries: " + pluginManager.errorText);
+}

@@ -14,6 +14,7 @@
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QToolBar>
+#include <cstring>
 #include <memory>
 
 #include "base/pathhelpers.h"
@@ -52,6 +53,9 @@ public:
     void addSourceTab(const QString& name, const QString& text) { e.addSourceTab(name, text); }
     void newProgram() { e.newProgram(); }
     QStringList buildCompleterWords() const { return e.buildCompleterWords(); }
+    template <typename Library>
+    void addLibrary() { e.addLibrary<Library>(); }
+    void setShader(std::shared_ptr<Basic2DShader> shader) { e.shader = std::move(shader); }
 
 private:
     VornicMobileEditor& e;
@@ -151,6 +155,32 @@ public:
 
 private:
     static void noop(IDLL_Vornic_Runtime&) {}
+};
+
+// A library whose load fails with its own text.
+class RefusingLibrary final : public IDLL_Vornic_Plugin {
+public:
+    virtual ~RefusingLibrary() = default;
+    bool load(IDLL_Vornic_FunctionRegistry&, bool) override { return false; }
+    void unload() override {}
+    bool start() override { return true; }
+    void end() override {}
+    void reserved() override {}
+    void resume() override {}
+    void delayedResume() override {}
+    int getError(char* buffer) override {
+        std::strcpy(buffer, "no sound device");
+        return int(std::strlen(buffer));
+    }
+    void processIdle() override {}
+};
+
+class BrokenShader final : public Basic2DShader {
+public:
+    BrokenShader() : Basic2DShader(false) {}
+
+protected:
+    const char* vertexShaderSource() const override { return "this is not GLSL"; }
 };
 
 }  // namespace
@@ -336,4 +366,25 @@ TEST_F(MainWindowTest, ClosingWhileAProgramWaitsForInputDropsTheWait) {
     ASSERT_NE(vm.pendingFunction, nullptr) << vm.getError();
     access.reset();
     editor.reset();
+}
+
+TEST_F(MainWindowTest, ALibraryThatFailsToLoadStopsTheStartWithItsText) {
+    size_t before = access->plugins().libraries.size();
+    try {
+        access->addLibrary<RefusingLibrary>();
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Error initialising plugin libraries: no sound device");
+    }
+    EXPECT_EQ(access->plugins().libraries.size(), before);
+}
+
+TEST_F(MainWindowTest, AShaderThatDoesNotCompileIsReportedAndTheWindowStays) {
+    access->setShader(std::make_shared<BrokenShader>());
+    access->display().createWindow(320, 240);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Error compiling shader: ", 0), 0u) << boxes[0];
+    EXPECT_GT(boxes[0].size(), std::string("Error compiling shader: ").size());
+    EXPECT_NE(access->display().window, nullptr);
+    EXPECT_NE(access->vertexArray(), 0u);
 }
