@@ -202,7 +202,6 @@ private:
     void emitLoadVariable(int32_t index, const vmValType& type);
     bool compileStatementByKind();
     bool compileIncrement(const compFlowControl& record, int32_t line, int32_t column);
-    bool applyComparison(int32_t opcode);
     void markReaderPosition(int32_t& line, int32_t& column) const;
 
     // What the libraries know of a name, asked once per name and compilation: every name

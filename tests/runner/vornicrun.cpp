@@ -21,6 +21,7 @@
 #include "tests/runner/runnerlibraries.h"
 #include "vm/pluginmanager.h"
 #include "vm/velvm.h"
+#include "vm/idll_vornic_longrunningfunction.h"
 #include "vm/ivmlongrunningfndonenotified.h"
 #include "vm/vmarithmeticfault.h"
 
@@ -182,6 +183,8 @@ int main(int argc, char** argv) {
             break;
         }
         if (vm.programEnded()) break;
+        // Nothing here delivers the events a waiting call expects: it is polled as well.
+        if (vm.pendingFunction && !vm.pendingFunction->needsPolling()) vm.pendingFunction->poll();
     }
     plugins.stopAll();
     std::fflush(stdout);
