@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -64,12 +65,6 @@ protected:
     }
 };
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
 }  // namespace
 
 TEST_F(EntryTest, CommandLineErrorsShowOneBoxAndExitWithoutAWindow) {
@@ -112,10 +107,9 @@ TEST_F(EntryTest, WithoutAUsableCharsetTheProgramEndsWithOneBox) {
     }
 }
 
-TEST_F(EntryTest, WithACharsetTheIdeStartsAndKeepsRunning) {
-    QTemporaryDir folder;
-    QByteArray charset = fileBytes(CHARSET_FIXTURE);
-    QString program = copyOfProgram(folder, &charset);
+TEST_F(EntryTest, TheBuiltProgramFindsItsCharsetAndKeepsRunning) {
+    QString program = VORNICMOBILE_BINARY;
+    ASSERT_TRUE(QFile::exists(QFileInfo(program).path() + "/charset.png"));
     ProcessRun result = run(program, {}, 3000);
     EXPECT_FALSE(result.finished) << result.errors.toStdString();
     EXPECT_TRUE(result.boxes.isEmpty()) << result.boxes.join('\n').toStdString();
