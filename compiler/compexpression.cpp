@@ -171,7 +171,12 @@ void VelBasicCompiler::compileSwap() {
 // attempt changed is put back and false is returned with no error.
 bool VelBasicCompiler::tryOperatorFunction(int32_t opcode, int mode) {
     const std::string& name = operatorFunctionNames[opcode];
-    if (!isStandardFunction(name) && !isLibraryFunction(name)) return false;
+    if (!isStandardFunction(name)) {
+        const LibraryName& library = libraryName(name);
+        if (!library.isFunction) return false;
+        // A scalar first operand (the left one of two) could only go to a scalar parameter.
+        if (isBasic(mode == 2 ? reg2Type : regType) && !library.firstParamScalar) return false;
+    }
     const vmValType savedReg = regType, savedReg2 = reg2Type;
     const size_t savedOperands = operandStack.size(), savedOperators = operatorStack.size();
     const size_t savedCode = size_t(instructionCount());

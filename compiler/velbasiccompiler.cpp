@@ -219,6 +219,15 @@ const VelBasicCompiler::LibraryName& VelBasicCompiler::libraryName(const std::st
     LibraryName entry;
     entry.isFunction = pluginManager.isFunction(name);
     entry.isConstant = pluginManager.findConstant(name, entry.constant);
+    if (entry.isFunction) {
+        compExtFuncSpec found[COMP_MAX_CANDIDATES];
+        int count = 0;
+        pluginManager.findFunctions(name, found, count, COMP_MAX_CANDIDATES);
+        for (int i = 0; i < count; ++i) {
+            const std::vector<vmValType>& params = found[i].spec->params;
+            entry.firstParamScalar |= !params.empty() && params[0].arrayLevel == 0 && params[0].basicType < 0;
+        }
+    }
     return libraryNames.emplace(name, entry).first->second;
 }
 

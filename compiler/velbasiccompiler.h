@@ -210,6 +210,9 @@ private:
         bool isFunction = false;
         bool isConstant = false;
         compConstant constant;
+        // Some overload's first parameter is a scalar: only then can a call with a plain
+        // INT, REAL or STRING first argument resolve (operator functions ask this first).
+        bool firstParamScalar = false;
     };
     const LibraryName& libraryName(const std::string& name) const;
     mutable std::unordered_map<std::string, LibraryName> libraryNames;
