@@ -125,6 +125,36 @@ TEST(CompilerCalls, ArraymaxNeedsTheLibraryFunctionAndAnIntResult) {
               "compile error: 'arraymax' function should return an integer.");
 }
 
+void noOp(IDLL_Vornic_Runtime&) {}
+
+// (INT, INT) overloads, then one for STRING at the given position.
+bool compilesWithStringOverloadAt(int position) {
+    TestPlugin plugin("many", nullptr, [position](IDLL_Vornic_FunctionRegistry& reg) {
+        for (int i = 1; i < position; ++i) {
+            reg.registerVoidFunction("many", noOp);
+            reg.addParam(DLL_BASIC_INT);
+            reg.addParam(DLL_BASIC_INT);
+        }
+        reg.registerVoidFunction("many", noOp);
+        reg.addParam(DLL_BASIC_STRING);
+    });
+    PluginManager manager(false);
+    manager.addLibrary(&plugin);
+    VelVM vm(&manager, nullptr, 100000, 1000);
+    VelBasicCompiler compiler(vm, manager, false);
+    compiler.parser.lines = {"many(\"x\")"};
+    bool ok = compiler.compile();
+    if (!ok) {
+        EXPECT_EQ(compiler.errorText, "Incorrect data type");
+    }
+    return ok;
+}
+
+TEST(CompilerCalls, AtMost256CandidatesAreConsidered) {
+    EXPECT_TRUE(compilesWithStringOverloadAt(COMP_MAX_CANDIDATES));
+    EXPECT_FALSE(compilesWithStringOverloadAt(COMP_MAX_CANDIDATES + 1));
+}
+
 TEST(CompilerProgram, SecondCompileGivesIdenticalCode) {
     CompilerFixture f;
     const char* program =
