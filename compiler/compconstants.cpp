@@ -9,6 +9,8 @@ namespace {
 
 // The machine slice a constant expression runs in, as the IDE's time slices.
 constexpr int32_t EVALUATION_SLICE = 1000;
+// A constant expression has no loops; code that has not ended after this many slices never will.
+constexpr int32_t EVALUATION_SLICES = 10000;
 
 }  // namespace
 
@@ -90,15 +92,15 @@ bool VelBasicCompiler::evaluateConstantExpression(int32_t& type, int32_t& value,
 
     vm.error = false;
     vm.ip = start;
-    bool failed = false;
+    bool failed = true;
     try {
-        for (;;) {
+        for (int32_t slice = 0; slice < EVALUATION_SLICES; ++slice) {
             vm.run(EVALUATION_SLICE);
-            if (vm.error) {
-                failed = true;
+            if (vm.error) break;
+            if (vm.ip == end && !vm.pendingFunction) {
+                failed = false;
                 break;
             }
-            if (vm.ip == end && !vm.pendingFunction) break;
         }
     } catch (...) {
         // The machine's checked division (1 / 0) and anything else end the evaluation.
