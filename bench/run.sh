@@ -30,5 +30,6 @@ done
 big=$(mktemp --suffix=.vrnm)
 trap 'rm -f "$big"' EXIT
 lua5.4 "$here/programs/gencompile.lua" > "$big"
-t0=$(now); "$runner" "$big" > /dev/null; t1=$(now)
-echo "compile and run of a generated $(wc -l < "$big")-line program: $(seconds $((t1 - t0))) s"
+# Stopped at its first instruction: the time is reading, merging and compiling.
+t0=$(now); "$runner" --max-steps 1 "$big" > /dev/null 2>&1 || true; t1=$(now)
+echo "compile of a generated $(wc -l < "$big")-line program: $(seconds $((t1 - t0))) s"
