@@ -10,6 +10,7 @@
 #include "compiler/velbasiccompiler.h"
 #include "host/ifilesystem.h"
 #include "host/image.h"
+#include "host/ispriterenderer.h"
 #include "libraries/gleslibrary/gleslibrary2.h"
 #include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "libraries/textiolibrary/textiolibrary.h"
