@@ -82,10 +82,3 @@ int32_t VelVM::newCodeBlock() {
     currentCodeBlock = int32_t(codeBlocks.size()) - 1;
     return currentCodeBlock;
 }
-
-void VelVM::clearPatchedOpcodes() {
-    for (const vmPatchedOpcode& p : patchedOpcodes)
-        if (p.index >= 0 && size_t(p.index) < code.size()) code[size_t(p.index)].opcode = p.opcode;
-    patchedOpcodes.clear();
-    breakpointsPatched = false;
-}

@@ -13,6 +13,7 @@
 #include "vm/vmopcodes.h"
 #include "vm/vmprogram.h"
 #include "vm/vmruntimeerrors.h"
+#include "vm/vmstate.h"
 #include "vm/vmstore.h"
 #include "vm/vmtypelibrary.h"
 #include "vm/vmuserfunc.h"
@@ -88,8 +89,36 @@ public:
     int32_t addStringConstant(const std::string& text);
     // Appends a code block whose main code starts at the end of the code; it becomes current.
     int32_t newCodeBlock();
+    bool isCodeBlockIndexValid(int32_t index) const { return index >= 0 && size_t(index) < codeBlocks.size(); }
+
+    // ---- breakpoints and stepping (velvmdebug.cpp) ----
+    // Puts every breakpoint and temporary breakpoint into the code; nothing while they are in.
+    void patchBreakpoints();
+    // OP_BREAKPT over instruction index, remembering its opcode; never the last instruction
+    // (the program's OP_END) nor one already patched.
+    void patchOpcode(int32_t index);
     // Writes back every opcode a breakpoint replaced; breakpointsPatched becomes false.
     void clearPatchedOpcodes();
+    // Takes the patches out (when in) and forgets the step targets.
+    void clearTempBreakpoints();
+    // Temporary breakpoints wherever execution can arrive after the current line: the next
+    // line, jump targets, returns, and with stepInto the code of what the line calls.
+    void stepOverTarget(bool stepInto);
+    // A temporary breakpoint at the newest frame's return address; false when there is none.
+    bool stepOutTarget();
+
+    // ---- evaluating expressions on a paused program (velvmstate.cpp) ----
+    // Records the program's state; the evaluation's temporaries then start above the
+    // program's, and a pending long-running call is taken out of the machine.
+    vmState saveState();
+    // Cuts back everything the evaluation added and puts the recorded state back. Not
+    // covered: globals it changed, dataReadPosition, currentCodeBlock, string constants,
+    // and the slots of strings it left on the value stack (reclaimed at the next reset).
+    void restoreState(const vmState& state);
+    // The text of a value for watches and hints, at most budget characters: a piece that does
+    // not fit is dropped whole. Throws vmBadDataRead when the value leads outside the data
+    // memory (the watch shows "An exception occurred").
+    std::string valueToString(int32_t value, const vmValType& type, int32_t budget) const;
 
     // The program has ended: ip rests on OP_END or OP_STOP, with no error and nothing pending.
     bool programEnded() const;
@@ -144,4 +173,25 @@ private:
     // Drops a pending long-running function (restart, newProgram).
     void dropPendingFunction();
     void clearResourceStores();
+
+    // ---- frames and code blocks (velvmframes.cpp); each answers false after setError ----
+    bool pushFunctionFrame(int32_t userFunction);
+    bool pushGosubFrame();  // returns to ip + 1
+    bool declareLocal(int32_t local);
+    bool saveParam(int32_t local, int8_t type);
+    void callUserFunc();
+    void returnUserFunc(bool freeTemporaries);
+    bool returnFromGosub();
+    bool execCodeBlock();
+    bool createRuntimeFrame(int32_t runtimeFunction);
+    bool createFuncPtrFrame();
+    bool checkFuncPtr(int32_t prototype);
+
+    // ---- value text (velvmvaluetext.cpp) ----
+    void appendValueText(std::string& out, int32_t value, const vmValType& type, int32_t& budget) const;
+    void appendArrayText(std::string& out, int32_t address, const vmValType& type, int32_t& budget) const;
+    void appendStructureText(std::string& out, int32_t address, const vmValType& type, int32_t& budget) const;
+    // The address when it lies inside the data memory (word 0 excluded); else vmBadDataRead.
+    int32_t checkedAddress(int64_t address) const;
+    int32_t readWord(int64_t address) const { return data.words[size_t(checkedAddress(address))]; }
 };

@@ -114,6 +114,12 @@ void VelVM::run(int32_t steps) {
                 reg = address;
                 break;
             }
+            case OP_LOAD_LOCAL_VAR: {
+                int32_t address = frames[size_t(currentFrame)].localVarAddresses[size_t(instr.operand)];
+                if (address == 0) VM_FAIL(ERR_UNDIMMED_VARIABLE);
+                reg = address;
+                break;
+            }
             case OP_DEREF:
                 if (reg == 0) VM_FAIL(ERR_UNSET_POINTER);
                 if (instr.type == VTP_INT || instr.type == VTP_REAL || instr.type == VTP_FUNC_PTR)
@@ -165,6 +171,7 @@ void VelVM::run(int32_t steps) {
                 v.allocate(data, typeLibrary);
                 break;
             }
+            case OP_DECLARE_LOCAL: VM_CHECK(declareLocal(instr.operand)); break;
             case OP_TIMESHARE: ip++; VM_END_SLICE;
             case OP_FREE_TEMP:
                 unwindTempDestructors(0, 0);
@@ -180,6 +187,8 @@ void VelVM::run(int32_t steps) {
             }
             case OP_DATA_READ: VM_CHECK(dataRead(instr.type)); break;
             case OP_DATA_RESET: dataReadPosition = instr.operand; break;
+            case OP_SAVE_PARAM: VM_CHECK(saveParam(instr.operand, instr.type)); break;
+            case OP_SAVE_PARAM_PTR: frames.back().localVarAddresses[size_t(instr.operand)] = reg; break;
             case OP_COPY_USER_STACK: VM_CHECK(copyToUserStack(typeTable[size_t(instr.operand)])); break;
             case OP_MOVE_TEMP: VM_CHECK(moveToTemp(typeTable[size_t(instr.operand)])); break;
             case OP_CHECK_PTR:
@@ -223,7 +232,21 @@ void VelVM::run(int32_t steps) {
                 callLibraryFunction(instr.operand);
                 if (error) VM_END_SLICE;
                 break;
+            case OP_CALL:
+                VM_CHECK(pushGosubFrame());
+                ip = instr.operand;
+                continue;
+            case OP_CREATE_USER_FRAME: VM_CHECK(pushFunctionFrame(instr.operand)); break;
+            case OP_CALL_USER_FUNC: callUserFunc(); continue;
+            case OP_RETURN: VM_CHECK(returnFromGosub()); continue;
+            case OP_RETURN_USER_FUNC: returnUserFunc(instr.operand != 0); continue;
+            case OP_NO_VALUE_RETURNED: VM_FAIL(ERR_NO_VALUE_RETURNED);
+            case OP_BINDCODE: currentCodeBlock = reg; break;
+            case OP_EXEC: VM_CHECK(execCodeBlock()); continue;
+            case OP_CREATE_RUNTIME_FRAME: VM_CHECK(createRuntimeFrame(instr.operand)); break;
             case OP_STOP: VM_END_SLICE;
+            case OP_CREATE_FUNC_PTR_FRAME: VM_CHECK(createFuncPtrFrame()); break;
+            case OP_CHECK_FUNC_PTR: VM_CHECK(checkFuncPtr(instr.operand)); break;
 
             // ---- arithmetic ----
             case OP_OP_NEG:

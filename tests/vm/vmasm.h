@@ -89,6 +89,32 @@ public:
     void data(int32_t basicType, int32_t value) { vm.programData.push_back({basicType, value}); }
     void dataString(const std::string& text) { data(VTP_STRING, vm.addStringConstant(text)); }
 
+    // A user function with a prototype of its own: parameters first, then locals added with
+    // local(). Its code starts where body() is called.
+    int32_t function(std::initializer_list<std::pair<const char*, vmValType>> params) {
+        vmUserFuncPrototype p;
+        for (auto& [name, t] : params) p.newParameter(name, t);
+        vm.prototypes.push_back(p);
+        vmUserFunc f;
+        f.prototypeIndex = int32_t(vm.prototypes.size()) - 1;
+        vm.userFunctions.push_back(f);
+        return int32_t(vm.userFunctions.size()) - 1;
+    }
+    int32_t function(std::initializer_list<std::pair<const char*, vmValType>> params, const vmValType& result) {
+        int32_t f = function(params);
+        prototype(f).hasReturnValue = true;
+        prototype(f).returnType = result;
+        return f;
+    }
+    vmUserFuncPrototype& prototype(int32_t function) {
+        return vm.prototypes[size_t(vm.userFunctions[size_t(function)].prototypeIndex)];
+    }
+    int32_t local(int32_t function, const char* name, const vmValType& t) { return prototype(function).newLocalVar(name, t); }
+    void body(int32_t function) {
+        vm.userFunctions[size_t(function)].programOffset = here();
+        vm.userFunctions[size_t(function)].implemented = true;
+    }
+
     // Common sequences, as the compiler emits them.
     // variable := the value the emitter leaves in reg / regString
     template <class Emit>
@@ -114,15 +140,35 @@ public:
         op(opcode, type);
     }
 
-    // Appends OP_END and resolves the jumps.
-    int32_t end() {
-        int32_t at = op(OP_END);
+    // reg / regString := local's value in the current frame
+    void loadLocal(int32_t local, int8_t type) {
+        op(OP_LOAD_LOCAL_VAR, 0, local);
+        op(OP_DEREF, type);
+    }
+    // local := the value the emitter leaves in reg / regString
+    template <class Emit>
+    void assignLocal(int32_t local, int8_t type, Emit value) {
+        op(OP_LOAD_LOCAL_VAR, 0, local);
+        op(OP_PUSH, VTP_INT);
+        value();
+        op(OP_POP, VTP_INT);
+        op(OP_SAVE, type);
+    }
+
+    // Resolves the jumps so far (code may follow, as a function after the main program).
+    void resolve() {
         for (auto& [index, target] : fixups) {
             auto it = labels.find(target);
             if (it == labels.end()) throw std::runtime_error("undefined label " + target);
             vm.code[size_t(index)].operand = it->second;
         }
         fixups.clear();
+    }
+
+    // Appends OP_END and resolves the jumps.
+    int32_t end() {
+        int32_t at = op(OP_END);
+        resolve();
         return at;
     }
 

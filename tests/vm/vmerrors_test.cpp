@@ -30,6 +30,16 @@ int32_t dimArray(VmAsm& a, const char* name, std::initializer_list<int32_t> boun
     return v;
 }
 
+// Calls a new function with the given locals; its body follows at once.
+int32_t enterFunction(VmAsm& a, std::initializer_list<std::pair<const char*, vmValType>> locals) {
+    int32_t f = a.function({});
+    for (auto& [name, t] : locals) a.local(f, name, t);
+    a.op(OP_CREATE_USER_FRAME, 0, f);
+    a.op(OP_CALL_USER_FUNC);
+    a.body(f);
+    return f;
+}
+
 const ErrorRow rows[] = {
     {"Invalid opcode", [](VmAsm& a, VelVM&) { failAt(a).op(0x44); }},
     {"UnDIMmed variable",
@@ -176,6 +186,64 @@ const ErrorRow rows[] = {
          int32_t v = dimArray(a, "a", {1999});
          a.op(OP_LOAD_VAR, 0, v);
          failAt(a).op(OP_MOVE_TEMP, 0, a.type(T::Arr(T::Int(), {0})));
+     }},
+    {"UnDIMmed variable",
+     [](VmAsm& a, VelVM&) {
+         enterFunction(a, {{"x", T::Int()}});
+         failAt(a).op(OP_LOAD_LOCAL_VAR, 0, 0);
+     }},
+    {"ReDIMmed variable",
+     [](VmAsm& a, VelVM&) {
+         enterFunction(a, {{"x", T::Int()}});
+         a.op(OP_DECLARE_LOCAL, 0, 0);
+         failAt(a).op(OP_DECLARE_LOCAL, 0, 0);
+     }},
+    {"Array size must be 0 or greater",
+     [](VmAsm& a, VelVM&) {
+         enterFunction(a, {{"l", T::Arr(T::Int(), {0})}});
+         a.intConst(-1);
+         a.op(OP_PUSH, VTP_INT);
+         failAt(a).op(OP_DECLARE_LOCAL, 0, 0);
+     }},
+    {"Variable is too big",
+     [](VmAsm& a, VelVM&) {
+         enterFunction(a, {{"l", T::Arr(T::Int(), {0})}});
+         a.intConst(INT_MAX);
+         a.op(OP_PUSH, VTP_INT);
+         failAt(a).op(OP_DECLARE_LOCAL, 0, 0);
+     }},
+    {"Ran out of function variable memory",  // 2001 words, the stack holds 1999
+     [](VmAsm& a, VelVM&) {
+         enterFunction(a, {{"l", T::Arr(T::Int(), {0})}});
+         a.intConst(1998);
+         a.op(OP_PUSH, VTP_INT);
+         failAt(a).op(OP_DECLARE_LOCAL, 0, 0);
+     }},
+    {"Ran out of function variable memory",  // a parameter with the stack full
+     [](VmAsm& a, VelVM&) {
+         enterFunction(a, {{"l", T::Arr(T::Int(), {0})}});
+         a.intConst(1996);  // 1999 words: exactly the room there is
+         a.op(OP_PUSH, VTP_INT);
+         a.op(OP_DECLARE_LOCAL, 0, 0);
+         int32_t g = a.function({{"x", T::Int()}});
+         a.op(OP_CREATE_USER_FRAME, 0, g);
+         a.intConst(1);
+         failAt(a).op(OP_SAVE_PARAM, VTP_INT, 0);
+     }},
+    {"Return without gosub", [](VmAsm& a, VelVM&) { failAt(a).op(OP_RETURN); }},
+    {"Stack error",  // the frame is a function's, not yet called: no return address
+     [](VmAsm& a, VelVM&) {
+         a.op(OP_CREATE_USER_FRAME, 0, a.function({}));
+         failAt(a).op(OP_RETURN);
+     }},
+    {"Function did not return a value", [](VmAsm& a, VelVM&) { failAt(a).op(OP_NO_VALUE_RETURNED); }},
+    {"Unset pointer", [](VmAsm& a, VelVM&) { failAt(a).op(OP_CREATE_FUNC_PTR_FRAME); }},
+    {"Runtime function not implemented", [](VmAsm& a, VelVM&) { failAt(a).op(OP_CREATE_RUNTIME_FRAME, 0, 0); }},
+    {"Could not find runtime code to execute", [](VmAsm& a, VelVM&) { failAt(a).op(OP_EXEC); }},
+    {"Function/sub pointer is incompatible",
+     [](VmAsm& a, VelVM&) {
+         a.intConst(5);  // no such function
+         failAt(a).op(OP_CHECK_FUNC_PTR, 0, 0);
      }},
     {"Pointer scope error",
      [](VmAsm& a, VelVM&) {

@@ -90,6 +90,14 @@ void VmFixture::checkInvariants() {
     for (const vmPatchedOpcode& p : vm->patchedOpcodes)
         EXPECT_TRUE(patched.insert(p.index).second) << "instruction " << p.index << " patched twice";
     EXPECT_LE(vm->frames.size(), size_t(VM_MAX_FRAMES));
+    // Each frame's caller had as much stack and temporary data as the frames below it.
+    int32_t stackAbove = d.permanentBase, tempBelow = 1;
+    for (const vmUserFuncStackFrame& f : vm->frames) {
+        EXPECT_TRUE(f.prevStackTop >= d.stackTop && f.prevStackTop <= stackAbove) << "frame stack out of order";
+        EXPECT_TRUE(f.prevTempBase >= tempBelow && f.prevTempBase <= d.tempBase) << "frame temporaries out of order";
+        stackAbove = f.prevStackTop;
+        tempBelow = f.prevTempBase;
+    }
     EXPECT_TRUE(vm->currentFrame == -1 || (vm->currentFrame >= 0 && size_t(vm->currentFrame) < vm->frames.size()));
 }
 

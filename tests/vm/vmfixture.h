@@ -29,9 +29,9 @@ protected:
     VmFixture() { machine(100000000, 250000); }
 
     // A fresh machine; small sizes make the memory errors reachable.
-    void machine(int32_t maxDataSize, int32_t stackSize) {
+    void machine(int32_t maxDataSize, int32_t stackSize, IVMDebugger* debugger = nullptr) {
         a.reset();
-        vm = std::make_unique<VelVM>(nullptr, nullptr, maxDataSize, stackSize);
+        vm = std::make_unique<VelVM>(nullptr, debugger, maxDataSize, stackSize);
         a = std::make_unique<VmAsm>(*vm);
     }
 

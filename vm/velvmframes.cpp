@@ -1,0 +1,134 @@
+// Call frames: user-function calls and returns, gosub, locals and parameters, function
+// pointers, runtime functions and code blocks. The run loop's frame opcodes call these.
+#include "vm/velvm.h"
+
+// ---- frames ----
+
+bool VelVM::pushFunctionFrame(int32_t userFunction) {
+    if (frames.size() >= size_t(VM_MAX_FRAMES)) return fail(ERR_STACK_OVERFLOW);
+    const vmUserFunc& f = userFunctions[size_t(userFunction)];
+    frames.emplace_back();
+    vmUserFuncStackFrame& frame = frames.back();
+    frame.userFuncIndex = userFunction;
+    frame.localVarAddresses.assign(prototypes[size_t(f.prototypeIndex)].localTypes.size(), 0);
+    frame.prevStackTop = data.stackTop;
+    frame.prevTempBase = data.tempBase;
+    // Not current yet: the arguments are still evaluated with the caller's locals, but the
+    // callee's temporaries start here.
+    data.tempBase = data.tempTop;
+    return true;
+}
+
+bool VelVM::pushGosubFrame() {
+    if (frames.size() >= size_t(VM_MAX_FRAMES)) return fail(ERR_STACK_OVERFLOW);
+    vmUserFuncStackFrame frame;
+    frame.returnAddress = ip + 1;
+    // The pointer check reads the newest frame: inside a gosub made from a function, that
+    // function's locals must still count as its own.
+    frame.prevStackTop = frames.empty() ? data.stackTop : frames.back().prevStackTop;
+    frame.prevTempBase = data.tempBase;
+    frame.prevCurrentFrame = currentFrame;
+    frames.push_back(std::move(frame));
+    return true;
+}
+
+void VelVM::callUserFunc() {
+    vmUserFuncStackFrame& frame = frames.back();
+    frame.prevCurrentFrame = currentFrame;
+    currentFrame = int32_t(frames.size()) - 1;
+    frame.returnAddress = ip + 1;
+    ip = userFunctions[size_t(frame.userFuncIndex)].programOffset;
+}
+
+void VelVM::returnUserFunc(bool freeTemporaries) {
+    const vmUserFuncStackFrame& frame = frames.back();
+    if (freeTemporaries) unwindTempDestructors(0, 0);
+    unwindStackDestructors(frame.prevStackTop);  // locals and by-value parameters die
+    data.stackTop = frame.prevStackTop;
+    if (freeTemporaries) data.tempTop = data.tempBase;  // else the result lives there
+    data.tempBase = frame.prevTempBase;
+    ip = frame.returnAddress;
+    currentFrame = frame.prevCurrentFrame;
+    frames.pop_back();
+}
+
+bool VelVM::returnFromGosub() {
+    if (frames.empty()) return fail(ERR_RETURN_WITHOUT_GOSUB);
+    int32_t target = frames.back().returnAddress;
+    frames.pop_back();  // of whatever kind
+    if (target < 0 || size_t(target) >= code.size()) return fail(ERR_STACK_ERROR);
+    ip = target;
+    return true;
+}
+
+// ---- locals and parameters ----
+
+bool VelVM::declareLocal(int32_t local) {
+    vmUserFuncStackFrame& frame = frames[size_t(currentFrame)];
+    int32_t& address = frame.localVarAddresses[size_t(local)];
+    if (address != 0) return fail(ERR_REDIMMED_VARIABLE);
+    // The run-time sizes go into the prototype: it describes the latest allocation, so
+    // anything that needs the extents reads them from the data's headers.
+    vmValType& type = prototypes[size_t(userFunctions[size_t(frame.userFuncIndex)].prototypeIndex)]
+                          .localTypes[size_t(local)];
+    if (type.pointerLevel == 0 && !checkArrayDims(type)) return false;
+    if (!checkLocalVariableSize(type)) return false;
+    address = data.allocStack(typeLibrary.dataSize(type));
+    data.initData(address, type, typeLibrary);
+    reg = address;
+    return true;
+}
+
+bool VelVM::saveParam(int32_t local, int8_t type) {
+    if (data.stackTop - data.tempTop < 1) return fail(ERR_OUT_OF_FUNCTION_MEMORY);
+    int32_t address = data.allocStack(1);
+    frames.back().localVarAddresses[size_t(local)] = address;
+    if (type == VTP_INT || type == VTP_REAL || type == VTP_FUNC_PTR) {
+        data.words[size_t(address)] = reg;
+    } else if (type == VTP_STRING) {
+        int32_t slot = strings.alloc();
+        strings.textRef(slot) = regString;
+        data.words[size_t(address)] = slot;
+    }
+    reg = address;
+    return true;
+}
+
+// ---- function pointers and runtime functions ----
+
+bool VelVM::checkFuncPtr(int32_t prototype) {
+    if (reg == 0) return true;  // unset pointers fit every prototype until they are called
+    // A library can hand out any number as a function reference.
+    if (reg < 0 || uint32_t(reg) > userFunctions.size()) return fail(ERR_FUNC_PTR_INCOMPATIBLE);
+    const vmUserFuncPrototype& p = prototypes[size_t(userFunctions[size_t(reg) - 1].prototypeIndex)];
+    if (!p.matches(prototypes[size_t(prototype)])) return fail(ERR_FUNC_PTR_INCOMPATIBLE);
+    return true;
+}
+
+bool VelVM::createFuncPtrFrame() {
+    if (reg <= 0 || uint32_t(reg) > userFunctions.size()) return fail(ERR_UNSET_POINTER);
+    return pushFunctionFrame(reg - 1);
+}
+
+bool VelVM::createRuntimeFrame(int32_t runtimeFunction) {
+    // A bound code block overrides the main program's implementation.
+    int32_t function = -1;
+    if (currentCodeBlock > 0 && isCodeBlockIndexValid(currentCodeBlock) &&
+        codeBlocks[size_t(currentCodeBlock)].programOffset >= 0)
+        function = codeBlocks[size_t(currentCodeBlock)].functionIndexSlot(runtimeFunction);
+    if (function == -1 && !codeBlocks.empty()) function = codeBlocks[0].functionIndexSlot(runtimeFunction);
+    if (function == -1) return fail(ERR_NO_RUNTIME_FUNCTION);
+    return pushFunctionFrame(function);
+}
+
+// ---- code blocks ----
+
+bool VelVM::execCodeBlock() {
+    // Only blocks above 0 with code: the main program cannot be run as a gosub.
+    if (currentCodeBlock <= 0 || !isCodeBlockIndexValid(currentCodeBlock) ||
+        codeBlocks[size_t(currentCodeBlock)].programOffset < 0)
+        return fail(ERR_NO_RUNTIME_CODE);
+    if (!pushGosubFrame()) return false;
+    ip = codeBlocks[size_t(currentCodeBlock)].programOffset;
+    return true;
+}
