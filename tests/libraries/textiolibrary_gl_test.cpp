@@ -3,6 +3,14 @@
 // through the window's key and character callbacks, and the mouse.
 #include "basicglhost.h"
 
+#include "host/ikeyboardnotified.h"
+#include "host/virtualkeys.h"
+#include "libraries/textiolibrary/inputcommandhandler.h"
+#include "vm/velvmdlladapter.h"
+
+#include <deque>
+#include <set>
+
 #include <GLFW/glfw3.h>
 #include <X11/keysym.h>
 
@@ -308,6 +316,61 @@ TEST_F(TextIOTest, RunToEndWaitsOnTheEventPump) {
     }
     ASSERT_EQ(state, RunState::Ended) << errorText;
     EXPECT_EQ(row(4), "[q]1");
+}
+
+// ---- line input over a keyboard of another kind ----
+
+// A phone's keyboard: it can hand over any byte, and shows and hides itself.
+struct ScriptedKeyboard final : IKeyboard {
+    std::deque<char> chars;
+    std::deque<int> keys;
+    std::set<IKeyboardNotified*> listeners;
+    bool showing = false;
+    int shown = 0, hidden = 0;
+    bool isKeyboardShowing() override { return showing; }
+    void showKeyboard() override { ++shown; }
+    void hideKeyboard() override { ++hidden; }
+    void addListener(IKeyboardNotified* l) override { listeners.insert(l); }
+    void removeListener(IKeyboardNotified* l) override { listeners.erase(l); }
+    char getNextChar() override { return take(chars); }
+    int getNextScanKey() override { return take(keys); }
+    bool isCharKeyDown(char) override { return false; }
+    bool isScanKeyDown(int) override { return false; }
+    void clearKeyQueues() override { chars.clear(), keys.clear(); }
+    template <typename T>
+    static T take(std::deque<T>& queue) {
+        if (queue.empty()) return 0;
+        T value = queue.front();
+        queue.pop_front();
+        return value;
+    }
+};
+
+TEST_F(TextIOTest, LineInputDropsBytesOutsidePrintableAsciiAndRestoresTheOnScreenKeyboard) {
+    openWindow(320, 240);
+    vm->restart();
+    for (bool wasShowing : {false, true}) {
+        SCOPED_TRACE(wasShowing ? "keyboard was showing" : "keyboard was hidden");
+        ScriptedKeyboard keys;
+        keys.showing = wasShowing;
+        grid->cursorX = 4;
+        grid->cursorY = 2;
+        auto* input = new InputCommandHandler(vm->runtimeAdapter, display.get(), &keys, grid);
+        vm->runtimeAdapter->beginLongRunningFunction(input);
+        EXPECT_EQ(keys.listeners.count(input), 1u);
+        EXPECT_EQ(keys.shown, 1);
+        keys.chars = {'a', char(200), char(127), char(31), 'b', char(128)};
+        input->poll();
+        EXPECT_EQ(row(2), "    a\x7f" "b");
+        keys.keys = {VK_RETURN};
+        keys.chars = {'z'};
+        for (IKeyboardNotified* l : std::set<IKeyboardNotified*>(keys.listeners)) l->onKeyPressed();
+        EXPECT_EQ(vm->pendingFunction, nullptr);
+        EXPECT_EQ(vm->regString, "a\x7f" "b");
+        EXPECT_TRUE(keys.listeners.empty());
+        EXPECT_EQ(keys.hidden, wasShowing ? 0 : 1);
+        EXPECT_EQ(keys.chars.size(), 1u);   // after Return: still queued
+    }
 }
 
 }  // namespace
