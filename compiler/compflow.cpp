@@ -113,9 +113,9 @@ bool VelBasicCompiler::compileFor() {
     if (token.kind == TOKEN_NAME && inFunction && currentFunction >= 0) {
         const vmUserFuncPrototype& prototype =
             vm.prototypes[size_t(vm.userFunctions[size_t(currentFunction)].prototypeIndex)];
-        auto local = prototype.localNames.find(name);
-        if (local != prototype.localNames.end()) {
-            type = prototype.localTypes[size_t(local->second)];
+        int32_t local = prototype.getLocalVar(name);
+        if (local >= 0) {
+            type = prototype.localTypes[size_t(local)];
             found = true;
         }
     }

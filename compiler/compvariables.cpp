@@ -148,20 +148,20 @@ bool VelBasicCompiler::compileVariable(bool takeAddress) {
     }
     if (token.kind != TOKEN_NAME) return fail("Expected variable name or user function name");
     const std::string name = token.text;
-    bool local = false;
+    bool isLocal = false;
     if (inFunction && currentFunction >= 0) {
         const vmUserFuncPrototype& prototype =
             vm.prototypes[size_t(vm.userFunctions[size_t(currentFunction)].prototypeIndex)];
-        auto found = prototype.localNames.find(name);
-        if (found != prototype.localNames.end()) {
-            addInstruction(OP_LOAD_LOCAL_VAR, VTP_INT, found->second);
-            regType = prototype.localTypes[size_t(found->second)];
+        int32_t local = prototype.getLocalVar(name);
+        if (local >= 0) {
+            addInstruction(OP_LOAD_LOCAL_VAR, VTP_INT, local);
+            regType = prototype.localTypes[size_t(local)];
             regType.byRef = false;
             regType.pointerLevel++;
-            local = true;
+            isLocal = true;
         }
     }
-    if (!local) {
+    if (!isLocal) {
         int32_t index = findVariable(name);
         if (index < 0) return fail("Unknown variable: " + name + ". Variables must be declared first with DIM");
         emitLoadVariable(index, vm.variables.variables[size_t(index)].type);

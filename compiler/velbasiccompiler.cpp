@@ -313,11 +313,5 @@ void VelBasicCompiler::markReaderPosition(int32_t& line, int32_t& column) const 
 bool VelBasicCompiler::prototypesMatch(int32_t a, int32_t b) const {
     if (a == b) return true;
     if (a < 0 || b < 0 || size_t(a) >= vm.prototypes.size() || size_t(b) >= vm.prototypes.size()) return false;
-    const vmUserFuncPrototype& p = vm.prototypes[size_t(a)];
-    const vmUserFuncPrototype& q = vm.prototypes[size_t(b)];
-    if (p.hasReturnValue != q.hasReturnValue || p.paramCount != q.paramCount) return false;
-    if (p.hasReturnValue && !p.returnType.equalsByRef(q.returnType)) return false;
-    for (int32_t i = 0; i < p.paramCount; ++i)
-        if (!p.localTypes[size_t(i)].equalsByRef(q.localTypes[size_t(i)])) return false;
-    return true;
+    return vm.prototypes[size_t(a)].matches(vm.prototypes[size_t(b)]);
 }
