@@ -111,7 +111,8 @@ public:
     // Records the program's state; the evaluation's temporaries then start above the
     // program's, and a pending long-running call is taken out of the machine.
     vmState saveState();
-    // Cuts back everything the evaluation added and puts the recorded state back. Not
+    // Cuts back everything the evaluation added and puts the recorded state back; a
+    // long-running call the evaluation began is dropped as restart drops one. Not
     // covered: globals it changed, dataReadPosition, currentCodeBlock, string constants,
     // and the slots of strings it left on the value stack (reclaimed at the next reset).
     void restoreState(const vmState& state);

@@ -477,6 +477,16 @@ TEST_F(Calls, GosubPastTheFrameLimitOverflows) {
     EXPECT_EQ(vm->frames.size(), size_t(VM_MAX_FRAMES));
 }
 
+TEST_F(Calls, AGosubReturnPopsAFunctionFrameTooThenFails) {
+    a->op(OP_CREATE_USER_FRAME, 0, a->function({}));
+    int32_t at = a->op(OP_RETURN);
+    a->end();
+    Outcome o = runToEnd();
+    EXPECT_EQ(o.text, "Stack error");
+    EXPECT_EQ(o.ip, at);
+    EXPECT_TRUE(vm->frames.empty()) << "popped before the return address was looked at";
+}
+
 // A gosub made inside a function keeps the function's locals in scope: storing a pointer to
 // one local into another passes the pointer check there as it does in the function's body.
 // Storing it into a global fails in both places.
