@@ -63,7 +63,8 @@ VornicMobileEditor::VornicMobileEditor(QWidget* parent)
     : QMainWindow(parent),
       pluginManager(true),
       preprocessor(sourceServers(*this)),
-      vm(&pluginManager, nullptr, maxDataSize, stackSize),
+      debugger(preprocessor.lineMapping()),
+      vm(&pluginManager, &debugger, maxDataSize, stackSize),
       basicCompiler(vm, pluginManager, false),
       idleTimer(this),
       pollTimer(this) {

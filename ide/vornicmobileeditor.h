@@ -21,6 +21,7 @@
 #include "ide/iappsettings.h"
 #include "ide/isourcefileformhost.h"
 #include "ide/isourcefilehost.h"
+#include "vm/debugger.h"
 #include "vm/ivmlongrunningfndonenotified.h"
 #include "vm/pluginmanager.h"
 #include "vm/velvm.h"
@@ -121,6 +122,7 @@ private:
     QIcon runIcon, stopIcon, pauseIcon, continueIcon;
     PluginManager pluginManager;
     compPreprocessor preprocessor;
+    Debugger debugger;  // the breakpoint list, over the preprocessor's line map
     VelVM vm;
     VelBasicCompiler basicCompiler;
 

@@ -34,6 +34,7 @@ void VornicMobileEditor::newProgram() {
         delete page;
     }
     forms.clear();
+    debugger.clearBreakpoints();
     compiledOk = false;
     addSourceTab(QString(), QString());
     blocker.unblock();

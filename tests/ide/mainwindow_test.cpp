@@ -40,6 +40,7 @@ public:
 
     PluginManager& plugins() { return e.pluginManager; }
     VelVM& vm() { return e.vm; }
+    Debugger& debugger() { return e.debugger; }
     VelBasicCompiler& compiler() { return e.basicCompiler; }
     compPreprocessor& preprocessor() { return e.preprocessor; }
     GlfwWindowDisplay& display() { return *e.display; }
@@ -246,6 +247,7 @@ TEST_F(MainWindowTest, LibrariesSitAtTheirPluginIndexes) {
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(libraryAt(plugins, i), expected[i]) << "index " << i;
     EXPECT_EQ(access->vm().doneNotifier, static_cast<IVMLongRunningFnDoneNotified*>(editor.get()));
+    EXPECT_EQ(access->vm().debugger, static_cast<IVMDebugger*>(&access->debugger()));
 }
 
 TEST_F(MainWindowTest, CompiledLibraryCallsCarryTheLibrarysIndex) {
@@ -297,7 +299,9 @@ TEST_F(MainWindowTest, TabsServeThePreprocessorByFileKey) {
     access->forms()[1]->editor()->insertPlainText("x");
     EXPECT_EQ(tabs->tabText(1), "lib/util.inc*");
     EXPECT_TRUE(child<QAction>("actionSave_All")->isEnabled());
+    access->debugger().addBreakpoint("lib/util.inc", 1);
     access->newProgram();
+    EXPECT_TRUE(access->debugger().breakpoints().empty());
     ASSERT_EQ(tabs->count(), 1);
     EXPECT_EQ(tabs->tabText(0), "unnamed");
     EXPECT_EQ(access->forms().size(), 1u);
