@@ -10,6 +10,10 @@ bool VelVM::pushFunctionFrame(int32_t userFunction) {
     frames.emplace_back();
     vmUserFuncStackFrame& frame = frames.back();
     frame.userFuncIndex = userFunction;
+    if (!spareLocals.empty()) {  // a returned frame's vector: no allocation per call
+        frame.localVarAddresses.swap(spareLocals.back());
+        spareLocals.pop_back();
+    }
     frame.localVarAddresses.assign(prototypes[size_t(f.prototypeIndex)].localTypes.size(), 0);
     frame.prevStackTop = data.stackTop;
     frame.prevTempBase = data.tempBase;
@@ -41,7 +45,7 @@ void VelVM::callUserFunc() {
 }
 
 void VelVM::returnUserFunc(bool freeTemporaries) {
-    const vmUserFuncStackFrame& frame = frames.back();
+    vmUserFuncStackFrame& frame = frames.back();
     if (freeTemporaries) unwindTempDestructors(0, 0);
     unwindStackDestructors(frame.prevStackTop);  // locals and by-value parameters die
     data.stackTop = frame.prevStackTop;
@@ -49,6 +53,7 @@ void VelVM::returnUserFunc(bool freeTemporaries) {
     data.tempBase = frame.prevTempBase;
     ip = frame.returnAddress;
     currentFrame = frame.prevCurrentFrame;
+    if (spareLocals.size() < spareLocalsKept) spareLocals.push_back(std::move(frames.back().localVarAddresses));
     frames.pop_back();
 }
 
