@@ -102,6 +102,8 @@ bool VelBasicCompiler::compileOperand(bool constantsOnly) {
         if (token.text == "arraymax") return compileArrayMax();
         return fail("Expected constant, variable or function");
     case TOKEN_FUNCTION: return compileFunctionCall(true);
+    case TOKEN_USER_FUNCTION: return compileUserFunctionCall(true, false, false);
+    case TOKEN_RUNTIME_FUNCTION: return compileUserFunctionCall(true, true, false);
     default:
         if (token.text == "&") return compileVariable();
         return fail("Expected constant, variable or function");

@@ -57,6 +57,23 @@ bool VelBasicCompiler::compileStatement() {
             ok = compilePrint(t == "printr");
         else if (t == "language")
             ok = compileLanguage();
+        else if (t == "function" || t == "sub") {
+            vmValType unused;
+            ok = compileUserFunctionHeader(0, unused);
+        } else if (t == "endfunction" || t == "endsub")
+            ok = compileEndFunction(t == "endfunction");
+        else if (t == "declare")
+            ok = compileDeclare();
+        else if (t == "runtime")
+            ok = compileRuntime();
+        else if (t == "bindcode")
+            ok = compileBindCode();
+        else if (t == "exec")
+            ok = compileExec();
+        else if (t == "begincodeblock")
+            ok = compileBeginCodeBlock();
+        else if (t == "endcodeblock")
+            ok = compileEndCodeBlock();
         else
             ok = compileStatementByKind();
     }
@@ -70,7 +87,10 @@ bool VelBasicCompiler::compileStatement() {
 
 bool VelBasicCompiler::compileStatementByKind() {
     if (token.kind == TOKEN_FUNCTION) return compileFunctionCall(false);
+    if (token.kind == TOKEN_USER_FUNCTION) return compileUserFunctionCall(false, false, false);
+    if (token.kind == TOKEN_RUNTIME_FUNCTION) return compileUserFunctionCall(false, true, false);
     // A variable reference, assigned to when "=" follows.
+    callAsStatement = true;
     if (!compileVariable()) return false;
     if (token.text == "=") return compileAssignment();
     return true;
@@ -115,8 +135,9 @@ bool VelBasicCompiler::compileJump(uint8_t opcode) {
 }
 
 bool VelBasicCompiler::compileReturn() {
-    // return (from gosub)
+    // return (from gosub) | return [expr] (from a function or sub)
     if (!getToken()) return false;
+    if (inFunction) return compileFunctionReturn();
     addInstruction(OP_RETURN, VTP_INT, 0);
     return true;
 }
@@ -125,6 +146,7 @@ bool VelBasicCompiler::compileEnd() {
     // end | end if
     if (!getToken()) return false;
     if (token.text == "if") return compileEndIf(false);
+    if (token.text == "function" || token.text == "sub") return compileEndFunction(token.text == "function");
     addInstruction(OP_END, VTP_INT, 0);
     return true;
 }

@@ -93,7 +93,14 @@ bool VelBasicCompiler::compileDim() {
             const std::string word = token.text;
             if (token.kind != TOKEN_NAME && token.kind != TOKEN_KEYWORD)
                 return fail("Expected 'single', 'double', 'integer', 'string' or type name");
-            if (word == "integer")
+            if (word == "function" || word == "sub") {
+                // A function-pointer type; the signature leaves the next token current.
+                vmValType pointer;
+                if (!compileUserFunctionHeader(3, pointer)) return false;
+                type.basicType = pointer.basicType;
+                type.prototypeIndex = pointer.prototypeIndex;
+                typed = true;
+            } else if (word == "integer")
                 type.basicType = VTP_INT;
             else if (word == "single" || word == "double")
                 type.basicType = VTP_REAL;
@@ -103,8 +110,10 @@ bool VelBasicCompiler::compileDim() {
                 type.basicType = vm.typeLibrary.findStructure(word);
             else
                 return fail("Expected 'single', 'double', 'integer', 'string' or type name");
-            typed = true;
-            if (!getToken()) return false;
+            if (type.basicType != VTP_FUNC_PTR) {
+                typed = true;
+                if (!getToken()) return false;
+            }
         }
         if (!typed) type.basicType = syntax == SYNTAX_TRADITIONAL_SUFFIX ? VTP_REAL : VTP_INT;
         type.arrayLevel = uint8_t(dims);
@@ -144,6 +153,10 @@ bool VelBasicCompiler::compileVariable(bool takeAddress) {
     bool address = false;
     if (token.text == "&") {
         if (!getToken()) return false;
+        if (token.kind == TOKEN_USER_FUNCTION) {
+            callAsStatement = false;
+            return compileFunctionPointer() && compilePostfix(false);
+        }
         address = true;
     }
     if (token.kind != TOKEN_NAME) return fail("Expected variable name or user function name");
@@ -172,7 +185,15 @@ bool VelBasicCompiler::compileVariable(bool takeAddress) {
 }
 
 bool VelBasicCompiler::compilePostfix(bool takeAddress) {
+    // Only the statement's own value may be a call of a sub; what its brackets hold may not.
+    const bool statement = callAsStatement;
+    callAsStatement = false;
     for (;;) {
+        if (token.text == "(" && token.kind == TOKEN_SYMBOL && regType.basicType == VTP_FUNC_PTR &&
+            regType.pointerLevel == 0 && regType.arrayLevel == 0) {
+            if (!compileUserFunctionCall(!statement, false, true)) return false;
+            continue;
+        }
         if (token.text == "." && token.kind == TOKEN_CONSTANT) {
             if (regType.effectivePointerLevel() != 0 || regType.arrayLevel != 0 || regType.basicType < 0)
                 return fail("Unexpected '.'");

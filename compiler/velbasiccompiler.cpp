@@ -121,6 +121,7 @@ bool VelBasicCompiler::compileProgram() {
     while (!error && !parser.atEnd() && compileStatement()) {
     }
     addInstruction(OP_END, VTP_INT, 0);
+    programSyntax = syntax;
     if (error) return false;
 
     for (const Fixup& fixup : gotoFixups) {

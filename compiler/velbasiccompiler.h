@@ -23,6 +23,7 @@
 
 class VelVM;
 class PluginManager;
+struct vmUserFuncPrototype;
 
 // The language modes a program can switch between with "language".
 enum compSyntax : int32_t {
@@ -175,6 +176,38 @@ public:
     // bits; text: a STRING's value.
     bool evaluateConstantExpression(int32_t& type, int32_t& value, std::string& text);
 
+    // ---- user functions and subs (compfunctions.cpp) ----
+    // mode 0: a definition, 1: "declare", 2: "runtime", 3: the signature of a function-pointer
+    // type after "as" (type receives it). The token is "function" or "sub".
+    bool compileUserFunctionHeader(int mode, vmValType& type);
+    bool compileDeclare();
+    bool compileRuntime();
+    bool compileEndFunction(bool isFunction);
+    bool compileFunctionReturn();
+    bool compileUserFunctionCall(bool needValue, bool isRuntime, bool viaPointer);
+    bool compileArgument(int32_t prototypeIndex, int32_t i);
+    bool compileFunctionPointer();
+    int32_t findOrAddPrototype(const vmUserFuncPrototype& prototype);
+    int32_t userFunctionIndex(const std::string& name) const;  // -1 when none
+    // Set by a statement that starts with a variable: a call through a pointer there may be a sub.
+    bool callAsStatement = false;
+
+    // ---- code blocks (compcodeblocks.cpp) ----
+    bool compileBeginCodeBlock();
+    bool compileEndCodeBlock();
+    bool compileBindCode();
+    bool compileExec();
+
+    // ---- watches and the call stack (compwatch.cpp) ----
+    // Appends the code of one expression, ending in OP_END, after the program; its locals are
+    // functionIndex's when inFunction. type receives the value's type.
+    bool compileExpressionText(const std::string& text, vmValType& type, bool inFunction, int32_t functionIndex);
+    std::string userFunctionName(int32_t index) const;
+    std::string gosubLabelName(int32_t returnAddress) const;
+    std::string standardFunctionName(int32_t index) const;
+    // The language mode in force when the program's compilation ended; watches use it.
+    int32_t programSyntax = SYNTAX_VORNIC;
+
 private:
     // ITokenVocabulary: the classifier's view of the tables.
     bool isLibraryFunction(const std::string& name) const override;
@@ -202,6 +235,9 @@ private:
     void emitLoadVariable(int32_t index, const vmValType& type);
     bool compileStatementByKind();
     bool compileIncrement(const compFlowControl& record, int32_t line, int32_t column);
+    bool compileParameterList(vmUserFuncPrototype& prototype);
+    bool compileParameter(vmUserFuncPrototype& prototype);
+    bool compileTypeAs(const std::string& name, vmValType& type, bool typed);
     void markReaderPosition(int32_t& line, int32_t& column) const;
 
     // What the libraries know of a name, asked once per name and compilation: every name
