@@ -1,5 +1,6 @@
 // Flow control: if / elseif / else / endif, for / next, while / wend, do / loop. Forward
 // jumps are emitted with operand 0 and patched when their structure closes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,21 +11,25 @@
 
 namespace {
 
-// A REAL step as text the tokenizer reads back as the same value: it has no exponent
-// notation, so 1e+06 is spelt 1000000 and 1e-05 0.00001.
+// A REAL step as text the tokenizer reads back as exactly the same value: the fewest
+// significant digits (at most 9) that do, in plain notation, as the reader has no exponents.
 std::string stepText(float step) {
-    std::string text = realToString(step);
-    if (text.find('e') == std::string::npos) return text;
-    const float rounded = stringToReal(text);
-    const int exponent = int(std::floor(std::log10(std::fabs(rounded))));
-    const int decimals = exponent >= 0 ? 0 : 5 - exponent;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, double(rounded));
-    text = buffer;
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0') text.pop_back();
-        if (text.back() == '.') text.pop_back();
+    if (step == 0.0f || !std::isfinite(step)) return "0.0";
+    const int exponent = int(std::floor(std::log10(std::fabs(double(step)))));
+    std::string text;
+    for (int digits = 1; digits <= 9; ++digits) {
+        const int decimals = std::max(0, digits - 1 - exponent);
+        char buffer[512];
+        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, double(step));
+        text = buffer;
+        if (text.find('.') != std::string::npos) {
+            while (text.back() == '0') text.pop_back();
+            if (text.back() == '.') text.pop_back();
+        }
+        if (stringToReal(text) == step) break;
     }
+    // Digits alone would read as an INT, which cannot hold every large step.
+    if (text.find('.') == std::string::npos) text += ".0";
     return text;
 }
 

@@ -18,7 +18,9 @@ bool VelBasicCompiler::compileStatement() {
         ok = compileLabel();
     } else {
         const std::string& t = token.text;
-        if (t == "dim")
+        if (t == "struc" || t == "type")
+            ok = compileStructure();
+        else if (t == "dim")
             ok = compileDim();
         else if (t == "goto")
             ok = compileJump(OP_JUMP);
@@ -53,8 +55,18 @@ bool VelBasicCompiler::compileStatement() {
             if (ok) addInstruction(OP_RUN, VTP_INT, 0);
         } else if (t == "const")
             ok = compileConst();
+        else if (t == "alloc")
+            ok = compileAlloc();
+        else if (t == "data")
+            ok = compileData();
+        else if (t == "read")
+            ok = compileRead();
+        else if (t == "reset")
+            ok = compileReset();
         else if (t == "print" || t == "printr")
             ok = compilePrint(t == "printr");
+        else if (t == "input")
+            ok = compileInput();
         else if (t == "language")
             ok = compileLanguage();
         else if (t == "function" || t == "sub") {
@@ -62,6 +74,8 @@ bool VelBasicCompiler::compileStatement() {
             ok = compileUserFunctionHeader(0, unused);
         } else if (t == "endfunction" || t == "endsub")
             ok = compileEndFunction(t == "endfunction");
+        else if (t == "declare" && (next.text == "struc" || next.text == "type"))
+            ok = getToken() && compileStructureDeclaration();
         else if (t == "declare")
             ok = compileDeclare();
         else if (t == "runtime")

@@ -1,4 +1,5 @@
-// Variables: DIM of global variables, variable references with field access and indexing.
+// Variables: DIM of globals, locals and structure fields, variable references with field
+// access and indexing.
 #include "compiler/velbasiccompiler.h"
 #include "vm/velvm.h"
 
@@ -31,9 +32,8 @@ int32_t VelBasicCompiler::newVariable(const std::string& name, const vmValType& 
     return index;
 }
 
-bool VelBasicCompiler::compileDim() {
-    // dim decl { "," decl }
-    // decl = [structure] ["&"] name[suffix] { "(" expr { "," expr } ")" } [as type] ["=" expr]
+bool VelBasicCompiler::compileDim(bool fieldMode) {
+    // dim decl ["=" expr] { "," decl ["=" expr] }   (a field line: decl { "," decl })
     if (token.text == "dim" && !getToken()) return false;
     if (atSeparatorOrEnd()) return fail("Expected variable declaration");
     for (bool first = true; !atSeparatorOrEnd(); first = false) {
@@ -41,88 +41,49 @@ bool VelBasicCompiler::compileDim() {
             if (token.text != ",") return fail("Expected ','");
             if (!getToken()) return false;
         }
+        std::string name;
         vmValType type;
-        bool typed = false;
-        if (token.kind == TOKEN_NAME) {
-            int32_t structure = vm.typeLibrary.findStructure(token.text);
-            if (structure >= 0) {
-                type.basicType = structure;
-                typed = true;
-                if (!getToken()) return false;
-            }
-        }
-        if (token.text == "&") {
-            type.pointerLevel = 1;
-            if (!getToken()) return false;
-        }
-        if (token.kind != TOKEN_NAME && token.kind != TOKEN_USER_FUNCTION && token.kind != TOKEN_RUNTIME_FUNCTION)
-            return fail("Expected name");
-        const bool isName = token.kind == TOKEN_NAME;
-        const std::string name = token.text;
-        if (!getToken()) return false;
-        if (!isName) return fail("Expected variable name");
-        if (isSuffix(name.back())) {
-            if (typed) return fail("\"" + name + "\" is a structure variable, and cannot end with #, $, % or !");
-            type.basicType = suffixType(name.back());
-            typed = true;
-        }
-
-        int32_t dims = 0;
-        while (token.text == "(") {
-            for (;;) {
-                if (dims >= VM_MAX_DIMENSIONS)
-                    return fail("Arrays cannot have more than " + std::to_string(VM_MAX_DIMENSIONS) + " dimensions.");
-                if (!getToken()) return false;
-                if (type.pointerLevel) {
-                    if (token.text != ")") return fail("Use '()' to declare a pointer to an array");
-                } else {
-                    if (!compileExpression()) return false;
-                    if (!compileConvert(VTP_INT)) return false;
-                    compilePush();
-                }
-                ++dims;
-                if (token.text == ")") break;
-                if (token.text != ",") return fail("Expected ')' or ','");
-            }
-            if (!getToken()) return false;
-        }
-
-        if (token.text == "as") {
-            if (typed) return fail("'" + name + "'s type has already been defined. Cannot use 'as' here.");
-            if (!getToken()) return false;
-            const std::string word = token.text;
-            if (token.kind != TOKEN_NAME && token.kind != TOKEN_KEYWORD)
-                return fail("Expected 'single', 'double', 'integer', 'string' or type name");
-            if (word == "function" || word == "sub") {
-                // A function-pointer type; the signature leaves the next token current.
-                vmValType pointer;
-                if (!compileUserFunctionHeader(3, pointer)) return false;
-                type.basicType = pointer.basicType;
-                type.prototypeIndex = pointer.prototypeIndex;
-                typed = true;
-            } else if (word == "integer")
-                type.basicType = VTP_INT;
-            else if (word == "single" || word == "double")
-                type.basicType = VTP_REAL;
-            else if (word == "string")
-                type.basicType = VTP_STRING;
-            else if (vm.typeLibrary.findStructure(word) >= 0 && token.kind == TOKEN_NAME)
-                type.basicType = vm.typeLibrary.findStructure(word);
-            else
-                return fail("Expected 'single', 'double', 'integer', 'string' or type name");
-            if (type.basicType != VTP_FUNC_PTR) {
-                typed = true;
-                if (!getToken()) return false;
-            }
-        }
-        if (!typed) type.basicType = syntax == SYNTAX_TRADITIONAL_SUFFIX ? VTP_REAL : VTP_INT;
-        type.arrayLevel = uint8_t(dims);
+        if (!compileDeclaration(fieldMode, name, type)) return false;
         if (!checkName(name)) return false;
+        if (fieldMode) {
+            const int32_t structure = vm.typeLibrary.currentStructure;
+            const std::string& structureName = vm.typeLibrary.structures[size_t(structure)].name;
+            if (vm.typeLibrary.findField(structure, name) >= 0)
+                return fail("Field '" + name + "' has already been DIMmed in structure '" + structureName + "'");
+            if (type.isStructure() && type.pointerLevel == 0 &&
+                !vm.typeLibrary.structures[size_t(type.basicType)].implemented)
+                return fail("Cannot include not yet implemented structure '" +
+                            vm.typeLibrary.structures[size_t(type.basicType)].name + "'");
+            vm.typeLibrary.newField(name, type);
+            continue;
+        }
+        if (!declareVariable(name, type)) return false;
+    }
+    return true;
+}
 
-        if (type.isStructure() && !vm.typeLibrary.structures[size_t(type.basicType)].implemented)
-            return fail("Structure type '" + vm.typeLibrary.structures[size_t(type.basicType)].name +
-                        "' has not been defined yet");
-        int32_t index = findVariable(name);
+// OP_DECLARE of a global, or OP_DECLARE_LOCAL of a local inside a function, then the
+// initialiser when "=" follows. The bounds were pushed by compileDeclaration.
+bool VelBasicCompiler::declareVariable(const std::string& name, const vmValType& type) {
+    if (type.isStructure() && !vm.typeLibrary.structures[size_t(type.basicType)].implemented)
+        return fail("Structure type '" + vm.typeLibrary.structures[size_t(type.basicType)].name +
+                    "' has not been defined yet");
+    const bool local = inFunction && currentFunction >= 0;
+    int32_t index;
+    if (local) {
+        vmUserFuncPrototype& prototype = vm.prototypes[size_t(vm.userFunctions[size_t(currentFunction)].prototypeIndex)];
+        index = prototype.getLocalVar(name);
+        if (index >= 0) {
+            if (!prototype.localTypes[size_t(index)].equals(type))
+                return fail("Local variable '" + name + "' has already been allocated as a different type.");
+        } else {
+            index = prototype.newLocalVar(name, type);
+        }
+        addInstruction(OP_DECLARE_LOCAL, VTP_INT, index);
+        // The frame frees the local's strings when it ends.
+        if (vm.typeLibrary.containsString(type)) addInstruction(OP_REG_DESTRUCTOR, VTP_INT, vm.typeTableIndex(type));
+    } else {
+        index = findVariable(name);
         if (index >= 0) {
             if (!vm.variables.variables[size_t(index)].type.equals(type))
                 return fail("Variable '" + name + "' has already been allocated as a different type.");
@@ -130,12 +91,104 @@ bool VelBasicCompiler::compileDim() {
             index = newVariable(name, type);
         }
         addInstruction(OP_DECLARE, VTP_INT, index);
-        if (type.pointerLevel == 0) operandStack.resize(operandStack.size() - size_t(dims));
+    }
+    if (type.pointerLevel == 0) operandStack.resize(operandStack.size() - size_t(type.arrayLevel));
 
-        if (token.text == "=") {
-            emitLoadVariable(index, type);
-            if (!compileDeref()) return false;
-            if (!compileAssignment()) return false;
+    if (token.text != "=") return true;
+    if (local) {
+        addInstruction(OP_LOAD_LOCAL_VAR, VTP_INT, index);
+        regType = type;
+        regType.byRef = false;
+        regType.pointerLevel++;
+    } else {
+        emitLoadVariable(index, type);
+    }
+    return compileDeref() && compileAssignment();
+}
+
+bool VelBasicCompiler::compileDeclaration(bool fieldMode, std::string& name, vmValType& type) {
+    // [structure] ["&"] name[suffix] { "(" bound { "," bound } ")" } [as type]
+    // A DIM's bounds are run-time expressions, pushed for the declare opcode; a field's are
+    // constants; a pointer's brackets are empty.
+    bool typed = false;
+    if (token.kind == TOKEN_NAME) {
+        int32_t structure = vm.typeLibrary.findStructure(token.text);
+        if (structure >= 0) {
+            type.basicType = structure;
+            typed = true;
+            if (!getToken()) return false;
+        }
+    }
+    if (token.text == "&") {
+        type.pointerLevel = 1;
+        if (!getToken()) return false;
+    }
+    if (token.kind != TOKEN_NAME && token.kind != TOKEN_USER_FUNCTION && token.kind != TOKEN_RUNTIME_FUNCTION)
+        return fail("Expected name");
+    if (token.kind != TOKEN_NAME) return fail("Expected variable name");
+    name = token.text;
+    if (!getToken()) return false;
+    if (isSuffix(name.back())) {
+        if (typed) return fail("\"" + name + "\" is a structure variable, and cannot end with #, $, % or !");
+        type.basicType = suffixType(name.back());
+        typed = true;
+    }
+
+    int32_t dims = 0;
+    int32_t boundLine = -1, boundColumn = 0;
+    while (token.text == "(" && token.kind == TOKEN_SYMBOL) {
+        for (;;) {
+            if (dims >= VM_MAX_DIMENSIONS)
+                return fail("Arrays cannot have more than " + std::to_string(VM_MAX_DIMENSIONS) + " dimensions.");
+            if (!getToken()) return false;
+            if (type.pointerLevel) {
+                if (token.text != ")") return fail("Use '()' to declare a pointer to an array");
+                type.addDimension(0);
+            } else if (fieldMode) {
+                const int32_t line = token.line, column = token.column;
+                if (boundLine < 0) {
+                    boundLine = line;
+                    boundColumn = column;
+                }
+                int32_t boundType = VTP_INT, bound = 0;
+                std::string unused;
+                if (!evaluateConstantExpression(boundType, bound, unused)) return false;
+                // A negative count would shrink the structure and overlap the fields after it.
+                if (bound < 0) {
+                    moveTo(line, column);
+                    return fail("Array size must be 0 or greater");
+                }
+                if (bound == INT32_MAX) {
+                    moveTo(line, column);
+                    return fail("Variable is too big");
+                }
+                type.addDimension(bound + 1);
+            } else {
+                if (!compileExpression()) return false;
+                if (!compileConvert(VTP_INT)) return false;
+                compilePush();
+                type.addDimension(0);
+            }
+            ++dims;
+            if (token.text == ")") break;
+            if (token.text != ",") return fail("Expected ')' or ','");
+        }
+        if (!getToken()) return false;
+    }
+
+    if (token.text == "as") {
+        if (!compileTypeAs(name, type, typed)) return false;
+        typed = true;
+    }
+    if (!typed) type.basicType = syntax == SYNTAX_TRADITIONAL_SUFFIX ? VTP_REAL : VTP_INT;
+
+    if (fieldMode && type.pointerLevel == 0 &&
+        (!type.isStructure() || vm.typeLibrary.structures[size_t(type.basicType)].implemented)) {
+        // The structure's size must stay within what the machine can hold.
+        const vmStructure& s = vm.typeLibrary.structures[size_t(vm.typeLibrary.currentStructure)];
+        if (s.dataSize >= vm.data.maxDataSize || vm.typeLibrary.isTooBig(type, vm.data.maxDataSize - s.dataSize)) {
+            if (boundLine >= 0) moveTo(boundLine, boundColumn);
+            return fail("Variable is too big");
         }
     }
     return true;

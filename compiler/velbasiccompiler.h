@@ -137,7 +137,11 @@ public:
     void compileSwap();
 
     // ---- variables (compvariables.cpp) ----
-    bool compileDim();
+    // fieldMode: a field line of the structure being defined (constant bounds, no code).
+    bool compileDim(bool fieldMode = false);
+    bool compileStructure();
+    bool compileStructureDeclaration();
+    bool compileAlloc();
     bool compileVariable(bool takeAddress = false);
     bool compilePostfix(bool takeAddress);
     int32_t findVariable(const std::string& name) const;
@@ -160,6 +164,10 @@ public:
     bool compileWend();
     bool compileDo();
     bool compileLoop();
+    bool compileData();
+    bool compileRead();
+    bool compileReset();
+    bool compileInput();
 
     // ---- library calls (compfunctioncall.cpp) ----
     // mode 0: arguments follow in the source; 1: one argument in reg; 2: two in reg2, reg.
@@ -238,6 +246,8 @@ private:
     bool compileParameterList(vmUserFuncPrototype& prototype);
     bool compileParameter(vmUserFuncPrototype& prototype);
     bool compileTypeAs(const std::string& name, vmValType& type, bool typed);
+    bool compileDeclaration(bool fieldMode, std::string& name, vmValType& type);
+    bool declareVariable(const std::string& name, const vmValType& type);
     void markReaderPosition(int32_t& line, int32_t& column) const;
 
     // What the libraries know of a name, asked once per name and compilation: every name
@@ -259,4 +269,7 @@ private:
     // The OP_DEREFs compileDeref emitted at the very end of the code, oldest first: the only
     // instructions compileTakeAddress may remove (twice for "&p = ..." on a pointer p).
     std::vector<int32_t> removableDerefs;
+    // The string constant empty DATA items read as; checked before reuse, so a new program
+    // needs no reset of it.
+    int32_t emptyDataConstant = -1;
 };
