@@ -263,7 +263,7 @@ TEST_F(Breakpoints, PausingThenResumingRunsTheInstructionStoppedOnFirst) {
 //    4  g = fp(1)    (fp = f)         12    return 0
 //    5  if g = 0 then goto 7          13    rec: return f(n - 1)
 //    6  nop                           14  (end of f)
-//    7  goto over                     15  function h(): return 7
+//    7  goto over                     15  function h(m): return 7
 //    8  sub: nop                      16  over: end
 class Stepping : public Breakpoints {
 protected:
@@ -273,7 +273,7 @@ protected:
 
     void SetUp() override {
         f = a->function({{"n", T::Int()}}, T::Int());
-        h = a->function({}, T::Int());
+        h = a->function({{"m", T::Int()}}, T::Int());  // callable through fp too
         g = a->var("g", T::Int());
         line(1);
         a->op(OP_DECLARE, 0, g);
@@ -446,6 +446,21 @@ TEST_F(Stepping, StepsAsTheIdeRunsThem) {
         EXPECT_EQ(vm->frames.size(), r.stopDepth) << r.name;
         EXPECT_TRUE(vm->tempBreakpoints.empty()) << r.name;
         EXPECT_TRUE(patched().empty()) << r.name;
+    }
+}
+
+TEST_F(Stepping, StepIntoAPointerCallStopsInWhicheverFunctionRuns) {
+    const int32_t pointerValue = start[4] + 2;  // the constant loaded into the pointer
+    ASSERT_EQ(vm->code[size_t(pointerValue)].opcode, OP_LOAD_CONST);
+    for (int32_t target : {f, h}) {
+        vm->code[size_t(pointerValue)].operand = target + 1;
+        runTo(start[4]);
+        vm->stepOverTarget(true);
+        Outcome o = resume();
+        EXPECT_TRUE(o.stopped);
+        EXPECT_EQ(o.ip, target == f ? start[11] : start[15]);
+        EXPECT_EQ(vm->frames.size(), 1u);
+        EXPECT_EQ(vm->frames.back().userFuncIndex, target);
     }
 }
 
