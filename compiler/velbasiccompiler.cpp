@@ -108,6 +108,7 @@ void VelBasicCompiler::clearState() {
     flowStack.clear();
     syntax = defaultSyntax;
     inFunction = false;
+    callAsStatement = false;
     removableDerefs.clear();
 }
 
