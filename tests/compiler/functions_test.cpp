@@ -42,6 +42,12 @@ const ErrorCase errorCases[] = {
     {"runtime sub r(a)\nsub r(b)", "Function/sub does not match its RUNTIME declaration", 1, 8},
     {"declare function f(a)\nfunction f(b)", "Function/subroutine does not match how it was DECLAREd", 1, 13},
     {"declare function f(a)\nsub f(a)", "Function/subroutine does not match how it was DECLAREd", 1, 8},
+    {"struc pt\ndim x\nendstruc\nsub pt()", "'pt' has already been used as a structure name", 3, 6},
+    {"declare struc pt\nsub s(p as pt)", "Structure type 'pt' has not been defined yet", 1, 13},
+    {"declare struc pt\nfunction pt f()", "Structure type 'pt' has not been defined yet", 1, 15},
+    {"struc pt\ndim x\nendstruc\nfunction pt f$()", "\"f$\" is a structure variable, and cannot end with #, $, % or !", 3, 12},
+    {"struc pt\ndim x\nendstruc\nstruc other\ndim x\nendstruc\nsub s(p as pt)\nendsub\ndim o as other\ns(o)",
+     "Types do not match", 9, 3},
     // ends and returns
     {"endfunction", "'endfunction' without 'function'", 0, 0},
     {"sub s()\nendfunction", "'endfunction' without 'function'", 1, 0},
@@ -118,6 +124,8 @@ const RunCase runCases[] = {
     // a sub through a pointer inside an expression's brackets still needs a value
     {SYNTAX_VORNIC, "function f(x)\nreturn x + 1\nendfunction\ndim p as function(x)\np = &f\np(p(1))\nprintr p(p(1))", "3\n"},
     // null for pointer and function-pointer parameters
+    // a pointer parameter may name a structure that is only declared so far
+    {SYNTAX_VORNIC, "declare struc pt\nsub s(&p as pt)\nprintr &p = null\nendsub\ns(null)\nstruc pt\ndim x\nendstruc", "-1\n"},
     {SYNTAX_VORNIC, "sub s(&a, g as sub())\nprintr &a = null; g = null\nendsub\ns(null, null)", "-1-1\n"},
     // traditional: a sub with arguments, and a function through a pointer keeps its brackets
     {SYNTAX_TRADITIONAL, "function f(x)\nreturn x * 3\nendfunction\ndim p as function(x)\np = &f\nprintr p(2)", "6\n"},
@@ -261,11 +269,12 @@ protected:
 TEST_F(PausedProgram, WatchesReadGlobalsLocalsAndCallFunctions) {
     pauseAt("dim total = 40, name$ = \"vornic\"\n"
             "function addto(n)\n"
+            "dim dbl = n * 2\n"
             "total = total + n\n"
             "return total\n"
             "endfunction\n"
             "printr addto(2)",
-            2);
+            3);
     ASSERT_GE(f.vm->currentFrame, 0);
     const int32_t function = frameFunction();
     const size_t codeSize = f.vm->code.size();
@@ -276,6 +285,8 @@ TEST_F(PausedProgram, WatchesReadGlobalsLocalsAndCallFunctions) {
     EXPECT_EQ(watch("total + 1"), "41");
     EXPECT_EQ(watch("n * 10", true, function), "20");
     EXPECT_EQ(watch("total + n", true, function), "42");
+    EXPECT_EQ(watch("dbl + 1", true, function), "5");
+    EXPECT_EQ(watch("dbl"), "compile error: Unknown variable: dbl. Variables must be declared first with DIM");
     EXPECT_EQ(watch("name$ + \"!\""), "vornic!");
     // a call from a watch runs the function on top of the paused one
     EXPECT_EQ(watch("addto(100)"), "140");
