@@ -168,4 +168,17 @@ TEST_F(DebuggedProgram, StepIntoAndOutOfAFunction) {
     EXPECT_EQ(watch("total"), "50");
 }
 
+// The header line holds the jump over the body, which the main flow reaches first: the
+// breakpoint stops there, once, and not at the calls.
+TEST_F(DebuggedProgram, ABreakpointOnAFunctionHeaderStopsWhereTheMainFlowPassesIt) {
+    debugger.addBreakpoint("main.vrnm", 3);
+    Outcome o = resume();
+    ASSERT_TRUE(o.stopped);
+    EXPECT_EQ(o.line, 3);
+    EXPECT_EQ(vm->code[size_t(o.ip)].opcode, OP_JUMP);
+    EXPECT_TRUE(vm->frames.empty());
+    o = resume();
+    EXPECT_TRUE(o.ended) << o.text;
+}
+
 }  // namespace
