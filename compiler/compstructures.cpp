@@ -26,6 +26,9 @@ bool VelBasicCompiler::compileStructure() {
 
     if (token.text == "endstruc" || token.text == "end") return fail("Expected DIM or field name");
     while (token.text != "endstruc" && token.text != "end") {
+        // The program ended inside the definition.
+        if (token.kind == TOKEN_EOF || (parser.atEnd() && token.kind == TOKEN_SYMBOL && token.text == " "))
+            return fail("Expected 'END " + word + "'");
         if (!compileDim(true) || !skipSeparators()) return false;
     }
     if (token.text == "end") {
