@@ -139,6 +139,37 @@ TEST(CompilerFunctions, ProgramsThatRun) {
     }
 }
 
+// A stand-in for a library that looks functions up by name: it answers its argument as an
+// untyped function reference (user-function index + 1, 0 for none).
+void functionReference(IDLL_Vornic_Runtime& r) { r.setIntResult(r.getIntParam(1)); }
+
+TEST(CompilerFunctions, UntypedReferencesAreCheckedWhenStored) {
+    CompilerFixture f;
+    f.plugins.push_back(std::make_unique<TestPlugin>("lookup", nullptr, [](IDLL_Vornic_FunctionRegistry& reg) {
+        reg.registerFunction("reference", functionReference, DLL_BASIC_FUNC_REF);
+        reg.addParam(DLL_BASIC_INT);
+    }));
+    f.manager->addLibrary(f.plugins.back().get());
+    const std::string functions =
+        "function one(a)\nreturn a + 1\nendfunction\nfunction two(a, b)\nreturn a + b\nendfunction\n"
+        "sub call(h as function(x))\nprintr h(10)\nendsub\ndim p as function(x)\n";
+    const struct {
+        const char* statements;
+        const char* expected;
+    } cases[] = {
+        {"p = reference(1)\nprintr p(5)", "6\n"},
+        {"call(reference(1))", "11\n"},
+        {"p = reference(0)\nprintr p = null", "-1\n"},
+        {"p = reference(2)", "run error: Function/sub pointer is incompatible"},
+        {"call(reference(2))", "run error: Function/sub pointer is incompatible"},
+        {"p = reference(0)\nprintr p(1)", "run error: Unset pointer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statements);
+        EXPECT_EQ(f.compileAndRun(functions + c.statements), c.expected);
+    }
+}
+
 std::vector<uint8_t> opcodes(const VelVM& vm, size_t from, size_t to) {
     std::vector<uint8_t> list;
     for (size_t i = from; i < to && i < vm.code.size(); ++i) list.push_back(vm.code[i].opcode);
@@ -287,7 +318,10 @@ TEST_F(PausedProgram, WatchesReadGlobalsLocalsAndCallFunctions) {
     EXPECT_EQ(watch("total + n", true, function), "42");
     EXPECT_EQ(watch("dbl + 1", true, function), "5");
     EXPECT_EQ(watch("dbl"), "compile error: Unknown variable: dbl. Variables must be declared first with DIM");
+    // the literal's constant stays, as a constant expression's does; its string slot does not
+    const size_t constants = f.vm->stringConstants.size();
     EXPECT_EQ(watch("name$ + \"!\""), "vornic!");
+    EXPECT_EQ(f.vm->stringConstants.size(), constants + 1);
     // a call from a watch runs the function on top of the paused one
     EXPECT_EQ(watch("addto(100)"), "140");
     EXPECT_EQ(watch("n"), "compile error: Unknown variable: n. Variables must be declared first with DIM");
