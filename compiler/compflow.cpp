@@ -156,9 +156,26 @@ bool VelBasicCompiler::compileFor() {
     int32_t stepValue = type.basicType == VTP_INT ? 1 : 0x3F800000;  // 1 or 1.0
     if (token.text == "step") {
         if (!getToken()) return false;
-        int32_t stepType = type.basicType;
+        const int32_t stepLine = token.line, stepColumn = token.column;
+        int32_t stepType = -1;
         std::string unused;
+        const vmValType limitType = regType;  // the comparison below still needs it
         if (!evaluateConstantExpression(stepType, stepValue, unused)) return false;
+        regType = limitType;
+        if (stepType != VTP_INT && stepType != VTP_REAL) return fail("Incorrect data type");
+        if (stepType == VTP_INT && type.basicType == VTP_REAL) {
+            const float real = float(stepValue);
+            std::memcpy(&stepValue, &real, sizeof real);
+        } else if (stepType == VTP_REAL && type.basicType == VTP_INT) {
+            float real;
+            std::memcpy(&real, &stepValue, sizeof real);
+            // Truncated as the machine converts; a fraction that becomes 0 would never end.
+            stepValue = real >= -2147483648.0f && real < 2147483648.0f ? int32_t(real) : INT32_MIN;
+            if (stepValue == 0 && real != 0.0f) {
+                moveTo(stepLine, stepColumn);
+                return fail("Step truncates to 0 for an Integer loop variable");
+            }
+        }
     }
     int sign;
     std::string text;
