@@ -74,7 +74,7 @@ bool VelBasicCompiler::compileStatement() {
             ok = compileUserFunctionHeader(0, unused);
         } else if (t == "endfunction" || t == "endsub")
             ok = compileEndFunction(t == "endfunction");
-        else if (t == "declare" && (next.text == "struc" || next.text == "type"))
+        else if (t == "declare" && (toLowerCase(next.text) == "struc" || toLowerCase(next.text) == "type"))
             ok = getToken() && compileStructureDeclaration();
         else if (t == "declare")
             ok = compileDeclare();

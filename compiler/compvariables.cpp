@@ -182,8 +182,8 @@ bool VelBasicCompiler::compileDeclaration(bool fieldMode, std::string& name, vmV
     }
     if (!typed) type.basicType = syntax == SYNTAX_TRADITIONAL_SUFFIX ? VTP_REAL : VTP_INT;
 
-    if (fieldMode && type.pointerLevel == 0 &&
-        (!type.isStructure() || vm.typeLibrary.structures[size_t(type.basicType)].implemented)) {
+    if (fieldMode && (type.pointerLevel != 0 || !type.isStructure() ||
+                      vm.typeLibrary.structures[size_t(type.basicType)].implemented)) {
         // The structure's size must stay within what the machine can hold.
         const vmStructure& s = vm.typeLibrary.structures[size_t(vm.typeLibrary.currentStructure)];
         if (s.dataSize >= vm.data.maxDataSize || vm.typeLibrary.isTooBig(type, vm.data.maxDataSize - s.dataSize)) {
