@@ -178,6 +178,24 @@ TEST(CompilerStatements, ForStepsAreAddedExactly) {
     }
 }
 
+TEST(CompilerDeclarations, LocalStringsAreFreedWhenTheirFrameEnds) {
+    // Strings of locals, directly or inside a structure or array, go when the call returns.
+    CompilerFixture f;
+    ASSERT_TRUE(f.compile("struc named: dim id, name$: endstruc\n"
+                          "function make(n)\n"
+                          "  dim s$ = \"text\" + n, named item, list$(3)\n"
+                          "  item.name$ = s$ + \"!\" : list$(n % 4) = s$\n"
+                          "  return 1\n"
+                          "end function\n"
+                          "dim i, total\n"
+                          "for i = 1 to 200 : total = total + make(i) : next\n"
+                          "printr total"))
+        << f.compiler->errorText;
+    EXPECT_EQ(f.run(), "");
+    EXPECT_EQ(CompilerFixture::output, "200\n");
+    EXPECT_LT(f.vm->strings.inUseCount(), 20);
+}
+
 // ---- input into numbers, with stand-ins for the line input and "val" ----
 
 std::string inputLine;
