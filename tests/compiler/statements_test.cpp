@@ -178,6 +178,37 @@ TEST(CompilerStatements, ForStepsAreAddedExactly) {
     }
 }
 
+TEST(CompilerDeclarations, BoundsGiveCountsOutermostFirst) {
+    CompilerFixture f;
+    ASSERT_TRUE(f.compile("type p: x, y$: end type\n"
+                          "struc q: dim x, y$: endstruc\n"
+                          "struc s: dim a(2, 3), b#, p &link: endstruc\n"
+                          "dim g(2, 3), h(2)(3)"))
+        << f.compiler->errorText;
+    const vmTypeLibrary& types = f.vm->typeLibrary;
+    const vmStructure& p = types.structures[size_t(types.findStructure("p"))];
+    const vmStructure& q = types.structures[size_t(types.findStructure("q"))];
+    EXPECT_EQ(p.dataSize, q.dataSize);
+    EXPECT_TRUE(p.containsString && q.containsString);
+    EXPECT_EQ(types.fields[size_t(types.findField(types.findStructure("q"), "y$"))].dataOffset, 1);
+
+    const int32_t s = types.findStructure("s");
+    const vmValType& a = types.fields[size_t(types.findField(s, "a"))].type;
+    EXPECT_EQ(a.arrayLevel, 2);
+    EXPECT_EQ(a.dims[1], 3);  // the first bound written is the outermost dimension
+    EXPECT_EQ(a.dims[0], 4);
+    EXPECT_EQ(types.fields[size_t(types.findField(s, "b#"))].dataOffset, (4 * 1 + 2) * 3 + 2);
+    EXPECT_EQ(types.structures[size_t(s)].dataSize, 20 + 1 + 1);
+
+    EXPECT_EQ(f.run(), "");
+    for (const char* name : {"g", "h"}) {
+        SCOPED_TRACE(name);
+        const vmValType& t = f.vm->variables.variables[size_t(f.compiler->findVariable(name))].type;
+        EXPECT_EQ(t.dims[1], 3);
+        EXPECT_EQ(t.dims[0], 4);
+    }
+}
+
 TEST(CompilerDeclarations, LocalStringsAreFreedWhenTheirFrameEnds) {
     // Strings of locals, directly or inside a structure or array, go when the call returns.
     CompilerFixture f;
