@@ -25,8 +25,11 @@ int main(int argc, char** argv) {
             editor.show();
             break;
         case ArgumentParser::RunFile:
-            editor.openFileFromCommandLine(arguments.filename());
-            editor.compileAndRunFromCommandLine();
+            // A file that cannot be read is not run as an empty program.
+            if (editor.openFileFromCommandLine(arguments.filename()))
+                editor.compileAndRunFromCommandLine();
+            else
+                editor.show();
             break;
         default:
             editor.show();

@@ -2,16 +2,23 @@
 // passed on to the main window.
 #include "ide/mobilesourcefileform.h"
 
+#include <QFile>
 #include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextStream>
 
 #include "base/pathhelpers.h"
 #include "base/qt/qtstrings.h"
+#include "ide/idedialogs.h"
 #include "ide/isourcefileformhost.h"
 #include "ide/vornictextedit.h"
 #include "ui_mobilesourcefileform.h"
 
 namespace {
 constexpr int tabStopSpaces = 4;
+const char* const saveFilter =
+    "Vornic Mobile program (*.vrnm);;Vornic program (*.vrx);;Text file (*.txt);;All files (*.*)";
 }
 
 MobileSourceFileForm::MobileSourceFileForm(ISourceFileFormHost* host, bool isMainProgram,
@@ -51,6 +58,21 @@ bool MobileSourceFileForm::isModified() const {
     return ui->sourceTextEdit->document()->isModified();
 }
 
+int MobileSourceFileForm::currentLine() const {
+    return ui->sourceTextEdit->textCursor().blockNumber();
+}
+
+void MobileSourceFileForm::gotoLine(int line, int column) {
+    VornicTextEdit* edit = ui->sourceTextEdit;
+    edit->setFocus();
+    QTextCursor cursor(edit->document());
+    cursor.movePosition(QTextCursor::Start);
+    if (line > 0) cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, line);
+    if (column > 0) cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+}
+
 void MobileSourceFileForm::setReadOnly(bool readOnly) {
     VornicTextEdit* edit = ui->sourceTextEdit;
     edit->setReadOnly(readOnly);
@@ -64,6 +86,51 @@ void MobileSourceFileForm::repaint() { ui->sourceTextEdit->viewport()->update();
 void MobileSourceFileForm::addAction(QAction* action) { ui->sourceTextEdit->addAction(action); }
 
 VornicTextEdit* MobileSourceFileForm::editor() const { return ui->sourceTextEdit; }
+
+// ---- saving ----
+
+bool MobileSourceFileForm::save() {
+    QFile file(fileName);
+    // Binary: the text's own LF line ends are written as they are.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        showCriticalBox(this, "Error", "Could not save file");
+        return false;
+    }
+    QTextStream stream(&file);
+    // UTF-8 keeps every character typed; files load back by the same rule the compiler reads.
+    stream.setCodec("UTF-8");
+    if (isMainProgram) host->beforeSaveText(stream);
+    stream << text();
+    stream.flush();
+    bool written = stream.status() == QTextStream::Ok && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        showCriticalBox(this, "Error", "Could not save file");
+        return false;
+    }
+    ui->sourceTextEdit->document()->setModified(false);
+    host->onFormChanged();
+    return true;
+}
+
+bool MobileSourceFileForm::saveAs() {
+    QString chosen = chooseSaveFile(this, "Save Vornic Program", fileName, saveFilter);
+    if (chosen.isEmpty()) return false;
+    fileName = chosen;
+    host->onFormSaved(isMainProgram);
+    return save();
+}
+
+bool MobileSourceFileForm::saveOrSaveAs() { return fileName.isEmpty() ? saveAs() : save(); }
+
+bool MobileSourceFileForm::confirmClose() {
+    if (!isModified()) return true;
+    switch (askYesNoCancel(this, "Unsaved changes", "Save your changes first?")) {
+    case IdeAnswer::Yes: return saveOrSaveAs();
+    case IdeAnswer::No: return true;
+    default: return false;
+    }
+}
 
 void MobileSourceFileForm::on_sourceTextEdit_textChanged() {
     if (notifyChanges) host->onFormChanged();

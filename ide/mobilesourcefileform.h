@@ -23,8 +23,20 @@ public:
     QString title() const;
     QString text() const;
     bool isModified() const;
+    int currentLine() const;  // block number of the text cursor
+    // The editor takes the focus; the cursor goes down line blocks, then right column characters.
+    void gotoLine(int line, int column);
     void setReadOnly(bool readOnly);
     void repaint();
+    // Writes the text (UTF-8, lines ending in LF) to fileName; an error box and false when
+    // the file cannot be written, and the tab stays modified.
+    bool save();
+    // Asks for a name first; false when none is chosen.
+    bool saveAs();
+    bool saveOrSaveAs();
+    // True when the tab may go: unmodified, saved, or the user declined to save.
+    bool confirmClose();
+
     // Into the editor's context menu.
     void addAction(QAction* action);
 

@@ -33,6 +33,7 @@ class Graphics2DManager;
 class ISpriteRenderer;
 class MobileSourceFileForm;
 class OpenGLTextGrid;
+class QCloseEvent;
 class QCompleter;
 class Ui_VornicMobileEditor;
 class VrncTextureStore;
@@ -44,6 +45,7 @@ class VornicMobileEditor : public QMainWindow,
                            public IAppSettings {
     Q_OBJECT
     friend class VornicMobileEditorTestAccess;
+    friend class RunControllerTestAccess;
 
 public:
     // Machine sizes: data words, and the value stack.
@@ -59,8 +61,9 @@ public:
     explicit VornicMobileEditor(QWidget* parent = nullptr);
     ~VornicMobileEditor() override;
 
-    // The entry's commands 1 and 2.
-    void openFileFromCommandLine(const QString& path);
+    // The entry's commands 1 and 2. Opening answers whether the file was read (a failure
+    // shows its error box and leaves an unnamed tab).
+    bool openFileFromCommandLine(const QString& path);
     void compileAndRunFromCommandLine();
 
     // ---- ISourceFileFormHost ----
@@ -94,16 +97,90 @@ public:
     // Tab titles, editors and actions after any change of the program or its run state.
     void updateUi();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private Q_SLOTS:
     void IdleTimerTimeout();
     void PollTimerTimeout();
     void on_sourceTabs_currentChanged(int index);
+    void on_sourceTabs_tabCloseRequested(int index);
+
+    // Files and editing (vornicmobileeditortabs.cpp).
+    void on_actionNew_Program_triggered();
+    void on_actionOpen_Program_triggered();
+    void on_actionSave_triggered();
+    void on_actionSave_As_triggered();
+    void on_actionSave_All_triggered();
+    void on_actionCut_triggered();
+    void on_actionCopy_triggered();
+    void on_actionPaste_triggered();
+    void on_actionFind_triggered();
+    void on_actionFind_next_triggered();
+    void on_actionReplace_triggered();
+    void on_actionAbout_triggered();
+    void on_actionBASIC_runtime_settings_triggered();
+    void on_actionGetting_started_triggered();
+    void on_actionProgrammer_s_guide_triggered();
+    void on_actionLanguage_guide_triggered();
+    void on_actionOpenGL_guide_triggered();
+    void on_actionSymbolic_debugger_triggered();
+    void on_actionSprite_library_guide_triggered();
+    void on_actionMobile_device_commands_triggered();
+    void on_actionAndroid_App_triggered();
+    void on_actionWebAssembly_Web_App_triggered();
+    void on_actionWindows_Application_triggered();
+
+    // Running and debugging (vornicmobileeditorrun.cpp).
+    void on_actionRun_triggered();
+    void on_actionPause_triggered();
+    void on_actionStep_Into_triggered();
+    void on_actionStep_Over_triggered();
+    void on_actionStep_Out_Of_triggered();
+    void on_actionRecreate_OpenGL_window_triggered();
+    void on_action_Compile_for_Mobile_triggered();
+    void on_actionAndroidApp_triggered();
+    void on_actionWebAssemblyApp_triggered();
+    void on_actionWindowsApp_triggered();
 
 private:
     enum RunState { Stopped = 0, Paused = 1, Running = 2 };
 
+    // ---- program tabs and files (vornicmobileeditortabs.cpp) ----
     void addSourceTab(const QString& fileName, const QString& text);
     void newProgram();
+    void openProgramDialog();
+    void openFile(const QString& path);
+    // The file's text by the source decoding rule; ok false when it cannot be read.
+    QString readSourceFile(const QString& path, bool skipPluginLines, bool& ok);
+    // Leading "#plugin " lines dropped (and reported once).
+    QString skipPluginDirectives(const QString& text);
+    bool maybeSave();
+    bool saveAll();
+    // The current folder, the sandbox root and the Open dialog's folder: path's folder.
+    void setCurrentFolder(const QString& path);
+    void openHelpPage(const QString& name);
+    MobileSourceFileForm* currentForm() const;
+    void removeAllTabs();
+
+    // ---- the run controller (vornicmobileeditorrun.cpp) ----
+    bool compileProgram(bool quiet);
+    bool compileForBuild();
+    void startProgram();
+    void stopProgram();
+    void pauseProgram();
+    void resumeProgram();
+    void runTimeSlice();
+    void endOfProgram();
+    void executeSteps(int steps);
+    void writeProgramVmBesideSource();
+    void writeProgramVm(const QString& path);  // throws the writer's std::runtime_error
+    void showSourcePosition(int mainLine, int column);
+    void showCurrentVmPosition();
+    bool outputWindowAsksToClose() const;
+    // Not from inside GLFW's callbacks: then once the poll is over.
+    void destroyOutputWindow();
+    void quitIfRunOnly();
     void registerFunctionLibraries();
     template <typename Library, typename... Args>
     void addLibrary(Args&&... args);

@@ -1,13 +1,26 @@
-// The main window's program tabs and what they ask of it: adding tabs, a new program, the
-// tabs as text sources, and the questions a tab's editor passes on.
+// The main window's program tabs and what they ask of it: adding tabs, new, open, save and
+// close, the current folder that follows the main program, the tabs as text sources, the
+// help pages, and the questions a tab's editor passes on.
 #include <QAction>
+#include <algorithm>
+#include <QCloseEvent>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
+#include <QUrl>
 
+#include "base/pathhelpers.h"
+#include "base/qt/messagebox.h"
 #include "base/qt/qtstrings.h"
+#include "base/qt/shellopener.h"
+#include "compiler/sourcetext.h"
 #include "host/filepathresolver.h"
+#include "ide/idedialogs.h"
 #include "ide/mobilesourcefileform.h"
+#include "ide/vornictextedit.h"
 #include "ide/slotguard.h"
 #include "ide/vornicmobileeditor.h"
 #include "ui_vornicmobileeditor.h"
@@ -25,7 +38,7 @@ void VornicMobileEditor::addSourceTab(const QString& fileName, const QString& te
     ui->sourceTabs->addTab(form, form->title());
 }
 
-void VornicMobileEditor::newProgram() {
+void VornicMobileEditor::removeAllTabs() {
     // Removing the current tab makes another current: no refreshes on a half-empty list.
     QSignalBlocker blocker(ui->sourceTabs);
     while (ui->sourceTabs->count() > 0) {
@@ -34,10 +47,17 @@ void VornicMobileEditor::newProgram() {
         delete page;
     }
     forms.clear();
+}
+
+// Callers ask about unsaved changes first (start-up has none to ask about).
+void VornicMobileEditor::newProgram() {
+    removeAllTabs();
     debugger.clearBreakpoints();
     compiledOk = false;
-    addSourceTab(QString(), QString());
-    blocker.unblock();
+    {
+        QSignalBlocker blocker(ui->sourceTabs);
+        addSourceTab(QString(), QString());
+    }
 
     QString programFolder = defaultProgramFolder();
     QDir::setCurrent(programFolder);
@@ -45,12 +65,244 @@ void VornicMobileEditor::newProgram() {
     updateUi();
 }
 
+MobileSourceFileForm* VornicMobileEditor::currentForm() const {
+    int index = ui->sourceTabs->currentIndex();
+    return index >= 0 && size_t(index) < forms.size() ? forms[size_t(index)] : nullptr;
+}
+
+// ---- files ----
+
+void VornicMobileEditor::openProgramDialog() {
+    if (!maybeSave()) return;
+    QString path = chooseOpenFile(
+        this, "Open Vornic Program", settings.folder.saveLoadDefaultFolder,
+        "Vornic Mobile / Vornic program (*.vrnm *.vrx *.inc);;Text file (*.txt);;All files (*.*)");
+    if (!path.isEmpty()) openFile(path);
+}
+
+bool VornicMobileEditor::openFileFromCommandLine(const QString& path) {
+    if (!maybeSave()) return false;
+    openFile(path);
+    return !forms.empty() && !forms[0]->fileName.isEmpty();
+}
+
+void VornicMobileEditor::openFile(const QString& path) {
+    removeAllTabs();
+    debugger.clearBreakpoints();
+    compiledOk = false;
+    bool ok = false;
+    QString text = readSourceFile(path, true, ok);
+    {
+        QSignalBlocker blocker(ui->sourceTabs);
+        if (ok) {
+            setCurrentFolder(path);
+            addSourceTab(path, text);
+        } else {
+            addSourceTab(QString(), QString());
+        }
+    }
+    if (!ok) showCriticalBox(this, "Error", "Could not open file:\n" + path);
+    updateUi();
+}
+
+QString VornicMobileEditor::readSourceFile(const QString& path, bool skipPluginLines, bool& ok) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Keys and include names may differ in case from the file on disk.
+        file.setFileName(fromStdStringLatin1(resolveExistingPath(toStdStringLatin1(path))));
+        if (!file.open(QIODevice::ReadOnly)) {
+            ok = false;
+            return QString();
+        }
+    }
+    QByteArray bytes = file.readAll();
+    ok = file.error() == QFileDevice::NoError;
+    if (!ok) return QString();
+    // The rule the compiler reads disk files by: UTF-8 (a byte-order mark skipped) when the
+    // bytes are valid UTF-8, else Latin-1.
+    QString text;
+    if (isValidUtf8(bytes.toStdString())) {
+        if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+        text = QString::fromUtf8(bytes);
+    } else {
+        text = QString::fromLatin1(bytes);
+    }
+    return skipPluginLines ? skipPluginDirectives(text) : text;
+}
+
+QString VornicMobileEditor::skipPluginDirectives(const QString& text) {
+    int start = 0;
+    bool skipped = false;
+    while (text.midRef(start).startsWith("#plugin ")) {
+        skipped = true;
+        int end = start;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        if (end < text.size() && text[end] == '\r') ++end;
+        if (end < text.size() && text[end] == '\n') ++end;
+        start = end;
+    }
+    if (skipped)
+        showMessageBox("Program references plugin DLL(s).\nVornic Mobile Edition does not support "
+                       "plugin DLLs and has ignored the reference(s)");
+    return text.mid(start);
+}
+
+void VornicMobileEditor::openOrSelectFile(QString path) {
+    std::string key = relativeToCurrentDirectory(toStdStringLatin1(path));
+    for (size_t i = 0; i < forms.size(); ++i) {
+        if (relativeToCurrentDirectory(toStdStringLatin1(forms[i]->fileName)) == key) {
+            ui->sourceTabs->setCurrentIndex(int(i));
+            return;
+        }
+    }
+    QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    bool ok = false;
+    // One that cannot be read opens empty under its name; saving it creates the file.
+    QString text = readSourceFile(absolute, false, ok);
+    {
+        QSignalBlocker blocker(ui->sourceTabs);
+        addSourceTab(absolute, text);
+        ui->sourceTabs->setCurrentIndex(int(forms.size()) - 1);
+    }
+    updateUi();
+}
+
+bool VornicMobileEditor::maybeSave() {
+    bool anyModified = std::any_of(forms.begin(), forms.end(),
+                                   [](MobileSourceFileForm* form) { return form->isModified(); });
+    if (!anyModified) return true;
+    switch (askYesNoCancel(this, "Unsaved changes", "Save your changes first?")) {
+    case IdeAnswer::Yes: return saveAll();
+    case IdeAnswer::No: return true;
+    default: return false;
+    }
+}
+
+bool VornicMobileEditor::saveAll() {
+    for (size_t i = 0; i < forms.size(); ++i) {
+        if (!forms[i]->isModified()) continue;
+        ui->sourceTabs->setCurrentIndex(int(i));
+        if (!forms[i]->saveOrSaveAs()) return false;
+    }
+    return true;
+}
+
+void VornicMobileEditor::setCurrentFolder(const QString& path) {
+    QString folder = QFileInfo(QDir::current().absoluteFilePath(path)).absolutePath();
+    QDir::setCurrent(folder);
+    QString withSeparator = folder.endsWith('/') ? folder : folder + "/";
+    pathResolver->root = toStdStringLatin1(withSeparator);
+    settings.folder.saveLoadDefaultFolder = withSeparator;
+}
+
+void VornicMobileEditor::closeEvent(QCloseEvent* event) {
+    guardSlot([&] {
+        if (runState != Stopped) stopProgram();
+        if (maybeSave())
+            event->accept();
+        else
+            event->ignore();
+    });
+}
+
+// ---- tab and file actions ----
+
+void VornicMobileEditor::on_sourceTabs_tabCloseRequested(int index) {
+    guardSlot([&] {
+        if (index == 0) {
+            // The main program cannot close on its own: the whole program goes.
+            if (maybeSave()) newProgram();
+            return;
+        }
+        if (index < 0 || size_t(index) >= forms.size() || !forms[size_t(index)]->confirmClose())
+            return;
+        MobileSourceFileForm* form = forms[size_t(index)];
+        forms.erase(forms.begin() + index);
+        ui->sourceTabs->removeTab(index);
+        form->deleteLater();
+        updateUi();
+    });
+}
+
+void VornicMobileEditor::on_actionNew_Program_triggered() {
+    guardSlot([this] {
+        if (maybeSave()) newProgram();
+    });
+}
+
+void VornicMobileEditor::on_actionOpen_Program_triggered() {
+    guardSlot([this] { openProgramDialog(); });
+}
+
+void VornicMobileEditor::on_actionSave_triggered() {
+    guardSlot([this] {
+        if (MobileSourceFileForm* form = currentForm()) form->saveOrSaveAs();
+    });
+}
+
+void VornicMobileEditor::on_actionSave_As_triggered() {
+    guardSlot([this] {
+        if (MobileSourceFileForm* form = currentForm()) form->saveAs();
+    });
+}
+
+void VornicMobileEditor::on_actionSave_All_triggered() {
+    guardSlot([this] { saveAll(); });
+}
+
+void VornicMobileEditor::on_actionCut_triggered() {
+    if (MobileSourceFileForm* form = currentForm()) form->editor()->cut();
+}
+
+void VornicMobileEditor::on_actionCopy_triggered() {
+    if (MobileSourceFileForm* form = currentForm()) form->editor()->copy();
+}
+
+void VornicMobileEditor::on_actionPaste_triggered() {
+    if (MobileSourceFileForm* form = currentForm()) form->editor()->paste();
+}
+
+// The find dialog, the about box and the runtime settings dialog join the window later.
+void VornicMobileEditor::on_actionFind_triggered() {}
+void VornicMobileEditor::on_actionFind_next_triggered() {}
+void VornicMobileEditor::on_actionReplace_triggered() {}
+void VornicMobileEditor::on_actionAbout_triggered() {}
+void VornicMobileEditor::on_actionBASIC_runtime_settings_triggered() {}
+
+// ---- help pages ----
+
+void VornicMobileEditor::openHelpPage(const QString& name) {
+    openWithShell(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/Help/" + name +
+                                      ".html"));
+}
+
+void VornicMobileEditor::on_actionGetting_started_triggered() { openHelpPage("Getting Started"); }
+void VornicMobileEditor::on_actionProgrammer_s_guide_triggered() {
+    openHelpPage("Programmers Guide");
+}
+void VornicMobileEditor::on_actionLanguage_guide_triggered() { openHelpPage("Language Guide"); }
+void VornicMobileEditor::on_actionOpenGL_guide_triggered() { openHelpPage("OpenGL Guide"); }
+void VornicMobileEditor::on_actionSymbolic_debugger_triggered() { openHelpPage("Debugger Guide"); }
+void VornicMobileEditor::on_actionSprite_library_guide_triggered() {
+    openHelpPage("Sprite Library Guide");
+}
+void VornicMobileEditor::on_actionMobile_device_commands_triggered() {
+    openHelpPage("Mobile Device Commands");
+}
+void VornicMobileEditor::on_actionAndroid_App_triggered() { openHelpPage("Creating Android Apps"); }
+void VornicMobileEditor::on_actionWebAssembly_Web_App_triggered() {
+    openHelpPage("Creating WebAssembly Apps");
+}
+void VornicMobileEditor::on_actionWindows_Application_triggered() {
+    openHelpPage("Creating Windows Apps");
+}
+
 void VornicMobileEditor::on_sourceTabs_currentChanged(int) {
     guardSlot([this] { updateUi(); });
 }
 
 void VornicMobileEditor::updateUi() {
-    for (size_t i = 0; i < forms.size(); ++i) {
+    for (size_t i = 0; i < forms.size() && int(i) < ui->sourceTabs->count(); ++i) {
         ui->sourceTabs->setTabText(int(i), forms[i]->title());
         forms[i]->repaint();
     }
@@ -82,24 +334,15 @@ void VornicMobileEditor::updateUi() {
     ui->actionSave->setEnabled(currentModified);
 }
 
-// ---- the entry's commands ----
-
-void VornicMobileEditor::openFileFromCommandLine(const QString&) {
-    // Opening files comes with the file commands; until then the IDE starts empty.
-}
-
-void VornicMobileEditor::compileAndRunFromCommandLine() {
-    // Running from the command line comes with the run controller; until then the IDE shows.
-    show();
-}
-
 // ---- ISourceFileFormHost ----
 
 void VornicMobileEditor::onFormChanged() { updateUi(); }
 
-void VornicMobileEditor::onFormSaved(bool) { updateUi(); }
-
-void VornicMobileEditor::openOrSelectFile(QString) {}
+void VornicMobileEditor::onFormSaved(bool isMainProgram) {
+    // Only the main program moves the folder: an include saved elsewhere stays an include.
+    if (isMainProgram && !forms.empty()) setCurrentFolder(forms[0]->fileName);
+    updateUi();
+}
 
 bool VornicMobileEditor::isBreakpoint(QString, int) { return false; }
 
@@ -130,16 +373,6 @@ int VornicMobileEditor::fileCount() { return int(forms.size()); }
 QString VornicMobileEditor::fileName(int index) { return forms.at(size_t(index))->fileName; }
 
 QString VornicMobileEditor::fileText(int index) { return forms.at(size_t(index))->text(); }
-
-// ---- the run controller's hooks ----
-
-void VornicMobileEditor::longRunningFnDone(bool) {
-    if (runState == Running && !idleTimer.isActive()) idleTimer.start();
-}
-
-void VornicMobileEditor::IdleTimerTimeout() {}
-
-void VornicMobileEditor::PollTimerTimeout() {}
 
 // ---- IAppSettings ----
 

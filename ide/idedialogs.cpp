@@ -1,0 +1,68 @@
+// Questions, error boxes and file dialogs, or the test hook in their place.
+#include "ide/idedialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <cstdio>
+
+#include "base/qt/messagebox.h"
+
+namespace {
+
+IdeDialogHook dialogHook;
+
+// True when the dialog was answered without showing it; answer then holds the reply.
+bool answeredWithoutDialog(const IdeDialogRequest& request, QString& answer) {
+    if (dialogHook) {
+        answer = dialogHook(request);
+        return true;
+    }
+    if (headlessDialogs()) {
+        std::fprintf(stderr, "DIALOG: %s: %s\n", request.title.toUtf8().constData(),
+                     request.text.toUtf8().constData());
+        std::fflush(stderr);
+        answer = request.kind == IdeDialogKind::Question ? QString("Cancel") : QString();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void setIdeDialogHook(IdeDialogHook hook) { dialogHook = std::move(hook); }
+
+IdeAnswer askYesNoCancel(QWidget* parent, const QString& title, const QString& text) {
+    QString answer;
+    if (answeredWithoutDialog({IdeDialogKind::Question, title, text, QString()}, answer))
+        return answer == "Yes" ? IdeAnswer::Yes : answer == "No" ? IdeAnswer::No : IdeAnswer::Cancel;
+    QMessageBox box(QMessageBox::Question, title, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::NoButton);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return IdeAnswer::Yes;
+    case QMessageBox::No: return IdeAnswer::No;
+    default: return IdeAnswer::Cancel;
+    }
+}
+
+void showCriticalBox(QWidget* parent, const QString& title, const QString& text) {
+    QString answer;
+    if (answeredWithoutDialog({IdeDialogKind::Critical, title, text, QString()}, answer)) return;
+    QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+}
+
+QString chooseOpenFile(QWidget* parent, const QString& title, const QString& folder,
+                       const QString& filter) {
+    QString answer;
+    if (answeredWithoutDialog({IdeDialogKind::OpenFile, title, folder, filter}, answer))
+        return answer;
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+QString chooseSaveFile(QWidget* parent, const QString& title, const QString& proposal,
+                       const QString& filter) {
+    QString answer;
+    if (answeredWithoutDialog({IdeDialogKind::SaveFile, title, proposal, filter}, answer))
+        return answer;
+    return QFileDialog::getSaveFileName(parent, title, proposal, filter);
+}

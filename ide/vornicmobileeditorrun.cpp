@@ -1,0 +1,392 @@
+// The run and debug controller of the main window: compiling the tabs, running the program
+// in idle-time slices while the IDE stays live, pausing, stepping and stopping it, the output
+// window's close and Escape, "program.vm", and the actions' states that follow.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <exception>
+
+#include "base/pathhelpers.h"
+#include "base/qt/messagebox.h"
+#include "base/qt/qtstrings.h"
+#include "host/vrnctexturestore.h"
+#include "ide/editorsourcefile.h"
+#include "ide/idedialogs.h"
+#include "ide/mobilesourcefileform.h"
+#include "ide/slotguard.h"
+#include "ide/vmrunguard.h"
+#include "ide/vornicmobileeditor.h"
+#include "ui_vornicmobileeditor.h"
+#include "vm/istandardfunctiontable.h"
+#include "vm/vmstatefile.h"
+
+namespace {
+
+// A slice: one instruction with the breakpoints out of the code, then up to this many more.
+constexpr int sliceSteps = 1000;
+// Fewer instructions than this is the final OP_END alone: nothing to run.
+constexpr size_t minimumExecutableCode = 2;
+
+const char* const doesNotCompileText =
+    "Program does not compile.\nPlease fix the problem and try again.";
+const char* const noExecutableCodeText =
+    "Program does not produce any executable code.\nPlease fix the problem and try again.";
+
+// The compiler's standard functions, as the "program.vm" writer asks for them.
+class CompilerStandardFunctions final : public IStandardFunctionTable {
+public:
+    explicit CompilerStandardFunctions(const VelBasicCompiler& compiler) : compiler(compiler) {}
+    const std::multimap<std::string, int32_t>& standardFunctionIndex() const override {
+        return compiler.standardFunctionIndex;
+    }
+    const std::vector<compFuncSpec>& standardFunctionSpecs() const override {
+        return compiler.standardFunctionSpecs;
+    }
+
+private:
+    const VelBasicCompiler& compiler;
+};
+
+QString cleanedCurrentFolder() { return QDir::cleanPath(QDir::currentPath()); }
+
+}  // namespace
+
+// ---- compiling ----
+
+bool VornicMobileEditor::compileProgram(bool quiet) {
+    compiledOk = false;
+    basicCompiler.parser.lines.clear();
+    std::string mainKey = relativeToCurrentDirectory(toStdStringLatin1(forms.at(0)->fileName));
+    auto* mainFile = new EditorSourceFile(mainKey, forms[0]->text());
+    if (!preprocessor.Preprocess(mainFile, basicCompiler.parser.lines)) {
+        if (!quiet) {
+            // The failing line itself (an include that cannot be opened), in its own file.
+            if (preprocessor.errorLine >= 0) {
+                openOrSelectFile(fromStdStringLatin1(preprocessor.errorFile));
+                if (MobileSourceFileForm* form = currentForm()) form->gotoLine(preprocessor.errorLine, 0);
+            } else {
+                showSourcePosition(int(basicCompiler.parser.lines.size()) - 1, 0);
+            }
+            statusBar()->showMessage(fromStdStringLatin1(preprocessor.getError()));
+        }
+        return false;
+    }
+    basicCompiler.defaultSyntax = settings.defaultSyntax;
+    basicCompiler.error = false;
+    if (!basicCompiler.compile()) {
+        if (!quiet) {
+            showSourcePosition(basicCompiler.token.line, basicCompiler.token.column);
+            statusBar()->showMessage(fromStdStringLatin1(basicCompiler.getError()));
+        }
+        return false;
+    }
+    compiledOk = true;
+    return true;
+}
+
+bool VornicMobileEditor::compileForBuild() {
+    if (!compileProgram(true)) {
+        showMessageBox(doesNotCompileText);
+        return false;
+    }
+    if (vm.code.size() < minimumExecutableCode) {
+        showMessageBox(noExecutableCodeText);
+        return false;
+    }
+    return true;
+}
+
+void VornicMobileEditor::showSourcePosition(int mainLine, int column) {
+    std::string file;
+    int32_t line = -1;
+    preprocessor.lineMapping().sourceFromMain(file, line, mainLine);
+    if (line < 0) return;
+    openOrSelectFile(fromStdStringLatin1(file));
+    if (MobileSourceFileForm* form = currentForm()) form->gotoLine(line, column);
+}
+
+void VornicMobileEditor::showCurrentVmPosition() {
+    if (const vmInstruction* at = vm.currentInstruction())
+        showSourcePosition(at->sourceLine, at->sourceColumn);
+}
+
+// ---- "program.vm" ----
+
+void VornicMobileEditor::writeProgramVm(const QString& path) {
+    writeVMStateFile(QFile::encodeName(path).toStdString(), vm,
+                     CompilerStandardFunctions(basicCompiler));
+}
+
+void VornicMobileEditor::writeProgramVmBesideSource() {
+    if (vm.code.size() < minimumExecutableCode) return;
+    try {
+        writeProgramVm(cleanedCurrentFolder() + "/program.vm");
+    } catch (const std::exception& e) {
+        showMessageBox(e.what());  // the program runs anyway
+    }
+}
+
+// ---- starting, stopping, pausing ----
+
+void VornicMobileEditor::startProgram() {
+    vm.restart();
+    display->createWindow(settings.window.width(), settings.window.height());
+    pluginManager.startAll();
+    // Only now: message boxes from the window's hooks run nested loops, which must not slice.
+    idleTimer.start();
+    keyboard->takePausePressed();
+    keyboard->takeEscapePressed();
+    runState = Running;
+    updateUi();
+    statusBar()->showMessage("Running...");
+}
+
+void VornicMobileEditor::stopProgram() {
+    // A call still waiting (line input) would go on reading keys for a program that is gone.
+    vm.setLongRunningFunction(nullptr);
+    vm.clearTempBreakpoints();
+    pluginManager.stopAll();
+    idleTimer.stop();
+    runState = Stopped;
+    showCurrentVmPosition();
+    updateUi();
+    statusBar()->showMessage("Stopped");
+}
+
+void VornicMobileEditor::pauseProgram() {
+    vm.clearTempBreakpoints();
+    idleTimer.stop();
+    runState = Paused;
+    activateWindow();
+    updateUi();
+    showCurrentVmPosition();
+    statusBar()->showMessage("Paused");
+}
+
+void VornicMobileEditor::resumeProgram() {
+    resumePending = true;
+    pluginManager.notifyResuming();
+    idleTimer.start();
+    runState = Running;
+    updateUi();
+    statusBar()->showMessage("Running...");
+}
+
+// ---- the time slice ----
+
+void VornicMobileEditor::IdleTimerTimeout() {
+    guardSlot([this] {
+        pluginManager.processIdle();
+        runTimeSlice();
+    });
+}
+
+void VornicMobileEditor::runTimeSlice() {
+    if (runState != Running) return;
+    // A call that finishes on its own events parks the program: no ticks until it is done.
+    if (vm.pendingFunction && !vm.pendingFunction->needsPolling()) {
+        idleTimer.stop();
+        return;
+    }
+    // The first instruction runs with the breakpoints out, so a program continued from a
+    // breakpoint does not stop on it again.
+    executeSteps(1);
+    if (!vm.error && !vm.programEnded()) {
+        vm.patchBreakpoints();
+        executeSteps(sliceSteps);
+    }
+
+    if (vm.error || vm.programEnded()) {
+        endOfProgram();
+    } else if (outputWindowAsksToClose() || keyboard->takeEscapePressed()) {
+        stopProgram();
+        destroyOutputWindow();
+        quitIfRunOnly();
+    } else if (vm.stopped || keyboard->takePausePressed()) {
+        pauseProgram();
+        if (runOnly) {
+            runOnly = false;
+            show();
+        }
+    } else if (resumePending) {
+        resumePending = false;
+        pluginManager.notifyResumed();
+        idleTimer.start();
+    }
+}
+
+void VornicMobileEditor::endOfProgram() {
+    bool failed = vm.error;
+    if (failed) {
+        if (runOnly) {
+            runOnly = false;
+            show();
+        }
+        activateWindow();
+        raise();
+    }
+    vm.clearTempBreakpoints();
+    pluginManager.stopAll();
+    idleTimer.stop();
+    runState = Stopped;
+    showCurrentVmPosition();
+    statusBar()->showMessage(failed ? fromStdStringLatin1(vm.getError())
+                                    : QString("Program completed"));
+    updateUi();
+}
+
+void VornicMobileEditor::executeSteps(int steps) {
+    if (!runStepsGuarded(vm, steps)) vm.setError("An exception occurred");
+}
+
+// ---- the output window ----
+
+bool VornicMobileEditor::outputWindowAsksToClose() const {
+    return display->window && glfwWindowShouldClose(display->window);
+}
+
+void VornicMobileEditor::destroyOutputWindow() {
+    if (GlfwEventPump::isPolling()) {
+        QTimer::singleShot(0, this, [this] { guardSlot([this] { destroyOutputWindow(); }); });
+        return;
+    }
+    display->destroyWindow();
+}
+
+void VornicMobileEditor::quitIfRunOnly() {
+    if (runOnly) QCoreApplication::quit();
+}
+
+void VornicMobileEditor::PollTimerTimeout() {
+    guardSlot([this] {
+        // A program parked on a waiting call (line input) gets no slices to notice a close
+        // or Escape, so it is watched here like a paused one.
+        bool parked = runState == Running && !idleTimer.isActive();
+        if (runState == Running && !parked) return;
+        if (!outputWindowAsksToClose() && !keyboard->takeEscapePressed()) return;
+        if (runState != Stopped) stopProgram();
+        destroyOutputWindow();
+        quitIfRunOnly();
+    });
+}
+
+void VornicMobileEditor::longRunningFnDone(bool) {
+    if (runState == Running && !idleTimer.isActive()) idleTimer.start();
+}
+
+// ---- the entry's run command ----
+
+void VornicMobileEditor::compileAndRunFromCommandLine() {
+    if (compileProgram(false)) {
+        startProgram();
+        if (runState == Running) {
+            runOnly = true;  // the IDE stays hidden until an error or a pause
+            return;
+        }
+    }
+    show();
+}
+
+// ---- actions ----
+
+void VornicMobileEditor::on_actionRun_triggered() {
+    guardSlot([this] {
+        if (runState != Stopped) {
+            stopProgram();
+            return;
+        }
+        if (!compileProgram(false)) return;
+        if (settings.createProgramVmOnSave && !forms[0]->fileName.isEmpty())
+            writeProgramVmBesideSource();
+        startProgram();
+    });
+}
+
+void VornicMobileEditor::on_actionPause_triggered() {
+    guardSlot([this] {
+        if (runState == Paused)
+            resumeProgram();
+        else if (runState == Running)
+            pauseProgram();
+    });
+}
+
+void VornicMobileEditor::on_actionStep_Into_triggered() {
+    guardSlot([this] {
+        if (runState != Paused) return;
+        vm.stepOverTarget(true);
+        resumeProgram();
+    });
+}
+
+void VornicMobileEditor::on_actionStep_Over_triggered() {
+    guardSlot([this] {
+        if (runState != Paused) return;
+        vm.stepOverTarget(false);
+        resumeProgram();
+    });
+}
+
+void VornicMobileEditor::on_actionStep_Out_Of_triggered() {
+    guardSlot([this] {
+        if (runState == Paused && vm.stepOutTarget()) resumeProgram();
+    });
+}
+
+void VornicMobileEditor::on_actionRecreate_OpenGL_window_triggered() {
+    guardSlot([this] {
+        recreatingWindow = true;
+        int width = display->window ? display->width() : settings.window.width();
+        int height = display->window ? display->height() : settings.window.height();
+        display->destroyWindow();
+        display->createWindow(width, height);
+        textureStore->reloadMissingTextures();
+        recreatingWindow = false;
+        // Programs hear of the new context once the mobile library is in the system.
+    });
+}
+
+void VornicMobileEditor::on_action_Compile_for_Mobile_triggered() {
+    guardSlot([this] {
+        // The compile replaces the machine's code: never under a running program.
+        if (runState != Stopped) stopProgram();
+        if (!compileForBuild()) return;
+        QString path = chooseSaveFile(this, "Compile for mobile",
+                                      cleanedCurrentFolder() + "/program.vm",
+                                      "Compiled Vornic Mobile program (*.vm);;All files (*.*)");
+        if (path.isEmpty()) return;
+        try {
+            writeProgramVm(path);
+            showMessageBox("File created.");
+        } catch (const std::exception& e) {
+            showMessageBox(e.what());
+        }
+    });
+}
+
+// The app dialogs join the window later; until then the program is only checked.
+void VornicMobileEditor::on_actionAndroidApp_triggered() {
+    guardSlot([this] {
+        if (runState != Stopped) stopProgram();
+        compileForBuild();
+    });
+}
+
+void VornicMobileEditor::on_actionWebAssemblyApp_triggered() {
+    guardSlot([this] {
+        if (runState != Stopped) stopProgram();
+        compileForBuild();
+    });
+}
+
+void VornicMobileEditor::on_actionWindowsApp_triggered() {
+    guardSlot([this] {
+        if (runState != Stopped) stopProgram();
+        compileForBuild();
+    });
+}

@@ -1,0 +1,181 @@
+// A main window built as the entry builds it, driven the way a user drives it: actions
+// triggered, the event loop run until the IDE reaches a state, dialogs answered by the test,
+// and the output window's keys, typing and close requests delivered through GLFW.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/qt/messagebox.h"
+#include "host/filepathresolver.h"
+#include "host/opengltextgrid.h"
+#include "ide/idedialogs.h"
+#include "ide/mobilesourcefileform.h"
+#include "ide/vornicmobileeditor.h"
+#include "ide/vornictextedit.h"
+
+class RunControllerTestAccess {
+public:
+    explicit RunControllerTestAccess(VornicMobileEditor& editor) : e(editor) {}
+
+    VelVM& vm() { return e.vm; }
+    Debugger& debugger() { return e.debugger; }
+    GlfwWindowDisplay& display() { return *e.display; }
+    OpenGLTextGrid& textGrid() { return *e.textGrid; }
+    FilePathResolver& resolver() { return *e.pathResolver; }
+    AppSettings& settings() { return e.settings; }
+    VelBasicCompiler& compiler() { return e.basicCompiler; }
+    std::vector<MobileSourceFileForm*>& forms() { return e.forms; }
+    QTimer& idleTimer() { return e.idleTimer; }
+    int runState() const { return e.runState; }
+    bool runOnly() const { return e.runOnly; }
+    bool compileProgram() { return e.compileProgram(true); }
+    void openFile(const QString& path) { e.openFile(path); }
+    void openOrSelectFile(const QString& path) { e.openOrSelectFile(path); }
+    void addSourceTab(const QString& name, const QString& text) { e.addSourceTab(name, text); }
+
+private:
+    VornicMobileEditor& e;
+};
+
+class IdeFixture : public testing::Test {
+protected:
+    static constexpr int stopped = 0, paused = 1, running = 2;
+
+    QTemporaryDir folder;
+    std::unique_ptr<VornicMobileEditor> editor;
+    std::unique_ptr<RunControllerTestAccess> access;
+    std::vector<std::string> boxes;          // plain message boxes
+    std::vector<IdeDialogRequest> dialogs;   // questions, error boxes and file dialogs
+    std::deque<QString> answers;             // given to dialogs in turn; "Cancel" or "" after
+
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+        ASSERT_TRUE(folder.isValid());
+        setMessageBoxHook([this](const std::string& text) { boxes.push_back(text); });
+        setIdeDialogHook([this](const IdeDialogRequest& request) {
+            dialogs.push_back(request);
+            if (!answers.empty()) {
+                QString answer = answers.front();
+                answers.pop_front();
+                return answer;
+            }
+            return request.kind == IdeDialogKind::Question ? QString("Cancel") : QString();
+        });
+        editor = std::make_unique<VornicMobileEditor>();
+        access = std::make_unique<RunControllerTestAccess>(*editor);
+    }
+
+    void TearDown() override {
+        access.reset();
+        editor.reset();
+        setIdeDialogHook(nullptr);
+        setMessageBoxHook(nullptr);
+    }
+
+    QString path(const QString& name) const { return folder.path() + "/" + name; }
+
+    void writeFile(const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path(name)).path());
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write(bytes);
+    }
+
+    QByteArray readFile(const QString& name) {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QAction* action(const char* name) {
+        QAction* found = editor->findChild<QAction*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    void trigger(const char* name) {
+        QAction* a = action(name);
+        ASSERT_TRUE(a->isEnabled()) << name << " is disabled";
+        a->trigger();
+    }
+
+    QString status() const { return editor->statusBar()->currentMessage(); }
+    MobileSourceFileForm* form(size_t i) { return access->forms().at(i); }
+    QTabWidget* tabs() { return editor->findChild<QTabWidget*>("sourceTabs"); }
+
+    void setProgram(const QString& text) { form(0)->editor()->setPlainText(text); }
+
+    // Runs the event loop (timers, slices, GLFW's events) until done() or the time is up.
+    bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!done()) {
+            if (deadline.hasExpired()) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+
+    bool waitForStatus(const QString& text, int timeoutMs = 10000) {
+        return waitFor([&] { return status() == text; }, timeoutMs);
+    }
+
+    // Run pressed; the program's own start.
+    void run(const QString& program) {
+        setProgram(program);
+        trigger("actionRun");
+    }
+
+    // The text screen's row as characters, trailing spaces removed.
+    std::string row(int y) {
+        OpenGLTextGrid& grid = access->textGrid();
+        auto begin = grid.chars.begin() + ptrdiff_t(y) * grid.columns;
+        std::string text(begin, begin + grid.columns);
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
+
+    GLFWwindow* outputWindow() { return access->display().window; }
+
+    // As a person's typing and keys arrive at the output window.
+    void pressKey(int glfwKey) {
+        GLFWwindow* window = outputWindow();
+        ASSERT_NE(window, nullptr);
+        GLFWkeyfun callback = glfwSetKeyCallback(window, nullptr);
+        glfwSetKeyCallback(window, callback);
+        ASSERT_NE(callback, nullptr);
+        callback(window, glfwKey, 0, GLFW_PRESS, 0);
+        callback(window, glfwKey, 0, GLFW_RELEASE, 0);
+    }
+
+    void type(const std::string& text) {
+        GLFWwindow* window = outputWindow();
+        ASSERT_NE(window, nullptr);
+        GLFWcharfun callback = glfwSetCharCallback(window, nullptr);
+        glfwSetCharCallback(window, callback);
+        ASSERT_NE(callback, nullptr);
+        for (unsigned char c : text) callback(window, c);
+    }
+
+    // What the window manager does when the user clicks the close button.
+    void askWindowToClose() {
+        ASSERT_NE(outputWindow(), nullptr);
+        glfwSetWindowShouldClose(outputWindow(), GLFW_TRUE);
+    }
+};

@@ -1,0 +1,227 @@
+// Program tabs and files through the main window: open, edit, save, save as, the
+// unsaved-changes questions, closing tabs, the current folder that follows the main program,
+// line ends, "#plugin " lines and files that cannot be read or written.
+#include "ideharness.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include "base/qt/shellopener.h"
+
+namespace {
+
+using ProgramFilesTest = IdeFixture;
+
+TEST_F(ProgramFilesTest, OpenEditAndSaveKeepTheTitleAndTheFolderInStep) {
+    writeFile("Main.VRNM", "language vornic\r\nprintr 1\r\n");
+    answers = {path("Main.VRNM")};
+    trigger("actionOpen_Program");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, IdeDialogKind::OpenFile);
+    EXPECT_EQ(dialogs[0].title, "Open Vornic Program");
+    EXPECT_EQ(dialogs[0].filter,
+              "Vornic Mobile / Vornic program (*.vrnm *.vrx *.inc);;Text file (*.txt);;All files (*.*)");
+    EXPECT_EQ(tabs()->tabText(0), "main.vrnm");
+    EXPECT_EQ(QDir::current(), QDir(folder.path()));
+    EXPECT_EQ(access->resolver().root, (folder.path() + "/").toStdString());
+    EXPECT_EQ(access->settings().folder.saveLoadDefaultFolder, folder.path() + "/");
+    EXPECT_FALSE(action("actionSave")->isEnabled());
+
+    form(0)->editor()->moveCursor(QTextCursor::End);
+    form(0)->editor()->insertPlainText("printr 2\n");
+    EXPECT_EQ(tabs()->tabText(0), "main.vrnm*");
+    EXPECT_TRUE(action("actionSave")->isEnabled());
+    EXPECT_TRUE(action("actionSave_All")->isEnabled());
+    trigger("actionSave");
+    EXPECT_EQ(tabs()->tabText(0), "main.vrnm");
+    // Saved with LF line ends, as UTF-8.
+    EXPECT_EQ(readFile("Main.VRNM"), QByteArray("language vornic\nprintr 1\nprintr 2\n"));
+
+    // The next Open starts where this one ended.
+    dialogs.clear();
+    trigger("actionOpen_Program");  // cancelled
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, folder.path() + "/");
+    EXPECT_EQ(tabs()->tabText(0), "main.vrnm");
+}
+
+TEST_F(ProgramFilesTest, SaveAsMovesTheFolderWithTheMainProgramOnly) {
+    writeFile("a/main.vrnm", "language vornic\ninclude lib.inc\n");
+    writeFile("a/lib.inc", "printr 1\n");
+    access->openFile(path("a/main.vrnm"));
+    access->openOrSelectFile("lib.inc");
+    ASSERT_EQ(access->forms().size(), 2u);
+
+    // An include saved elsewhere leaves the folder where it was.
+    QDir().mkpath(path("b"));
+    tabs()->setCurrentIndex(1);
+    answers = {path("b/copy.inc")};
+    trigger("actionSave_As");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "Save Vornic Program");
+    EXPECT_EQ(dialogs[0].text, path("a/lib.inc"));
+    EXPECT_EQ(dialogs[0].filter,
+              "Vornic Mobile program (*.vrnm);;Vornic program (*.vrx);;Text file (*.txt);;All files (*.*)");
+    EXPECT_EQ(readFile("b/copy.inc"), QByteArray("printr 1\n"));
+    EXPECT_EQ(QDir::current(), QDir(path("a")));
+    EXPECT_EQ(tabs()->tabText(1), "../b/copy.inc");
+
+    // The main program saved elsewhere takes the folder, the sandbox and the Open folder along.
+    tabs()->setCurrentIndex(0);
+    answers = {path("b/main.vrnm")};
+    trigger("actionSave_As");
+    EXPECT_EQ(QDir::current(), QDir(path("b")));
+    EXPECT_EQ(access->resolver().root, (path("b") + "/").toStdString());
+    EXPECT_EQ(access->settings().folder.saveLoadDefaultFolder, path("b") + "/");
+    EXPECT_EQ(tabs()->tabText(0), "main.vrnm");
+    EXPECT_EQ(tabs()->tabText(1), "copy.inc");
+    EXPECT_TRUE(QFile::exists(path("b/main.vrnm")));
+}
+
+TEST_F(ProgramFilesTest, AFileThatCannotBeSavedStaysModified) {
+    writeFile("main.vrnm", "printr 1\n");
+    access->openFile(path("main.vrnm"));
+    form(0)->fileName = path("no/such/folder/main.vrnm");
+    form(0)->editor()->insertPlainText("x");
+    trigger("actionSave");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, IdeDialogKind::Critical);
+    EXPECT_EQ(dialogs[0].title, "Error");
+    EXPECT_EQ(dialogs[0].text, "Could not save file");
+    EXPECT_TRUE(form(0)->isModified());
+    EXPECT_TRUE(tabs()->tabText(0).endsWith("*"));
+}
+
+TEST_F(ProgramFilesTest, UnsavedChangesAreAskedAboutAndCancelKeepsThem) {
+    form(0)->editor()->insertPlainText("printr 1\n");
+    ASSERT_TRUE(form(0)->isModified());
+
+    answers = {"Cancel"};
+    trigger("actionNew_Program");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, IdeDialogKind::Question);
+    EXPECT_EQ(dialogs[0].title, "Unsaved changes");
+    EXPECT_EQ(dialogs[0].text, "Save your changes first?");
+    EXPECT_EQ(form(0)->text(), "printr 1\n");
+
+    // Yes on an unnamed program asks for a name and saves there.
+    dialogs.clear();
+    answers = {"Yes", path("kept.vrnm")};
+    trigger("actionNew_Program");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].kind, IdeDialogKind::SaveFile);
+    EXPECT_EQ(readFile("kept.vrnm"), QByteArray("printr 1\n"));
+    EXPECT_EQ(form(0)->text(), "");
+    EXPECT_EQ(tabs()->tabText(0), "unnamed");
+    EXPECT_EQ(QDir::current(), QDir(defaultProgramFolder()));
+
+    // No discards; Open asks the same before its dialog.
+    form(0)->editor()->insertPlainText("printr 2\n");
+    dialogs.clear();
+    answers = {"No", path("kept.vrnm")};
+    trigger("actionOpen_Program");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].kind, IdeDialogKind::Question);
+    EXPECT_EQ(form(0)->text(), "printr 1\n");
+}
+
+TEST_F(ProgramFilesTest, ClosingTabsAsksOnceAndTheMainTabStartsANewProgram) {
+    writeFile("main.vrnm", "include lib.inc\n");
+    writeFile("lib.inc", "printr 1\n");
+    access->openFile(path("main.vrnm"));
+    access->openOrSelectFile("lib.inc");
+    ASSERT_EQ(tabs()->count(), 2);
+
+    form(1)->editor()->insertPlainText("x");
+    answers = {"Cancel"};
+    Q_EMIT tabs()->tabCloseRequested(1);
+    EXPECT_EQ(tabs()->count(), 2);
+    answers = {"No"};
+    Q_EMIT tabs()->tabCloseRequested(1);
+    EXPECT_EQ(tabs()->count(), 1);
+    EXPECT_EQ(access->forms().size(), 1u);
+    EXPECT_EQ(readFile("lib.inc"), QByteArray("printr 1\n"));
+
+    form(0)->editor()->insertPlainText("y");
+    dialogs.clear();
+    answers = {"No"};
+    Q_EMIT tabs()->tabCloseRequested(0);
+    EXPECT_EQ(dialogs.size(), 1u);
+    ASSERT_EQ(tabs()->count(), 1);
+    EXPECT_EQ(tabs()->tabText(0), "unnamed");
+    EXPECT_TRUE(form(0)->isMainProgram);
+}
+
+TEST_F(ProgramFilesTest, AnyLineEndsGiveTheCompilerTheSameLines) {
+    const QByteArray files[] = {"language vornic\ndim a\n\na = 1\n",
+                                "language vornic\r\ndim a\r\n\r\na = 1\r\n",
+                                "language vornic\rdim a\r\ra = 1\r",
+                                "language vornic\r\ndim a\r\ra = 1\n"};
+    std::vector<std::string> expected;
+    for (const QByteArray& bytes : files) {
+        writeFile("ends.vrnm", bytes);
+        access->openFile(path("ends.vrnm"));
+        ASSERT_TRUE(access->compileProgram()) << access->compiler().getError();
+        if (expected.empty())
+            expected = access->compiler().parser.lines;
+        else
+            EXPECT_EQ(access->compiler().parser.lines, expected) << bytes.toStdString();
+    }
+    EXPECT_EQ(expected, (std::vector<std::string>{"language vornic", "dim a", "", "a = 1", ""}));
+}
+
+TEST_F(ProgramFilesTest, LeadingPluginLinesAreDroppedAndReportedOnce) {
+    writeFile("plug.vrnm", "#plugin one.dll\r\n#plugin two.dll\nprintr 1\n#plugin three.dll\n");
+    access->openFile(path("plug.vrnm"));
+    EXPECT_EQ(form(0)->text(), "printr 1\n#plugin three.dll\n");
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Program references plugin DLL(s).\nVornic Mobile Edition does not "
+                         "support plugin DLLs and has ignored the reference(s)"});
+}
+
+TEST_F(ProgramFilesTest, FilesAreReadAsUtf8OrElseLatin1) {
+    writeFile("utf8.vrnm", "\xEF\xBB\xBFprintr \"\xE2\x82\xAC \xC3\xA9\"\n");
+    access->openFile(path("utf8.vrnm"));
+    EXPECT_EQ(form(0)->text(), QString::fromUtf8("printr \"\xE2\x82\xAC \xC3\xA9\"\n"));
+    writeFile("latin1.vrnm", "printr \"\xE9\"\n");
+    access->openFile(path("latin1.vrnm"));
+    EXPECT_EQ(form(0)->text(), QString::fromUtf8("printr \"\xC3\xA9\"\n"));
+}
+
+TEST_F(ProgramFilesTest, AFileThatCannotBeOpenedLeavesAnUnnamedTab) {
+    writeFile("main.vrnm", "printr 1\n");
+    access->openFile(path("main.vrnm"));
+    access->debugger().addBreakpoint("main.vrnm", 0);
+    access->openFile(path("absent.vrnm"));
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, IdeDialogKind::Critical);
+    EXPECT_EQ(dialogs[0].text, "Could not open file:\n" + path("absent.vrnm"));
+    ASSERT_EQ(tabs()->count(), 1);
+    EXPECT_EQ(tabs()->tabText(0), "unnamed");
+    EXPECT_TRUE(access->debugger().breakpoints().empty());
+
+    // A missing include opens empty under its name; saving it creates the file.
+    access->openFile(path("main.vrnm"));
+    access->openOrSelectFile("new.inc");
+    ASSERT_EQ(tabs()->count(), 2);
+    EXPECT_EQ(tabs()->tabText(1), "new.inc");
+    form(1)->editor()->insertPlainText("printr 2");
+    trigger("actionSave");
+    EXPECT_EQ(readFile("new.inc"), QByteArray("printr 2"));
+}
+
+TEST_F(ProgramFilesTest, HelpPagesOpenFromTheApplicationsHelpFolder) {
+    std::vector<QUrl> opened;
+    setShellOpenHook([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    trigger("actionGetting_started");
+    trigger("actionWindows_Application");
+    setShellOpenHook(nullptr);
+    QString help = QCoreApplication::applicationDirPath() + "/Help/";
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl::fromLocalFile(help + "Getting Started.html"),
+                                         QUrl::fromLocalFile(help + "Creating Windows Apps.html")}));
+}
+
+}  // namespace

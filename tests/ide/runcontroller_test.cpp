@@ -1,0 +1,338 @@
+// The run and debug controller driven through the main window's actions: programs that end,
+// fail, loop, sleep and wait for input, pausing, stepping and stopping, the output window's
+// close and Escape, the integer division fault, compile errors and "program.vm".
+#include "ideharness.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+namespace {
+
+using RunControllerTest = IdeFixture;
+
+TEST_F(RunControllerTest, AProgramRunsToItsEndAndLeavesTheWindowOpen) {
+    run("language vornic\nprintr \"hello\"\nprintr 6 * 7\n");
+    EXPECT_EQ(access->runState(), running);
+    EXPECT_EQ(status(), "Running...");
+    EXPECT_TRUE(form(0)->editor()->isReadOnly());
+    EXPECT_EQ(action("actionRun")->text(), "Stop");
+    EXPECT_TRUE(action("actionRun")->shortcut().isEmpty());
+    EXPECT_TRUE(action("actionPause")->isEnabled());
+    EXPECT_FALSE(action("actionStep_Into")->isEnabled());
+    EXPECT_FALSE(action("actionNew_Program")->isEnabled());
+    EXPECT_TRUE(action("actionRecreate_OpenGL_window")->isEnabled());
+
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    EXPECT_EQ(row(0), "hello");
+    EXPECT_EQ(row(1), "42");
+    EXPECT_EQ(access->runState(), stopped);
+    EXPECT_NE(outputWindow(), nullptr);
+    EXPECT_FALSE(access->idleTimer().isActive());
+    EXPECT_FALSE(form(0)->editor()->isReadOnly());
+    EXPECT_EQ(action("actionRun")->text(), "Run");
+    EXPECT_EQ(action("actionRun")->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(access->display().width(), access->settings().window.width());
+
+    // A program of "end" alone completes too, in a new window.
+    run("end\n");
+    ASSERT_TRUE(waitForStatus("Program completed"));
+    EXPECT_NE(outputWindow(), nullptr);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(RunControllerTest, ARunTimeErrorShowsItsTextAtTheFailingLineAlsoInAnIncludeTab) {
+    run("language vornic\ndim a(3)\nprintr \"before\"\na(10) = 1\nprintr \"after\"\n");
+    ASSERT_TRUE(waitFor([&] { return access->runState() == stopped; }));
+    EXPECT_EQ(status(), "Array index out of range");
+    EXPECT_EQ(form(0)->currentLine(), 3);
+    EXPECT_EQ(row(0), "before");
+    EXPECT_EQ(row(1), "");
+
+    // The failing line in an include opens its file as a tab and goes there.
+    writeFile("main.vrnm", "language vornic\ninclude lib.inc\nfill(10)\n");
+    writeFile("lib.inc", "sub fill(n)\n  dim b(2)\n  b(n) = 1\nendsub\n");
+    access->openFile(path("main.vrnm"));
+    trigger("actionRun");
+    ASSERT_TRUE(waitFor([&] { return access->runState() == stopped; }));
+    EXPECT_EQ(status(), "Array index out of range");
+    ASSERT_EQ(access->forms().size(), 2u);
+    EXPECT_EQ(tabs()->currentIndex(), 1);
+    EXPECT_EQ(tabs()->tabText(1), "lib.inc");
+    EXPECT_EQ(form(1)->currentLine(), 2);
+}
+
+TEST_F(RunControllerTest, CompileErrorsGoToTheirFileAndLineWithTheMessage) {
+    setProgram("language vornic\ndim i\nprintr i\nfor i = 1 to 3\n");
+    trigger("actionRun");
+    EXPECT_EQ(access->runState(), stopped);
+    EXPECT_EQ(outputWindow(), nullptr);
+    EXPECT_FALSE(status().isEmpty());
+    EXPECT_EQ(status(), QString::fromStdString(access->compiler().getError()));
+    EXPECT_GE(form(0)->currentLine(), 3);
+
+    // An include that cannot be found: the include line itself.
+    setProgram("language vornic\nprintr 1\ninclude missing.inc\n");
+    trigger("actionRun");
+    EXPECT_EQ(status(), "Unable to open file: missing.inc");
+    EXPECT_EQ(form(0)->currentLine(), 2);
+
+    // In an included file on disk: the file opens as a tab at the failing line.
+    writeFile("main.vrnm", "language vornic\ninclude bad.inc\n");
+    writeFile("bad.inc", "dim x\nx = = 2\n");
+    access->openFile(path("main.vrnm"));
+    trigger("actionRun");
+    EXPECT_EQ(access->runState(), stopped);
+    ASSERT_EQ(access->forms().size(), 2u);
+    EXPECT_EQ(tabs()->currentIndex(), 1);
+    EXPECT_EQ(form(1)->currentLine(), 1);
+    EXPECT_EQ(status(), QString::fromStdString(access->compiler().getError()));
+}
+
+TEST_F(RunControllerTest, AnOpenIncludeTabIsCompiledBeforeTheFileOnDisk) {
+    writeFile("main.vrnm", "language vornic\ninclude words.inc\nprintr word$()\n");
+    writeFile("words.inc", "function word$()\n  return \"disk\"\nendfunction\n");
+    access->openFile(path("main.vrnm"));
+    access->openOrSelectFile("WORDS.INC");  // as an include click would, in another case
+    ASSERT_EQ(access->forms().size(), 2u);
+    form(1)->editor()->setPlainText("function word$()\n  return \"tab\"\nendfunction\n");
+    access->openOrSelectFile(path("words.inc"));
+    EXPECT_EQ(access->forms().size(), 2u);  // selected, not opened twice
+
+    trigger("actionRun");
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    EXPECT_EQ(row(0), "tab");
+}
+
+TEST_F(RunControllerTest, AnEndlessLoopKeepsTheIdeLiveAndPausesContinuesAndStops) {
+    run("language vornic\ndim i\nagain:\ni = i + 1\ngoto again\n");
+    bool timerFired = false;
+    QTimer::singleShot(50, [&] { timerFired = true; });
+    ASSERT_TRUE(waitFor([&] { return timerFired; }, 5000));
+    EXPECT_EQ(access->runState(), running);
+    EXPECT_GT(access->vm().instructionsExecuted, 1000u);
+
+    trigger("actionPause");
+    EXPECT_EQ(status(), "Paused");
+    EXPECT_EQ(access->runState(), paused);
+    EXPECT_FALSE(access->idleTimer().isActive());
+    EXPECT_EQ(action("actionPause")->text(), "Continue");
+    EXPECT_EQ(action("actionPause")->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_TRUE(action("actionRun")->shortcut().isEmpty());
+    EXPECT_TRUE(action("actionStep_Over")->isEnabled());
+    EXPECT_TRUE(form(0)->editor()->isReadOnly());
+    int line = form(0)->currentLine();
+    EXPECT_TRUE(line == 3 || line == 4) << line;
+
+    trigger("actionPause");
+    EXPECT_EQ(status(), "Running...");
+    EXPECT_EQ(action("actionPause")->text(), "Pause");
+    uint64_t before = access->vm().instructionsExecuted;
+    ASSERT_TRUE(waitFor([&] { return access->vm().instructionsExecuted > before + 5000; }));
+
+    trigger("actionRun");  // Stop
+    EXPECT_EQ(status(), "Stopped");
+    EXPECT_EQ(access->runState(), stopped);
+    EXPECT_NE(outputWindow(), nullptr);
+    EXPECT_FALSE(access->idleTimer().isActive());
+}
+
+TEST_F(RunControllerTest, BreakpointsAndStepsStopOnTheLinesTheyName) {
+    run("language vornic\n"                     // 0
+        "dim a\n"                               // 1
+        "function twice(n)\n"                   // 2
+        "  return n * 2\n"                      // 3
+        "endfunction\n"                         // 4
+        "a = 1\n"                               // 5
+        "a = twice(a)\n"                        // 6
+        "a = a + 1\n"                           // 7
+        "printr a\n");                          // 8
+    trigger("actionRun");  // Stop: the breakpoint goes in before the next run
+    access->debugger().addBreakpoint("", 6);  // the unnamed program's key
+    trigger("actionRun");
+    ASSERT_TRUE(waitForStatus("Paused"));
+    EXPECT_EQ(form(0)->currentLine(), 6);
+
+    trigger("actionStep_Into");
+    ASSERT_TRUE(waitForStatus("Paused"));
+    EXPECT_EQ(form(0)->currentLine(), 3);
+
+    trigger("actionStep_Out_Of");
+    ASSERT_TRUE(waitForStatus("Paused"));
+    EXPECT_EQ(form(0)->currentLine(), 6);  // back in the calling line, after the call
+
+    trigger("actionStep_Over");
+    ASSERT_TRUE(waitForStatus("Paused"));
+    EXPECT_EQ(form(0)->currentLine(), 7);
+
+    // Out of no function: nothing happens.
+    editor->statusBar()->showMessage("marker");
+    trigger("actionStep_Out_Of");
+    EXPECT_EQ(status(), "marker");
+    EXPECT_EQ(access->runState(), paused);
+
+    // Continuing from the breakpoint's line does not stop there again.
+    trigger("actionPause");
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    EXPECT_EQ(row(0), "3");
+}
+
+TEST_F(RunControllerTest, IntegerDivisionByZeroIsSkippedAndTheProgramGoesOn) {
+    run("language vornic\ndim a, b\nb = 0\na = 7 / b\nprintr \"after\"\na = 7 % b\nprintr \"end\"\n");
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    EXPECT_EQ(row(0), "after");
+    EXPECT_EQ(row(1), "end");
+}
+
+TEST_F(RunControllerTest, SleepKeepsTheSlicesGoingAndCompletes) {
+    QElapsedTimer clock;
+    clock.start();
+    run("language vornic\nprintr \"zz\"\nsleep(300)\nprintr \"awake\"\n");
+    // Polled waits keep the idle timer: it never parks.
+    bool parked = false;
+    ASSERT_TRUE(waitFor([&] {
+        parked = parked || (access->runState() == running && !access->idleTimer().isActive());
+        return status() == "Program completed";
+    })) << status().toStdString();
+    EXPECT_FALSE(parked);
+    EXPECT_GE(clock.elapsed(), 290);
+    EXPECT_EQ(row(1), "awake");
+}
+
+TEST_F(RunControllerTest, LineInputParksTheRunUntilTheTypedLineIsDone) {
+    run("language vornic\ndim a$\na$ = input$()\nprintr \"got \"; a$\n");
+    ASSERT_TRUE(waitFor([&] {
+        return access->vm().pendingFunction && !access->idleTimer().isActive();
+    }));
+    EXPECT_EQ(access->runState(), running);
+    EXPECT_EQ(status(), "Running...");
+    type("hi");
+    pressKey(GLFW_KEY_ENTER);
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    EXPECT_EQ(row(1), "got hi");
+}
+
+TEST_F(RunControllerTest, ClosingTheWindowOrEscapeStopsTheProgramAndDestroysTheWindow) {
+    const QString endless = "language vornic\nagain:\ngoto again\n";
+    struct Case {
+        const char* name;
+        QString program;
+        bool pause;
+        bool escape;
+    };
+    const Case cases[] = {
+        {"close while running", endless, false, false},
+        {"Escape while running", endless, false, true},
+        {"close while paused", endless, true, false},
+        {"Escape while paused", endless, true, true},
+        {"close while waiting for input", "language vornic\ndim a$\na$ = input$()\n", false, false},
+        {"Escape while waiting for input", "language vornic\ndim a$\na$ = input$()\n", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.program);
+        ASSERT_TRUE(waitFor([&] { return access->vm().instructionsExecuted > 3000 ||
+                                         access->vm().pendingFunction; }));
+        if (c.pause) trigger("actionPause");
+        if (c.escape)
+            pressKey(GLFW_KEY_ESCAPE);
+        else
+            askWindowToClose();
+        ASSERT_TRUE(waitFor([&] { return outputWindow() == nullptr; }, 3000));
+        EXPECT_EQ(status(), "Stopped");
+        EXPECT_EQ(access->runState(), stopped);
+        EXPECT_EQ(access->vm().pendingFunction, nullptr);
+    }
+
+    // After the end the window only goes.
+    run("end\n");
+    ASSERT_TRUE(waitForStatus("Program completed"));
+    askWindowToClose();
+    ASSERT_TRUE(waitFor([&] { return outputWindow() == nullptr; }, 3000));
+    EXPECT_EQ(status(), "Program completed");
+}
+
+TEST_F(RunControllerTest, StoppingALineInputEndsItsReadingOfKeys) {
+    run("language vornic\ndim a$\na$ = input$()\nprintr \"never\"\n");
+    ASSERT_TRUE(waitFor([&] { return access->vm().pendingFunction != nullptr; }));
+    trigger("actionRun");
+    EXPECT_EQ(status(), "Stopped");
+    EXPECT_EQ(access->vm().pendingFunction, nullptr);
+    type("x");
+    pressKey(GLFW_KEY_ENTER);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(access->runState(), stopped);
+    EXPECT_FALSE(access->idleTimer().isActive());
+    EXPECT_EQ(row(1), "");
+}
+
+TEST_F(RunControllerTest, ProgramVmIsWrittenBesideANamedProgramOnlyWhenAsked) {
+    writeFile("main.vrnm", "language vornic\nprintr 1\n");
+    access->openFile(path("main.vrnm"));
+    trigger("actionRun");
+    ASSERT_TRUE(waitForStatus("Program completed"));
+    EXPECT_FALSE(QFile::exists(path("program.vm")));
+
+    access->settings().createProgramVmOnSave = true;
+    form(0)->editor()->appendPlainText("printr 2");
+    trigger("actionSave");  // saving alone never writes it
+    EXPECT_FALSE(QFile::exists(path("program.vm")));
+    trigger("actionRun");
+    ASSERT_TRUE(waitForStatus("Program completed"));
+    QByteArray written = readFile("program.vm");
+    EXPECT_GT(written.size(), 0);
+
+    // An unnamed program writes none, in the default folder either.
+    access->openFile(path("nothing-here.vrnm"));
+    ASSERT_EQ(dialogs.size(), 1u);  // "Could not open file"
+    QString unnamedFolder = QDir::currentPath();
+    QFile::remove(unnamedFolder + "/program.vm");
+    run("language vornic\nprintr 3\n");
+    ASSERT_TRUE(waitForStatus("Program completed"));
+    EXPECT_FALSE(QFile::exists(unnamedFolder + "/program.vm"));
+}
+
+TEST_F(RunControllerTest, CompileForMobileWritesTheChosenFileOrSaysWhyNot) {
+    trigger("action_Compile_for_Mobile");
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Program does not produce any executable code.\nPlease fix the problem "
+                         "and try again."});
+    boxes.clear();
+    setProgram("language vornic\nprintr (\n");
+    trigger("action_Compile_for_Mobile");
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Program does not compile.\nPlease fix the problem and try again."});
+    boxes.clear();
+
+    // Compiling under a running program stops it first.
+    run("language vornic\nagain:\ngoto again\n");
+    answers = {path("out.vm")};
+    trigger("action_Compile_for_Mobile");
+    EXPECT_EQ(access->runState(), stopped);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "Compile for mobile");
+    EXPECT_EQ(dialogs[0].text, QDir::cleanPath(QDir::currentPath()) + "/program.vm");
+    EXPECT_EQ(dialogs[0].filter, "Compiled Vornic Mobile program (*.vm);;All files (*.*)");
+    EXPECT_EQ(boxes, std::vector<std::string>{"File created."});
+    EXPECT_GT(readFile("out.vm").size(), 0);
+
+    boxes.clear();
+    answers = {path("no/such/folder/out.vm")};
+    trigger("action_Compile_for_Mobile");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error creating VM state file."});
+}
+
+TEST_F(RunControllerTest, ClosingTheMainWindowStopsTheProgramEvenWhenTheCloseIsCancelled) {
+    run("language vornic\nagain:\ngoto again\n");
+    form(0)->editor()->setReadOnly(false);
+    form(0)->editor()->document()->setModified(true);
+    answers = {"Cancel"};
+    EXPECT_FALSE(editor->close());
+    EXPECT_EQ(access->runState(), stopped);
+    EXPECT_EQ(status(), "Stopped");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "Unsaved changes");
+    answers = {"No"};
+    EXPECT_TRUE(editor->close());
+}
+
+}  // namespace
