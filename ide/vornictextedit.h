@@ -18,6 +18,15 @@ public:
     void setCompleter(QCompleter* completer);
     QCompleter* completer() const { return wordCompleter; }
 
+    // The expression at column of line: a name with its member accesses and bracketed
+    // indexes to the left ("a.b(i + 1).c" on the c, "a" on the a); empty on a space or
+    // outside the line.
+    static QString expressionAt(const QString& line, int column);
+
+protected:
+    // Tool tips show the value of the expression under the mouse.
+    bool event(QEvent* event) override;
+
 private:
     QCompleter* wordCompleter = nullptr;
 };
