@@ -35,6 +35,7 @@ class MobileSourceFileForm;
 class OpenGLTextGrid;
 class QCloseEvent;
 class QCompleter;
+class QListWidgetItem;
 class Ui_VornicMobileEditor;
 class VrncTextureStore;
 
@@ -45,6 +46,7 @@ class VornicMobileEditor : public QMainWindow,
                            public IAppSettings {
     Q_OBJECT
     friend class VornicMobileEditorTestAccess;
+    friend class DebugViewsTestAccess;
     friend class RunControllerTestAccess;
 
 public:
@@ -143,6 +145,16 @@ private Q_SLOTS:
     void on_actionWebAssemblyApp_triggered();
     void on_actionWindowsApp_triggered();
 
+    // Watches, the call stack and breakpoints (vornicmobileeditordebug.cpp).
+    void on_actionDebug_Mode_toggled(bool on);
+    void on_actionCreate_Edit_watch_triggered();
+    void on_watchList_itemDoubleClicked(QListWidgetItem* item);
+    void on_actionDelete_watch_triggered();
+    void on_actionAdd_watch_at_cursor_triggered();
+    void on_actionShow_Gosub_Function_call_triggered();
+    void on_stackList_itemDoubleClicked(QListWidgetItem* item);
+    void on_actionToggle_Breakpoint_triggered();
+
 private:
     enum RunState { Stopped = 0, Paused = 1, Running = 2 };
 
@@ -181,6 +193,17 @@ private:
     // Not from inside GLFW's callbacks: then once the poll is over.
     void destroyOutputWindow();
     void quitIfRunOnly();
+    // ---- watches, hints, the call stack and breakpoints (vornicmobileeditordebug.cpp) ----
+    // Compiled after the program in the paused function's scope and run on the machine;
+    // the caller saves and restores the machine's state.
+    std::string evaluateExpression(const std::string& expression, bool canCallFunctions);
+    std::string valueToTextGuarded(const vmValType& type);
+    void refreshDebugPanes();
+    void editWatch(QListWidgetItem* item);
+    void showStackFramePosition(QListWidgetItem* item);
+    void toggleBreakpoint(const std::string& key, int32_t line);
+    const std::string& breakpointFileKey(const QString& file);
+
     void registerFunctionLibraries();
     template <typename Library, typename... Args>
     void addLibrary(Args&&... args);
@@ -209,6 +232,10 @@ private:
     bool resumePending = false;
     std::vector<MobileSourceFileForm*> forms;  // in tab order; the tab widget owns them
     QStringList watches;
+    // The last file key isBreakpoint worked out, with the file and current folder it is for.
+    QString breakpointKeyFile;
+    std::string breakpointKeyFolder, breakpointKey;
+    bool breakpointKeyValid = false;
 
     AppSettings settings;
     bool runOnly = false;

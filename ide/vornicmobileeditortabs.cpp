@@ -332,6 +332,8 @@ void VornicMobileEditor::updateUi() {
                            forms[size_t(current)]->isModified();
     ui->actionSave_All->setEnabled(anyModified);
     ui->actionSave->setEnabled(currentModified);
+
+    refreshDebugPanes();
 }
 
 // ---- ISourceFileFormHost ----
@@ -344,21 +346,11 @@ void VornicMobileEditor::onFormSaved(bool isMainProgram) {
     updateUi();
 }
 
-bool VornicMobileEditor::isBreakpoint(QString, int) { return false; }
-
-void VornicMobileEditor::toggleBreakpoint(QString, int) {}
-
-bool VornicMobileEditor::isCurrentExecutionLine(QString, int) { return false; }
-
-QString VornicMobileEditor::evaluateMouseHint(QString, bool) { return QString(); }
-
 bool VornicMobileEditor::isRunning() { return runState == Running; }
 
 void VornicMobileEditor::beforeSaveText(QTextStream&) {}
 
 QCompleter* VornicMobileEditor::completer() { return wordCompleter; }
-
-QString VornicMobileEditor::functionSignatureHtml(QString, int) { return QString(); }
 
 bool VornicMobileEditor::isAutocompleteEnabled() { return settings.editor.isAutocompleteEnabled; }
 
