@@ -1,0 +1,77 @@
+// The guard around the machine's runs: an integer division fault skips its instruction and
+// the run counts as ended normally; an exception out of a library answers false.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "compiler/velbasiccompiler.h"
+#include "ide/vmrunguard.h"
+#include "vm/idll_vornic_plugin.h"
+#include "vm/pluginmanager.h"
+#include "vm/velvm.h"
+
+namespace {
+
+// One procedure, "boom", that throws as a faulty library would.
+class ThrowingLibrary final : public IDLL_Vornic_Plugin {
+public:
+    virtual ~ThrowingLibrary() = default;
+    bool load(IDLL_Vornic_FunctionRegistry& registry, bool) override {
+        registry.registerVoidFunction("boom", boom);
+        return true;
+    }
+    void unload() override {}
+    bool start() override { return true; }
+    void end() override {}
+    void reserved() override {}
+    void resume() override {}
+    void delayedResume() override {}
+    int getError(char* buffer) override {
+        buffer[0] = '\0';
+        return 0;
+    }
+    void processIdle() override {}
+
+private:
+    static void boom(IDLL_Vornic_Runtime&) { throw std::runtime_error("library bug"); }
+};
+
+class RunGuardTest : public testing::Test {
+protected:
+    ThrowingLibrary library;
+    PluginManager plugins{true};
+    VelVM vm{&plugins, nullptr, 100000, 1000};
+    VelBasicCompiler compiler{vm, plugins, false};
+
+    void SetUp() override {
+        ASSERT_TRUE(plugins.addLibrary(&library));
+        plugins.resolveFunctionSpecs();
+    }
+    void TearDown() override { plugins.unloadAll(); }
+
+    void load(std::vector<std::string> lines) {
+        compiler.parser.lines = std::move(lines);
+        ASSERT_TRUE(compiler.compile()) << compiler.getError();
+        vm.restart();
+    }
+};
+
+}  // namespace
+
+TEST_F(RunGuardTest, ADivisionFaultSkipsItsInstructionAndTheProgramGoesOn) {
+    load({"language vornic", "dim a, b, c", "a = 7 / b", "c = 5 % b", "b = 3"});
+    // Each fault ends its run with ip just past the faulting instruction.
+    std::vector<int32_t> faultLines;
+    for (int slice = 0; slice < 20 && !vm.programEnded() && !vm.error; ++slice) {
+        ASSERT_TRUE(runStepsGuarded(vm, 1000));
+        if (!vm.programEnded()) faultLines.push_back(vm.code.at(size_t(vm.ip) - 1).sourceLine);
+    }
+    ASSERT_TRUE(vm.programEnded()) << vm.getError();
+    EXPECT_EQ(faultLines, (std::vector<int32_t>{2, 3}));
+}
+
+TEST_F(RunGuardTest, AnExceptionOutOfALibraryAnswersFalse) {
+    load({"language vornic", "boom()"});
+    EXPECT_FALSE(runStepsGuarded(vm, 1000));
+    EXPECT_FALSE(vm.programEnded());
+}
