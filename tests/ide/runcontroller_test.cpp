@@ -111,8 +111,8 @@ TEST_F(RunControllerTest, AnEndlessLoopKeepsTheIdeLiveAndPausesContinuesAndStops
     EXPECT_EQ(access->runState(), running);
     EXPECT_GT(access->vm().instructionsExecuted, 1000u);
 
-    trigger("actionPause");
-    EXPECT_EQ(status(), "Paused");
+    pressKey(GLFW_KEY_PAUSE);  // the Pause key in the output window
+    ASSERT_TRUE(waitForStatus("Paused"));
     EXPECT_EQ(access->runState(), paused);
     EXPECT_FALSE(access->idleTimer().isActive());
     EXPECT_EQ(action("actionPause")->text(), "Continue");
@@ -134,6 +134,21 @@ TEST_F(RunControllerTest, AnEndlessLoopKeepsTheIdeLiveAndPausesContinuesAndStops
     EXPECT_EQ(access->runState(), stopped);
     EXPECT_NE(outputWindow(), nullptr);
     EXPECT_FALSE(access->idleTimer().isActive());
+}
+
+TEST_F(RunControllerTest, RecreatingTheWindowKeepsTheProgramRunningInANewContext) {
+    run("language vornic\nprintr \"a\"\nagain:\ngoto again\n");
+    ASSERT_TRUE(waitFor([&] { return access->vm().instructionsExecuted > 3000; }));
+    trigger("actionRecreate_OpenGL_window");
+    ASSERT_NE(outputWindow(), nullptr);
+    EXPECT_EQ(access->display().width(), access->settings().window.width());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    uint64_t before = access->vm().instructionsExecuted;
+    ASSERT_TRUE(waitFor([&] { return access->vm().instructionsExecuted > before + 3000; }));
+    EXPECT_EQ(status(), "Running...");
+    EXPECT_EQ(row(0), "a");
+    trigger("actionRun");
+    EXPECT_FALSE(action("actionRecreate_OpenGL_window")->isEnabled());
 }
 
 TEST_F(RunControllerTest, BreakpointsAndStepsStopOnTheLinesTheyName) {
