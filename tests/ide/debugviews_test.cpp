@@ -28,7 +28,8 @@ private:
 
 namespace {
 
-// Globals, a recursive function, a function pointer and a gosub; line 14 holds no code.
+// Globals, a recursive function, a function pointer, a gosub and a function that waits;
+// line 14 holds no code.
 const char* const program =
     "language vornic\n"                      // 0
     "dim total\n"                            // 1
@@ -51,7 +52,11 @@ const char* const program =
     "end\n"                                  // 18
     "bump:\n"                                // 19
     "total = total + 100\n"                  // 20
-    "return\n";                              // 21
+    "return\n"                               // 21
+    "function nap(ms)\n"                     // 22
+    "    sleep(ms)\n"                        // 23
+    "    return ms\n"                        // 24
+    "endfunction\n";                         // 25
 
 class DebugViews : public IdeFixture {
 protected:
@@ -262,6 +267,26 @@ TEST_F(DebugViews, WatchesAndTheCallStackOfAPausedProgram) {
     EXPECT_EQ(watchList()->item(0)->text(), "n: Unknown variable: n. Variables must be declared first with DIM");
 }
 
+TEST_F(DebugViews, AWatchThatWaitsLeavesTheProgramPaused) {
+    setProgram(program);
+    toggleAt(15);
+    trigger("actionRun");
+    ASSERT_TRUE(waitForPause());
+    debugMode(true);
+    // The wait ends inside the evaluation...
+    addWatches({"nap(5)"});
+    EXPECT_EQ(watchList()->item(0)->text(), "nap(5): 5");
+    EXPECT_FALSE(access->idleTimer().isActive());
+    // ...or outlasts it and is dropped with the evaluation.
+    addWatches({"nap(100000)"});
+    EXPECT_EQ(watchList()->item(1)->text(), "nap(100000): ???");
+    EXPECT_FALSE(access->idleTimer().isActive());
+    EXPECT_EQ(access->vm().pendingFunction, nullptr);
+    EXPECT_EQ(access->runState(), paused);
+    EXPECT_EQ(currentLine(), 15);
+    debug->watches().clear();
+}
+
 TEST_F(DebugViews, TheCallStackNamesAGosubAndShowsEachCall) {
     setProgram(program);
     debugMode(true);
@@ -311,11 +336,18 @@ TEST_F(DebugViews, AWatchAtTheCursorSwitchesDebugModeOn) {
     QTextCursor cursor(edit->document()->findBlockByNumber(17));
     cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 2);  // on "total"
     edit->setTextCursor(cursor);
+    QWidget* toolbar = editor->findChild<QWidget*>("debugToolbar");
+    EXPECT_FALSE(toolbar->isVisibleTo(editor.get()));
+    EXPECT_FALSE(watchList()->isVisibleTo(editor.get()));
     action("actionAdd_watch_at_cursor")->trigger();
     EXPECT_TRUE(action("actionDebug_Mode")->isChecked());
+    EXPECT_TRUE(toolbar->isVisibleTo(editor.get()));
+    EXPECT_TRUE(watchList()->isVisibleTo(editor.get()));
     EXPECT_EQ(debug->watches(), QStringList({"total"}));
     EXPECT_EQ(watchList()->count(), 2);
     debugMode(false);
+    EXPECT_FALSE(toolbar->isVisibleTo(editor.get()));
+    EXPECT_FALSE(stackList()->isVisibleTo(editor.get()));
 }
 
 TEST_F(DebugViews, AHintOnTheVariableUnderTheMouse) {
