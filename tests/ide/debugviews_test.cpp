@@ -366,6 +366,43 @@ TEST_F(DebugViews, AHintOnTheVariableUnderTheMouse) {
     QToolTip::hideText();
 }
 
+TEST_F(DebugViews, AfterARunTimeErrorWatchesShowValuesNotTheError) {
+    setProgram("language vornic\n"
+               "dim a(3)\n"
+               "dim i = 7\n"
+               "a(i) = 1\n");
+    debugMode(true);
+    addWatches({"i * 2", "a(i)"});
+    trigger("actionRun");
+    ASSERT_TRUE(waitForStatus("Array index out of range"));
+    EXPECT_EQ(rows(watchList()), QStringList({"i * 2: 14", "a(i): Array index out of range", ""}));
+    EXPECT_TRUE(access->vm().error);
+    EXPECT_EQ(access->vm().getError(), "Array index out of range");
+}
+
+TEST(ExpressionAt, TakesTheNameWithItsMembersAndIndexesToTheLeft) {
+    struct Case {
+        const char* line;
+        int column;
+        const char* expression;
+    } cases[] = {
+        {"x = a.b(i + 1).c + 2", 15, "a.b(i + 1).c"},  // on c
+        {"x = a.b(i + 1).c + 2", 4, "a"},              // on a
+        {"x = a.b(i + 1).c + 2", 6, "a.b"},            // on b
+        {"y = fp(1)", 8, "fp(1)"},                     // on the closing bracket
+        {"y = fp (1) * 2", 9, "fp (1)"},
+        {"print name$ ", 8, "name$"},
+        {"x = a + b", 5, ""},                          // on a space
+        {"x = a + b", 6, ""},                          // on an operator
+        {"x = a", 5, ""},                              // past the end
+        {"x = a", -1, ""},
+        {"\tcount# = 1", 3, "count#"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VornicTextEdit::expressionAt(c.line, c.column).toStdString(), c.expression)
+            << c.line << " at " << c.column;
+}
+
 // ---- stepping ----
 
 struct StepCase {
