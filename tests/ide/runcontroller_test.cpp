@@ -281,6 +281,7 @@ TEST_F(RunControllerTest, StoppingALineInputEndsItsReadingOfKeys) {
 }
 
 TEST_F(RunControllerTest, ProgramVmIsWrittenBesideANamedProgramOnlyWhenAsked) {
+    access->settings().createProgramVmOnSave = false;  // the store may hold another test's
     writeFile("main.vrnm", "language vornic\nprintr 1\n");
     access->openFile(path("main.vrnm"));
     trigger("actionRun");
