@@ -176,9 +176,6 @@ private:
     void clearResourceStores();
 
     // ---- frames and code blocks (velvmframes.cpp); each answers false after setError ----
-    // Local-address vectors of returned frames, reused by the next calls.
-    static constexpr size_t spareLocalsKept = 64;
-    std::vector<std::vector<int32_t>> spareLocals;
     bool pushFunctionFrame(int32_t userFunction);
     bool pushGosubFrame();  // returns to ip + 1
     bool declareLocal(int32_t local);

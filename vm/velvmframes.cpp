@@ -2,6 +2,16 @@
 // pointers, runtime functions and code blocks. The run loop's frame opcodes call these.
 #include "vm/velvm.h"
 
+namespace {
+
+// Local-address vectors of returned frames, reused by the next calls so that a call
+// allocates nothing. Per thread, as machines are; kept out of VelVM, whose layout the run
+// loop is sensitive to.
+constexpr size_t spareLocalsKept = 64;
+thread_local std::vector<std::vector<int32_t>> spareLocals;
+
+}  // namespace
+
 // ---- frames ----
 
 bool VelVM::pushFunctionFrame(int32_t userFunction) {
