@@ -130,6 +130,21 @@ protected:
     }
 
     void debugMode(bool on) { action("actionDebug_Mode")->setChecked(on); }
+
+    // The mouse resting on the character at column of line: the tip shown, or "".
+    QString hover(int line, int column) {
+        VornicTextEdit* edit = form(0)->editor();
+        edit->resize(600, 400);
+        QTextCursor cursor(edit->document()->findBlockByNumber(line));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+        QPoint at = edit->viewport()->mapTo(edit, edit->cursorRect(cursor).center() + QPoint(2, 0));
+        // A hidden tip goes after a delay: none may be left from the last hover.
+        QToolTip::hideText();
+        EXPECT_TRUE(waitFor([] { return !QToolTip::isVisible(); }, 3000));
+        QHelpEvent event(QEvent::ToolTip, at, edit->mapToGlobal(at));
+        QCoreApplication::sendEvent(edit, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
 };
 
 // ---- breakpoints ----
@@ -192,6 +207,7 @@ TEST_F(DebugViews, ToggledWhileRunningTakesEffectAtOnce) {
     ASSERT_TRUE(waitFor([&] { return access->vm().instructionsExecuted > 20000; }));
     ASSERT_EQ(access->runState(), running);
     EXPECT_EQ(currentLine(), -1);  // no execution line while running
+    EXPECT_EQ(hover(3, 4), "");  // no hints while running
     toggleAt(3);
     ASSERT_TRUE(waitForPause()) << status().toStdString();
     EXPECT_EQ(currentLine(), 3);
@@ -355,15 +371,10 @@ TEST_F(DebugViews, AHintOnTheVariableUnderTheMouse) {
     toggleAt(17);
     trigger("actionRun");
     ASSERT_TRUE(waitForPause());
-    VornicTextEdit* edit = form(0)->editor();
-    edit->resize(600, 400);
-    QTextCursor cursor(edit->document()->findBlockByNumber(17));
-    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 1);
-    QPoint at = edit->viewport()->mapTo(edit, edit->cursorRect(cursor).center() + QPoint(2, 0));
-    QHelpEvent hover(QEvent::ToolTip, at, edit->mapToGlobal(at));
-    QCoreApplication::sendEvent(edit, &hover);
-    EXPECT_EQ(QToolTip::text(), "<p>total: 106</p>");
-    QToolTip::hideText();
+    EXPECT_EQ(hover(17, 1), "<p>total: 106</p>");
+    EXPECT_EQ(hover(12, 2), "<p>word$: &quot;hello&quot;</p>");
+    EXPECT_EQ(hover(17, 15), "<p>f(total): Mouse hints can't call functions. Use watch instead.</p>");
+    EXPECT_EQ(hover(17, 5), "");  // on a space
 }
 
 TEST_F(DebugViews, AfterARunTimeErrorWatchesShowValuesNotTheError) {
