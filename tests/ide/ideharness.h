@@ -46,6 +46,7 @@ public:
     QTimer& idleTimer() { return e.idleTimer; }
     int runState() const { return e.runState; }
     bool runOnly() const { return e.runOnly; }
+    bool openFileFromCommandLine(const QString& path) { return e.openFileFromCommandLine(path); }
     bool compileProgram() { return e.compileProgram(true); }
     void openFile(const QString& path) { e.openFile(path); }
     void openOrSelectFile(const QString& path) { e.openOrSelectFile(path); }

@@ -266,6 +266,35 @@ TEST_F(RunControllerTest, ClosingTheWindowOrEscapeStopsTheProgramAndDestroysTheW
     EXPECT_EQ(status(), "Program completed");
 }
 
+TEST_F(RunControllerTest, FromTheCommandLineTheIdeStaysHiddenUntilAnErrorAndEscapeEndsAWait) {
+    writeFile("wait.vrnm", "language vornic\ndim a$\na$ = input$()\n");
+    ASSERT_TRUE(access->openFileFromCommandLine(path("wait.vrnm")));
+    editor->compileAndRunFromCommandLine();
+    EXPECT_TRUE(access->runOnly());
+    EXPECT_FALSE(editor->isVisible());
+    ASSERT_TRUE(waitFor([&] {
+        return access->vm().pendingFunction && !access->idleTimer().isActive();
+    }));
+    pressKey(GLFW_KEY_ESCAPE);  // parked: only the poll timer can see it
+    ASSERT_TRUE(waitFor([&] { return outputWindow() == nullptr; }, 3000));
+    EXPECT_EQ(status(), "Stopped");
+    EXPECT_FALSE(editor->isVisible());
+
+    writeFile("fail.vrnm", "language vornic\ndim a(1)\na(2) = 0\n");
+    ASSERT_TRUE(access->openFileFromCommandLine(path("fail.vrnm")));
+    editor->compileAndRunFromCommandLine();
+    ASSERT_TRUE(waitFor([&] { return access->runState() == stopped; }));
+    EXPECT_EQ(status(), "Array index out of range");
+    EXPECT_FALSE(access->runOnly());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(form(0)->currentLine(), 2);
+
+    // A file that cannot be read is reported and not run.
+    EXPECT_FALSE(access->openFileFromCommandLine(path("absent.vrnm")));
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "Could not open file:\n" + path("absent.vrnm"));
+}
+
 TEST_F(RunControllerTest, StoppingALineInputEndsItsReadingOfKeys) {
     run("language vornic\ndim a$\na$ = input$()\nprintr \"never\"\n");
     ASSERT_TRUE(waitFor([&] { return access->vm().pendingFunction != nullptr; }));
