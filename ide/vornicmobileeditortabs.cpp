@@ -87,11 +87,12 @@ bool VornicMobileEditor::openFileFromCommandLine(const QString& path) {
 }
 
 void VornicMobileEditor::openFile(const QString& path) {
+    // Read first: the plug-in box runs a nested loop, which must not find the tabs gone.
+    bool ok = false;
+    QString text = readSourceFile(path, true, ok);
     removeAllTabs();
     debugger.clearBreakpoints();
     compiledOk = false;
-    bool ok = false;
-    QString text = readSourceFile(path, true, ok);
     {
         QSignalBlocker blocker(ui->sourceTabs);
         if (ok) {
