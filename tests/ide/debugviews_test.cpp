@@ -137,12 +137,13 @@ protected:
         edit->resize(600, 400);
         QTextCursor cursor(edit->document()->findBlockByNumber(line));
         cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
-        QPoint at = edit->viewport()->mapTo(edit, edit->cursorRect(cursor).center() + QPoint(2, 0));
+        // Tool-tip events reach the widget under the mouse: the text's viewport.
+        QPoint at = edit->cursorRect(cursor).center() + QPoint(2, 0);
         // A hidden tip goes after a delay: none may be left from the last hover.
         QToolTip::hideText();
         EXPECT_TRUE(waitFor([] { return !QToolTip::isVisible(); }, 3000));
-        QHelpEvent event(QEvent::ToolTip, at, edit->mapToGlobal(at));
-        QCoreApplication::sendEvent(edit, &event);
+        QHelpEvent event(QEvent::ToolTip, at, edit->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(edit->viewport(), &event);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
 };
