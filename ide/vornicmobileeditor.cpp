@@ -27,12 +27,12 @@
 #include "host/vrnctexturestore.h"
 #include "ide/editorsourcefile.h"
 #include "ide/ideresources.h"
-#include "ide/pendinglibrary.h"
 #include "libraries/gleslibrary/gleslibrary2.h"
 #include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "libraries/textiolibrary/textiolibrary.h"
 #include "libraries/triglibrary/triglibrary.h"
 #include "platform/linuxpathroutines.h"
+#include "vm/emptylibrary.h"
 #include "ui_vornicmobileeditor.h"
 
 namespace {
@@ -146,15 +146,15 @@ void VornicMobileEditor::registerFunctionLibraries() {
     addLibrary<StandardLibraryWindows>(display.get(), std::vector<std::string>());  // 0
     addLibrary<TrigLibrary>();                                                      // 1
     addLibrary<TextIOLibrary>(graphics2D, display.get(), keyboard.get(), textGrid);  // 2
-    addLibrary<PendingLibrary>("SpriteLibrary");              // 3
-    addLibrary<PendingLibrary>("PlatformInfoLibrary");        // 4
-    addLibrary<PendingLibrary>("MobileMiscLibrary");          // 5
-    addLibrary<PendingLibrary>("MobileTouchLibraryWindows");  // 6
-    addLibrary<PendingLibrary>("MobileKeyboardLibrary");      // 7
-    addLibrary<PendingLibrary>("GraphicsLibrary");            // 8
-    addLibrary<PendingLibrary>("SoundLibraryWindows");        // 9
-    addLibrary<PendingLibrary>("FileIOLibrary");              // 10
-    addLibrary<PendingLibrary>("LanguageLibrary");            // 11
+    addLibrary<EmptyLibrary>("SpriteLibrary");              // 3
+    addLibrary<EmptyLibrary>("PlatformInfoLibrary");        // 4
+    addLibrary<EmptyLibrary>("MobileMiscLibrary");          // 5
+    addLibrary<EmptyLibrary>("MobileTouchLibraryWindows");  // 6
+    addLibrary<EmptyLibrary>("MobileKeyboardLibrary");      // 7
+    addLibrary<EmptyLibrary>("GraphicsLibrary");            // 8
+    addLibrary<EmptyLibrary>("SoundLibraryWindows");        // 9
+    addLibrary<EmptyLibrary>("FileIOLibrary");              // 10
+    addLibrary<EmptyLibrary>("LanguageLibrary");            // 11
     addLibrary<GLESLibrary2>(shader, textureStore);                                 // 12
 
     pluginManager.registerStructureTypes(vm.typeLibrary);

@@ -25,7 +25,7 @@
 #include "host/vrnctexturestore.h"
 #include "ide/editorsourcefile.h"
 #include "ide/mobilesourcefileform.h"
-#include "ide/pendinglibrary.h"
+#include "vm/emptylibrary.h"
 #include "ide/vornicmobileeditor.h"
 #include "ide/vornictextedit.h"
 #include "libraries/gleslibrary/gleslibrary2.h"
@@ -121,7 +121,7 @@ protected:
 // Which library object sits at a plug-in index.
 std::string libraryAt(PluginManager& plugins, size_t index) {
     IDLL_Vornic_Plugin* plugin = plugins.libraries.at(index)->plugin;
-    if (auto* pending = dynamic_cast<PendingLibrary*>(plugin)) return pending->name;
+    if (auto* pending = dynamic_cast<EmptyLibrary*>(plugin)) return pending->name;
     if (dynamic_cast<StandardLibraryWindows*>(plugin)) return "StandardLibraryWindows";
     if (dynamic_cast<TrigLibrary*>(plugin)) return "TrigLibrary";
     if (dynamic_cast<TextIOLibrary*>(plugin)) return "TextIOLibrary";
@@ -130,9 +130,8 @@ std::string libraryAt(PluginManager& plugins, size_t index) {
 }
 
 // Registers an overloaded function and names that differ only in case.
-class WordsLibrary final : public IDLL_Vornic_Plugin {
+class WordsLibrary final : public EmptyLibrary {
 public:
-    virtual ~WordsLibrary() = default;
     bool load(IDLL_Vornic_FunctionRegistry& registry, bool) override {
         registry.registerIntConstant("X", 1);
         registry.registerIntConstant("Alpha", 2);
@@ -142,38 +141,19 @@ public:
         registry.registerVoidFunction("x", noop);
         return true;
     }
-    void unload() override {}
-    bool start() override { return true; }
-    void end() override {}
-    void reserved() override {}
-    void resume() override {}
-    void delayedResume() override {}
-    int getError(char* buffer) override {
-        buffer[0] = '\0';
-        return 0;
-    }
-    void processIdle() override {}
 
 private:
     static void noop(IDLL_Vornic_Runtime&) {}
 };
 
 // A library whose load fails with its own text.
-class RefusingLibrary final : public IDLL_Vornic_Plugin {
+class RefusingLibrary final : public EmptyLibrary {
 public:
-    virtual ~RefusingLibrary() = default;
     bool load(IDLL_Vornic_FunctionRegistry&, bool) override { return false; }
-    void unload() override {}
-    bool start() override { return true; }
-    void end() override {}
-    void reserved() override {}
-    void resume() override {}
-    void delayedResume() override {}
     int getError(char* buffer) override {
         std::strcpy(buffer, "no sound device");
         return int(std::strlen(buffer));
     }
-    void processIdle() override {}
 };
 
 class BrokenShader final : public Basic2DShader {

@@ -46,7 +46,3 @@ bool CaptureLibrary::load(IDLL_Vornic_FunctionRegistry& registry, bool) {
 
 void CaptureLibrary::end() { std::fflush(stdout); }
 
-int CaptureLibrary::getError(char* buffer) {
-    buffer[0] = '\0';
-    return 0;
-}
