@@ -22,7 +22,11 @@ const char* const outputWindowTitle = "Vornimo Windows Runtime";
 // The mapped top-level windows of one process, by their _NET_WM_PID.
 class XClient {
 public:
-    XClient() : display(XOpenDisplay(nullptr)) {}
+    XClient() : display(XOpenDisplay(nullptr)) {
+        // Other tests' windows come and go between the tree query and the questions about
+        // each window: an error about a vanished window is no failure here.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~XClient() {
         if (display) XCloseDisplay(display);
     }
