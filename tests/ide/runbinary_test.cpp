@@ -22,11 +22,7 @@ const char* const outputWindowTitle = "Vornimo Windows Runtime";
 // The mapped top-level windows of one process, by their _NET_WM_PID.
 class XClient {
 public:
-    XClient() : display(XOpenDisplay(nullptr)) {
-        // Other tests' windows come and go between the tree query and the questions about
-        // each window: an error about a vanished window is no failure here.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    }
+    XClient() : display(XOpenDisplay(nullptr)) {}
     ~XClient() {
         if (display) XCloseDisplay(display);
     }
@@ -38,8 +34,15 @@ public:
     };
 
     std::vector<Found> viewableWindowsOf(qint64 pid) {
+        // Other tests' windows come and go between the tree query and the questions about
+        // each window: an error about a vanished window is no failure here. The handler is
+        // set for each walk, since GLFW puts Xlib's default one back whenever it releases its
+        // own, and the default one ends the process.
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         std::vector<Found> found;
         collect(DefaultRootWindow(display), pid, found);
+        XSync(display, False);
+        XSetErrorHandler(previous);
         return found;
     }
 
