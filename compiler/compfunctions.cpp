@@ -92,18 +92,7 @@ bool VelBasicCompiler::compileParameter(vmUserFuncPrototype& prototype) {
     // [structure] ["&"] name[suffix] { "(" { "," } ")" } [as type]
     vmValType type;
     bool typed = false;
-    if (token.kind == TOKEN_NAME) {
-        int32_t structure = vm.typeLibrary.findStructure(token.text);
-        if (structure >= 0) {
-            type.basicType = structure;
-            typed = true;
-            if (!getToken()) return false;
-        }
-    }
-    if (token.text == "&") {
-        type.pointerLevel = 1;
-        if (!getToken()) return false;
-    }
+    if (!compileTypePrefix(type, typed)) return false;
     if (!isNameKind(token.kind)) return fail("Expected name");
     const bool isName = token.kind == TOKEN_NAME;
     const std::string name = token.text;

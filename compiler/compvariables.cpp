@@ -106,11 +106,8 @@ bool VelBasicCompiler::declareVariable(const std::string& name, const vmValType&
     return compileDeref() && compileAssignment();
 }
 
-bool VelBasicCompiler::compileDeclaration(bool fieldMode, std::string& name, vmValType& type) {
-    // [structure] ["&"] name[suffix] { "(" bound { "," bound } ")" } [as type]
-    // A DIM's bounds are run-time expressions, pushed for the declare opcode; a field's are
-    // constants; a pointer's brackets are empty.
-    bool typed = false;
+bool VelBasicCompiler::compileTypePrefix(vmValType& type, bool& typed) {
+    // [structure] ["&"]: the part a declaration and a parameter share
     if (token.kind == TOKEN_NAME) {
         int32_t structure = vm.typeLibrary.findStructure(token.text);
         if (structure >= 0) {
@@ -123,6 +120,15 @@ bool VelBasicCompiler::compileDeclaration(bool fieldMode, std::string& name, vmV
         type.pointerLevel = 1;
         if (!getToken()) return false;
     }
+    return true;
+}
+
+bool VelBasicCompiler::compileDeclaration(bool fieldMode, std::string& name, vmValType& type) {
+    // [structure] ["&"] name[suffix] { "(" bound { "," bound } ")" } [as type]
+    // A DIM's bounds are run-time expressions, pushed for the declare opcode; a field's are
+    // constants; a pointer's brackets are empty.
+    bool typed = false;
+    if (!compileTypePrefix(type, typed)) return false;
     if (token.kind != TOKEN_NAME && token.kind != TOKEN_USER_FUNCTION && token.kind != TOKEN_RUNTIME_FUNCTION)
         return fail("Expected name");
     if (token.kind != TOKEN_NAME) return fail("Expected variable name");

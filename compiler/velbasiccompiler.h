@@ -246,6 +246,7 @@ private:
     bool compileParameterList(vmUserFuncPrototype& prototype);
     bool compileParameter(vmUserFuncPrototype& prototype);
     bool compileTypeAs(const std::string& name, vmValType& type, bool typed);
+    bool compileTypePrefix(vmValType& type, bool& typed);
     bool compileDeclaration(bool fieldMode, std::string& name, vmValType& type);
     bool declareVariable(const std::string& name, const vmValType& type);
     void markReaderPosition(int32_t& line, int32_t& column) const;

@@ -385,24 +385,27 @@ void VelVMDLLAdapter::fromC(int32_t address, const uint8_t* c, const DLLCTypeDes
 // level indexes dims (the outermost is dimCount - 1). As many elements are copied as both
 // the machine array and the C array have.
 void VelVMDLLAdapter::arrayToC(int32_t address, uint8_t* c, const DLLCTypeDescription& d, int level) {
-    const std::vector<int32_t>& words = machine.data.words;
-    int32_t count = words[static_cast<std::size_t>(address)];
-    int32_t elementSize = words[static_cast<std::size_t>(address) + 1];
-    DLLCTypeDescription inner = d;
-    inner.dimCount = level;
-    int64_t cStep = cBytes(inner);
-    int32_t n = std::min(count, std::max(d.dims[level], 0));
-    for (int32_t j = 0; j < n; ++j) {
-        int32_t element = address + 2 + j * elementSize;
+    forSharedElements(address, d, level, [&](int32_t element, int64_t offset) {
         if (level == 0)
-            elementToC(element, c + j * cStep, elementOf(d));
+            elementToC(element, c + offset, elementOf(d));
         else
-            arrayToC(element, c + j * cStep, d, level - 1);
-    }
+            arrayToC(element, c + offset, d, level - 1);
+    });
 }
 
 void VelVMDLLAdapter::arrayFromC(int32_t address, const uint8_t* c, const DLLCTypeDescription& d,
                                  int level) {
+    forSharedElements(address, d, level, [&](int32_t element, int64_t offset) {
+        if (level == 0)
+            elementFromC(element, c + offset, elementOf(d));
+        else
+            arrayFromC(element, c + offset, d, level - 1);
+    });
+}
+
+template <class Visit>
+void VelVMDLLAdapter::forSharedElements(int32_t address, const DLLCTypeDescription& d, int level,
+                                        Visit visit) const {
     const std::vector<int32_t>& words = machine.data.words;
     int32_t count = words[static_cast<std::size_t>(address)];
     int32_t elementSize = words[static_cast<std::size_t>(address) + 1];
@@ -410,13 +413,7 @@ void VelVMDLLAdapter::arrayFromC(int32_t address, const uint8_t* c, const DLLCTy
     inner.dimCount = level;
     int64_t cStep = cBytes(inner);
     int32_t n = std::min(count, std::max(d.dims[level], 0));
-    for (int32_t j = 0; j < n; ++j) {
-        int32_t element = address + 2 + j * elementSize;
-        if (level == 0)
-            elementFromC(element, c + j * cStep, elementOf(d));
-        else
-            arrayFromC(element, c + j * cStep, d, level - 1);
-    }
+    for (int32_t j = 0; j < n; ++j) visit(address + 2 + j * elementSize, j * cStep);
 }
 
 void VelVMDLLAdapter::elementToC(int32_t address, uint8_t* c, const DLLCTypeDescription& e) {

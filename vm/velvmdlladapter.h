@@ -68,6 +68,9 @@ private:
     void fromC(int32_t address, const uint8_t* c, const DLLCTypeDescription& d);
     void arrayToC(int32_t address, uint8_t* c, const DLLCTypeDescription& d, int level);
     void arrayFromC(int32_t address, const uint8_t* c, const DLLCTypeDescription& d, int level);
+    // Calls visit(element address, C offset) for each element both arrays have at level.
+    template <class Visit>
+    void forSharedElements(int32_t address, const DLLCTypeDescription& d, int level, Visit visit) const;
     void elementToC(int32_t address, uint8_t* c, const DLLCTypeDescription& d);
     void elementFromC(int32_t address, const uint8_t* c, const DLLCTypeDescription& d);
     void scalarToC(int32_t word, uint8_t* c, const DLLCTypeDescription& d);

@@ -6,6 +6,7 @@
 
 #include "compiler/velbasiccompiler.h"
 #include "ide/vmrunguard.h"
+#include "vm/emptylibrary.h"
 #include "vm/idll_vornic_plugin.h"
 #include "vm/pluginmanager.h"
 #include "vm/velvm.h"
@@ -13,24 +14,12 @@
 namespace {
 
 // One procedure, "boom", that throws as a faulty library would.
-class ThrowingLibrary final : public IDLL_Vornic_Plugin {
+class ThrowingLibrary final : public EmptyLibrary {
 public:
-    virtual ~ThrowingLibrary() = default;
     bool load(IDLL_Vornic_FunctionRegistry& registry, bool) override {
         registry.registerVoidFunction("boom", boom);
         return true;
     }
-    void unload() override {}
-    bool start() override { return true; }
-    void end() override {}
-    void reserved() override {}
-    void resume() override {}
-    void delayedResume() override {}
-    int getError(char* buffer) override {
-        buffer[0] = '\0';
-        return 0;
-    }
-    void processIdle() override {}
 
 private:
     static void boom(IDLL_Vornic_Runtime&) { throw std::runtime_error("library bug"); }
