@@ -54,6 +54,52 @@ QString MobileSourceFileForm::title() const {
 
 QString MobileSourceFileForm::text() const { return ui->sourceTextEdit->toPlainText(); }
 
+// ---- find and replace ----
+
+namespace {
+QTextDocument::FindFlags findFlags(bool matchCase, bool wholeWords) {
+    QTextDocument::FindFlags flags;
+    if (matchCase) flags |= QTextDocument::FindCaseSensitively;
+    if (wholeWords) flags |= QTextDocument::FindWholeWords;
+    return flags;
+}
+}  // namespace
+
+bool MobileSourceFileForm::find(const QString& text, bool matchCase, bool wholeWords) {
+    return findWithWrap(text, findFlags(matchCase, wholeWords));
+}
+
+bool MobileSourceFileForm::findWithWrap(const QString& text, QTextDocument::FindFlags flags) {
+    VornicTextEdit* edit = ui->sourceTextEdit;
+    if (edit->find(text, flags)) return true;
+    QTextCursor remembered = edit->textCursor();
+    edit->moveCursor(QTextCursor::Start);
+    if (edit->find(text, flags)) return true;
+    edit->setTextCursor(remembered);
+    return false;
+}
+
+void MobileSourceFileForm::findAndReplace(const QString& search, const QString& replacement,
+                                          bool replaceAll, bool matchCase, bool wholeWords) {
+    VornicTextEdit* edit = ui->sourceTextEdit;
+    QTextDocument::FindFlags flags = findFlags(matchCase, wholeWords);
+    QTextCursor block = edit->textCursor();
+    block.beginEditBlock();
+    if (!replaceAll) {
+        if (findWithWrap(search, flags)) edit->textCursor().insertText(replacement);
+    } else if (!search.isEmpty()) {
+        QTextCursor at(edit->document());
+        for (;;) {
+            QTextCursor found = edit->document()->find(search, at, flags);
+            if (found.isNull()) break;
+            found.insertText(replacement);
+            at = found;  // after the replacement
+            edit->setTextCursor(found);
+        }
+    }
+    block.endEditBlock();
+}
+
 bool MobileSourceFileForm::isModified() const {
     return ui->sourceTextEdit->document()->isModified();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextDocument>
 #include <QWidget>
 
 #include "ide/itextedithost.h"
@@ -36,6 +37,15 @@ public:
     bool saveOrSaveAs();
     // True when the tab may go: unmodified, saved, or the user declined to save.
     bool confirmClose();
+
+    // Searches forward from the cursor, then once more from the start; a match is selected.
+    // When nothing is found the cursor stays where it was.
+    bool find(const QString& text, bool matchCase, bool wholeWords);
+    bool findWithWrap(const QString& text, QTextDocument::FindFlags flags);
+    // One undo step. Replace-all is one pass from the start that goes on after each
+    // replacement, so a replacement that contains the search text is not replaced again.
+    void findAndReplace(const QString& search, const QString& replacement, bool replaceAll,
+                        bool matchCase, bool wholeWords);
 
     // Into the editor's context menu.
     void addAction(QAction* action);

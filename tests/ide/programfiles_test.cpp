@@ -225,3 +225,38 @@ TEST_F(ProgramFilesTest, HelpPagesOpenFromTheApplicationsHelpFolder) {
 }
 
 }  // namespace
+
+TEST_F(ProgramFilesTest, FindWrapsAroundAndReplaceAllIsOneUndoStep) {
+    MobileSourceFileForm* tab = access->forms().at(0);
+    tab->editor()->setPlainText("dim count\ncount = Count + 1\nprintr count\n");
+    QTextCursor end = tab->editor()->textCursor();
+    end.movePosition(QTextCursor::End);
+    tab->editor()->setTextCursor(end);
+
+    // Find wraps to the first match; whole words and case are honoured.
+    ASSERT_TRUE(tab->find("count", true, true));
+    EXPECT_EQ(tab->editor()->textCursor().blockNumber(), 0);
+    EXPECT_EQ(tab->editor()->textCursor().selectedText(), "count");
+    ASSERT_TRUE(tab->find("Count", true, false));
+    EXPECT_EQ(tab->editor()->textCursor().blockNumber(), 1);
+    EXPECT_FALSE(tab->find("coun", false, true));
+    EXPECT_EQ(tab->editor()->textCursor().selectedText(), "Count");  // the cursor stays
+
+    // A replacement holding the search text is not replaced again, and one undo takes it all back.
+    const QString before = tab->text();
+    tab->findAndReplace("count", "counter", true, false, false);
+    EXPECT_EQ(tab->text(), "dim counter\ncounter = counter + 1\nprintr counter\n");
+    tab->editor()->undo();
+    EXPECT_EQ(tab->text(), before);
+
+    // Nothing to replace: nothing changes and no undo step is added.
+    const int steps = tab->editor()->document()->availableUndoSteps();
+    tab->findAndReplace("missing", "x", true, false, false);
+    EXPECT_EQ(tab->editor()->document()->availableUndoSteps(), steps);
+    EXPECT_EQ(tab->text(), before);
+
+    // A single replace takes the next match only.
+    tab->editor()->moveCursor(QTextCursor::Start);
+    tab->findAndReplace("count", "n", false, true, true);
+    EXPECT_EQ(tab->text(), "dim n\ncount = Count + 1\nprintr count\n");
+}
