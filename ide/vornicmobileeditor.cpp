@@ -28,6 +28,7 @@
 #include "ide/editorsourcefile.h"
 #include "ide/ideresources.h"
 #include "libraries/gleslibrary/gleslibrary2.h"
+#include "libraries/graphicslibrary/graphicslibrary.h"
 #include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "libraries/textiolibrary/textiolibrary.h"
 #include "libraries/triglibrary/triglibrary.h"
@@ -151,7 +152,7 @@ void VornicMobileEditor::registerFunctionLibraries() {
     addLibrary<EmptyLibrary>("MobileMiscLibrary");          // 5
     addLibrary<EmptyLibrary>("MobileTouchLibraryWindows");  // 6
     addLibrary<EmptyLibrary>("MobileKeyboardLibrary");      // 7
-    addLibrary<EmptyLibrary>("GraphicsLibrary");            // 8
+    addLibrary<GraphicsLibrary>(fileSystem, graphics2D, display.get(), textureStore);  // 8
     addLibrary<EmptyLibrary>("SoundLibraryWindows");        // 9
     addLibrary<EmptyLibrary>("FileIOLibrary");              // 10
     addLibrary<EmptyLibrary>("LanguageLibrary");            // 11

@@ -29,6 +29,7 @@
 #include "ide/vornicmobileeditor.h"
 #include "ide/vornictextedit.h"
 #include "libraries/gleslibrary/gleslibrary2.h"
+#include "libraries/graphicslibrary/graphicslibrary.h"
 #include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "libraries/textiolibrary/textiolibrary.h"
 #include "libraries/triglibrary/triglibrary.h"
@@ -125,6 +126,7 @@ std::string libraryAt(PluginManager& plugins, size_t index) {
     if (dynamic_cast<StandardLibraryWindows*>(plugin)) return "StandardLibraryWindows";
     if (dynamic_cast<TrigLibrary*>(plugin)) return "TrigLibrary";
     if (dynamic_cast<TextIOLibrary*>(plugin)) return "TextIOLibrary";
+    if (dynamic_cast<GraphicsLibrary*>(plugin)) return "GraphicsLibrary";
     if (dynamic_cast<GLESLibrary2*>(plugin)) return "GLESLibrary2";
     return "?";
 }

@@ -3,12 +3,31 @@
 // close and Escape, the integer division fault, compile errors and "program.vm".
 #include "ideharness.h"
 
+#include <GL/glew.h>
+
+#include <vector>
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace {
 
 using RunControllerTest = IdeFixture;
+
+// Whether the frame the output window shows has a pixel that is not black in the rectangle
+// (window pixels, from the top left).
+bool shownFrameHasLitPixels(GLFWwindow* window, int x, int y, int width, int height) {
+    glfwMakeContextCurrent(window);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::vector<unsigned char> pixels(size_t(width) * height * 4);
+    // Mesa's software renderer keeps the presented frame in the back buffer after a swap.
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, viewport[3] - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        if (pixels[i] | pixels[i + 1] | pixels[i + 2]) return true;
+    return false;
+}
 
 TEST_F(RunControllerTest, AProgramRunsToItsEndAndLeavesTheWindowOpen) {
     run("language vornic\nprintr \"hello\"\nprintr 6 * 7\n");
@@ -25,6 +44,9 @@ TEST_F(RunControllerTest, AProgramRunsToItsEndAndLeavesTheWindowOpen) {
     ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
     EXPECT_EQ(row(0), "hello");
     EXPECT_EQ(row(1), "42");
+    // The text reaches the window itself: the character set was rebuilt in its context.
+    EXPECT_TRUE(shownFrameHasLitPixels(outputWindow(), 0, 0, 5 * 16, 16));
+    EXPECT_FALSE(shownFrameHasLitPixels(outputWindow(), 0, 3 * 16, 5 * 16, 16));
     EXPECT_EQ(access->runState(), stopped);
     EXPECT_NE(outputWindow(), nullptr);
     EXPECT_FALSE(access->idleTimer().isActive());
