@@ -416,6 +416,16 @@ void VelVMDLLAdapter::forSharedElements(int32_t address, const DLLCTypeDescripti
     for (int32_t j = 0; j < n; ++j) visit(address + 2 + j * elementSize, j * cStep);
 }
 
+template <class Visit>
+void VelVMDLLAdapter::forEachField(const PluginStructure& s, Visit visit) const {
+    int64_t m = 0, offset = 0;
+    for (const PluginStructureField& f : s.fields) {
+        visit(static_cast<int32_t>(m), offset, f.type);
+        m += machineWords(f.type);
+        offset += cBytes(f.type);
+    }
+}
+
 void VelVMDLLAdapter::elementToC(int32_t address, uint8_t* c, const DLLCTypeDescription& e) {
     if (e.pointerLevel > 0) {   // pointers are never translated
         putC<int32_t>(c, 0);
@@ -425,12 +435,9 @@ void VelVMDLLAdapter::elementToC(int32_t address, uint8_t* c, const DLLCTypeDesc
     if (e.elementCode > 0) {
         const PluginStructure* s = structures.get(e.elementCode);
         if (!s) return;
-        int64_t m = 0, offset = 0;
-        for (const PluginStructureField& f : s->fields) {
-            toC(address + static_cast<int32_t>(m), c + offset, f.type);
-            m += machineWords(f.type);
-            offset += cBytes(f.type);
-        }
+        forEachField(*s, [&](int32_t words, int64_t offset, const DLLCTypeDescription& type) {
+            toC(address + words, c + offset, type);
+        });
         return;
     }
     scalarToC(machine.data.words[static_cast<std::size_t>(address)], c, e);
@@ -446,12 +453,9 @@ void VelVMDLLAdapter::elementFromC(int32_t address, const uint8_t* c, const DLLC
     if (e.elementCode > 0) {
         const PluginStructure* s = structures.get(e.elementCode);
         if (!s) return;
-        int64_t m = 0, offset = 0;
-        for (const PluginStructureField& f : s->fields) {
-            fromC(address + static_cast<int32_t>(m), c + offset, f.type);
-            m += machineWords(f.type);
-            offset += cBytes(f.type);
-        }
+        forEachField(*s, [&](int32_t words, int64_t offset, const DLLCTypeDescription& type) {
+            fromC(address + words, c + offset, type);
+        });
         return;
     }
     scalarFromC(words[static_cast<std::size_t>(address)], c, e);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class VelVM;
+class PluginStructure;
 class PluginStructureStore;
 
 class VelVMDLLAdapter final : public IDLL_Vornic_Runtime {
@@ -71,6 +72,9 @@ private:
     // Calls visit(element address, C offset) for each element both arrays have at level.
     template <class Visit>
     void forSharedElements(int32_t address, const DLLCTypeDescription& d, int level, Visit visit) const;
+    // Calls visit(machine word offset, C offset, field type) for each field of s in order.
+    template <class Visit>
+    void forEachField(const PluginStructure& s, Visit visit) const;
     void elementToC(int32_t address, uint8_t* c, const DLLCTypeDescription& d);
     void elementFromC(int32_t address, const uint8_t* c, const DLLCTypeDescription& d);
     void scalarToC(int32_t word, uint8_t* c, const DLLCTypeDescription& d);
