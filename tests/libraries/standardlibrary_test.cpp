@@ -1,7 +1,6 @@
 // The standard library through the real plug-in manager and runtime: its registration table,
 // maths, strings, random numbers, arguments, array bounds and desktop facts.
 #include "libraries/standardlibrary/standardlibrary.h"
-#include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "platform/systembeep.h"
 #include "tests/libraries/libraryharness.h"
 #include "tests/libraries/specdescription.h"
@@ -9,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -229,29 +227,6 @@ TEST_F(StandardLibraryTest, BeepPlaysTheInstalledSoundOnly) {
     call("beep");
     setInformationBeep(nullptr);
     EXPECT_EQ(beeps, 2);
-}
-
-TEST(StandardLibraryWindowsTest, ANewProgramSeesNoArgumentsAndTheRealClock) {
-    StandardLibraryWindows lib(nullptr, {});
-    EXPECT_EQ(StandardLibrary::instance, &lib);
-    EXPECT_EQ(StandardLibraryWindows::instance, &lib);
-    LibraryHarness h{{&lib}};
-    ASSERT_TRUE(h.startProgram());
-    EXPECT_EQ(h.call(0, "argcount", {}).i, 0);
-    EXPECT_EQ(h.call(0, "arg", {I(0)}).s, "");
-    int32_t before = h.call(0, "tickcount", {}).i;
-    EXPECT_GE(before, 0);
-    EXPECT_LT(before, 1000);
-
-    // The primary screen under a display (the test X server's), 0 without one.
-    int width = h.call(0, "desktopwidth", {}).i, height = h.call(0, "desktopheight", {}).i;
-    if (std::getenv("DISPLAY")) {
-        EXPECT_GT(width, 0);
-        EXPECT_GT(height, 0);
-    } else {
-        EXPECT_EQ(width, 0);
-        EXPECT_EQ(height, 0);
-    }
 }
 
 TEST(LibraryInstances, ADestructorClearsOnlyItsOwnInstance) {

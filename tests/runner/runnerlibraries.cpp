@@ -1,48 +1,37 @@
-// The runner's library table: the display-free libraries of the build at their indexes.
+// The runner's library table: the libraries that need no window, at their plug-in indexes.
 #include "tests/runner/runnerlibraries.h"
 
-#include "tests/runner/capturelibrary.h"
-
-#ifdef VORNIC_RUN_WITH_LIBRARIES
-#include "libraries/standardlibrary/standardlibrarywindows.h"
+#include "libraries/standardlibrary/standardlibrary.h"
 #include "libraries/triglibrary/triglibrary.h"
-#endif
+#include "platform/linuxclock.h"
+#include "tests/runner/capturelibrary.h"
 
 namespace {
 
 constexpr int LIBRARY_COUNT = 13;
-constexpr int STANDARD_INDEX = 0;
-constexpr int TRIG_INDEX = 1;
-constexpr int TEXT_IO_INDEX = 2;
 
 template <typename T>
-void destroy(IDLL_Vornic_Plugin* plugin) {
-    delete static_cast<T*>(plugin);
+RunnerLibrary own(T* library) {
+    return RunnerLibrary(library, [](IDLL_Vornic_Plugin* plugin) { delete static_cast<T*>(plugin); });
 }
+
+// One row per library that needs no window, as libraries/CMakeLists.txt lists them, and the
+// capture library in the text I/O library's place. No output window and no desktop: the
+// standard library's screen functions answer 0.
+const struct {
+    int index;
+    RunnerLibrary (*make)();
+} LIBRARIES[] = {
+    {0, [] { return own(new StandardLibrary({}, std::make_shared<LinuxClock>())); }},
+    {1, [] { return own(new TrigLibrary); }},
+    {2, [] { return own(new CaptureLibrary); }},
+};
 
 }  // namespace
 
-std::vector<std::unique_ptr<IDLL_Vornic_Plugin, void (*)(IDLL_Vornic_Plugin*)>> makeRunnerLibraries() {
-    std::vector<std::unique_ptr<IDLL_Vornic_Plugin, void (*)(IDLL_Vornic_Plugin*)>> libraries;
-    for (int i = 0; i < LIBRARY_COUNT; ++i) {
-#ifdef VORNIC_RUN_WITH_LIBRARIES
-        // No output window: the standard library's mouse and screen functions see none.
-        if (i == STANDARD_INDEX) {
-            libraries.emplace_back(new StandardLibraryWindows(nullptr, {}), destroy<StandardLibraryWindows>);
-            continue;
-        }
-        if (i == TRIG_INDEX) {
-            libraries.emplace_back(new TrigLibrary, destroy<TrigLibrary>);
-            continue;
-        }
-#else
-        (void)STANDARD_INDEX;
-        (void)TRIG_INDEX;
-#endif
-        if (i == TEXT_IO_INDEX)
-            libraries.emplace_back(new CaptureLibrary, destroy<CaptureLibrary>);
-        else
-            libraries.emplace_back(new EmptyLibrary, destroy<EmptyLibrary>);
-    }
+std::vector<RunnerLibrary> makeRunnerLibraries() {
+    std::vector<RunnerLibrary> libraries;
+    for (int i = 0; i < LIBRARY_COUNT; ++i) libraries.push_back(own(new EmptyLibrary));
+    for (const auto& row : LIBRARIES) libraries[size_t(row.index)] = row.make();
     return libraries;
 }

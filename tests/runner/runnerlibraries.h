@@ -6,7 +6,8 @@
 
 #include "vm/idll_vornic_plugin.h"
 
-// Libraries that exist and run without a window, in plug-in order (the standard and vector
-// libraries in builds that have them); an empty library stands in for every other index, and
-// the capture library for the text I/O library (index 2).
-std::vector<std::unique_ptr<IDLL_Vornic_Plugin, void (*)(IDLL_Vornic_Plugin*)>> makeRunnerLibraries();
+using RunnerLibrary = std::unique_ptr<IDLL_Vornic_Plugin, void (*)(IDLL_Vornic_Plugin*)>;
+
+// The libraries that need no window, in plug-in order; the capture library stands in for the
+// text I/O library (index 2) and an empty library for every other index.
+std::vector<RunnerLibrary> makeRunnerLibraries();
