@@ -32,6 +32,16 @@ void TextureResourceStore::deleteElement(int32_t handle) {
     releaseElement(slots[handle]);
 }
 
+void TextureResourceStore::deleteHandle(int32_t handle) {
+    if (!isValid(handle))
+        return;
+    const TextureResource& element = slots[handle];
+    if (element.kind == TEXTURE_KIND_FILE_FRAME && element.file && element.file->keepOnClear)
+        return;
+    deleteElement(handle);
+    free(handle);
+}
+
 int TextureResourceStore::addFileFrame(std::shared_ptr<TextureFile> file, int frame) {
     int handle = alloc();
     TextureResource& element = slots[handle];

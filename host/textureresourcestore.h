@@ -38,6 +38,9 @@ public:
     void clear() override;
     // Releases a used handle's element; freeing the handle is the caller's step.
     void deleteElement(int32_t handle) override;
+    // A program's delete: a used handle is released and freed, unless its file is kept (the
+    // character set must outlive every program); any other value is ignored.
+    void deleteHandle(int32_t handle);
     // (Re)builds the file's GL textures in the current context.
     virtual void reloadTextureFile(const std::shared_ptr<TextureFile>& file);
 

@@ -2,6 +2,8 @@
 // function of the same name once on the current context, and hands back its result.
 #include "libraries/gleslibrary/gleslibrary.h"
 
+#include "libraries/functiontable.h"
+
 #include <GL/glew.h>
 
 namespace {
@@ -134,62 +136,52 @@ const Constant constants[] = {
 #undef GLES_CONSTANT
 };
 
-constexpr int noResult = -1;
-
-// params: one letter a parameter, left to right: i integer, r real, s string.
-struct Function {
-    const char* name;
-    DLLFunction fn;
-    int result;
-    const char* params;
-};
-
 // In alphabetical order of the names, the order they are registered in.
-const Function functions[] = {
-    {"glactivetexture", fnActiveTexture, noResult, "i"},
-    {"glattachshader", fnAttachShader, noResult, "ii"},
-    {"glbindattriblocation", fnBindAttribLocation, noResult, "iis"},
-    {"glbindbuffer", fnBindBuffer, noResult, "ii"},
-    {"glbindframebuffer", fnBindFramebuffer, noResult, "ii"},
-    {"glbindrenderbuffer", fnBindRenderbuffer, noResult, "ii"},
-    {"glblendcolor", fnBlendColor, noResult, "rrrr"},
-    {"glblendequation", fnBlendEquation, noResult, "i"},
-    {"glblendequationseparate", fnBlendEquationSeparate, noResult, "ii"},
-    {"glblendfunc", fnBlendFunc, noResult, "ii"},
-    {"glblendfuncseparate", fnBlendFuncSeparate, noResult, "iiii"},
+const FunctionRow functions[] = {
+    {"glactivetexture", fnActiveTexture, FN_NO_RESULT, "i"},
+    {"glattachshader", fnAttachShader, FN_NO_RESULT, "ii"},
+    {"glbindattriblocation", fnBindAttribLocation, FN_NO_RESULT, "iis"},
+    {"glbindbuffer", fnBindBuffer, FN_NO_RESULT, "ii"},
+    {"glbindframebuffer", fnBindFramebuffer, FN_NO_RESULT, "ii"},
+    {"glbindrenderbuffer", fnBindRenderbuffer, FN_NO_RESULT, "ii"},
+    {"glblendcolor", fnBlendColor, FN_NO_RESULT, "rrrr"},
+    {"glblendequation", fnBlendEquation, FN_NO_RESULT, "i"},
+    {"glblendequationseparate", fnBlendEquationSeparate, FN_NO_RESULT, "ii"},
+    {"glblendfunc", fnBlendFunc, FN_NO_RESULT, "ii"},
+    {"glblendfuncseparate", fnBlendFuncSeparate, FN_NO_RESULT, "iiii"},
     {"glcheckframebufferstatus", fnCheckFramebufferStatus, DLL_BASIC_INT, "i"},
-    {"glclear", fnClear, noResult, "i"},
-    {"glclearcolor", fnClearColor, noResult, "rrrr"},
-    {"glcleardepthf", fnClearDepthf, noResult, "r"},
-    {"glclearstencil", fnClearStencil, noResult, "i"},
-    {"glcolormask", fnColorMask, noResult, "iiii"},
-    {"glcompileshader", fnCompileShader, noResult, "i"},
-    {"glcopyteximage2d", fnCopyTexImage2D, noResult, "iiiiiiii"},
-    {"glcopytexsubimage2d", fnCopyTexSubImage2D, noResult, "iiiiiiii"},
+    {"glclear", fnClear, FN_NO_RESULT, "i"},
+    {"glclearcolor", fnClearColor, FN_NO_RESULT, "rrrr"},
+    {"glcleardepthf", fnClearDepthf, FN_NO_RESULT, "r"},
+    {"glclearstencil", fnClearStencil, FN_NO_RESULT, "i"},
+    {"glcolormask", fnColorMask, FN_NO_RESULT, "iiii"},
+    {"glcompileshader", fnCompileShader, FN_NO_RESULT, "i"},
+    {"glcopyteximage2d", fnCopyTexImage2D, FN_NO_RESULT, "iiiiiiii"},
+    {"glcopytexsubimage2d", fnCopyTexSubImage2D, FN_NO_RESULT, "iiiiiiii"},
     {"glcreateprogram", fnCreateProgram, DLL_BASIC_INT, ""},
     {"glcreateshader", fnCreateShader, DLL_BASIC_INT, "i"},
-    {"glcullface", fnCullFace, noResult, "i"},
-    {"gldeleteprogram", fnDeleteProgram, noResult, "i"},
-    {"gldeleteshader", fnDeleteShader, noResult, "i"},
-    {"gldepthfunc", fnDepthFunc, noResult, "i"},
-    {"gldepthmask", fnDepthMask, noResult, "i"},
-    {"gldepthrangef", fnDepthRangef, noResult, "rr"},
-    {"gldetachshader", fnDetachShader, noResult, "ii"},
-    {"gldisable", fnDisable, noResult, "i"},
-    {"gldisablevertexattribarray", fnDisableVertexAttribArray, noResult, "i"},
-    {"gldrawarrays", fnDrawArrays, noResult, "iii"},
-    {"glenable", fnEnable, noResult, "i"},
-    {"glenablevertexattribarray", fnEnableVertexAttribArray, noResult, "i"},
-    {"glfinish", fnFinish, noResult, ""},
-    {"glflush", fnFlush, noResult, ""},
-    {"glframebufferrenderbuffer", fnFramebufferRenderbuffer, noResult, "iiii"},
-    {"glframebuffertexture2d", fnFramebufferTexture2D, noResult, "iiiii"},
-    {"glfrontface", fnFrontFace, noResult, "i"},
-    {"glgeneratemipmap", fnGenerateMipmap, noResult, "i"},
+    {"glcullface", fnCullFace, FN_NO_RESULT, "i"},
+    {"gldeleteprogram", fnDeleteProgram, FN_NO_RESULT, "i"},
+    {"gldeleteshader", fnDeleteShader, FN_NO_RESULT, "i"},
+    {"gldepthfunc", fnDepthFunc, FN_NO_RESULT, "i"},
+    {"gldepthmask", fnDepthMask, FN_NO_RESULT, "i"},
+    {"gldepthrangef", fnDepthRangef, FN_NO_RESULT, "rr"},
+    {"gldetachshader", fnDetachShader, FN_NO_RESULT, "ii"},
+    {"gldisable", fnDisable, FN_NO_RESULT, "i"},
+    {"gldisablevertexattribarray", fnDisableVertexAttribArray, FN_NO_RESULT, "i"},
+    {"gldrawarrays", fnDrawArrays, FN_NO_RESULT, "iii"},
+    {"glenable", fnEnable, FN_NO_RESULT, "i"},
+    {"glenablevertexattribarray", fnEnableVertexAttribArray, FN_NO_RESULT, "i"},
+    {"glfinish", fnFinish, FN_NO_RESULT, ""},
+    {"glflush", fnFlush, FN_NO_RESULT, ""},
+    {"glframebufferrenderbuffer", fnFramebufferRenderbuffer, FN_NO_RESULT, "iiii"},
+    {"glframebuffertexture2d", fnFramebufferTexture2D, FN_NO_RESULT, "iiiii"},
+    {"glfrontface", fnFrontFace, FN_NO_RESULT, "i"},
+    {"glgeneratemipmap", fnGenerateMipmap, FN_NO_RESULT, "i"},
     {"glgetattriblocation", fnGetAttribLocation, DLL_BASIC_INT, "is"},
     {"glgeterror", fnGetError, DLL_BASIC_INT, ""},
     {"glgetuniformlocation", fnGetUniformLocation, DLL_BASIC_INT, "is"},
-    {"glhint", fnHint, noResult, "ii"},
+    {"glhint", fnHint, FN_NO_RESULT, "ii"},
     {"glisbuffer", fnIsBuffer, DLL_BASIC_INT, "i"},
     {"glisenabled", fnIsEnabled, DLL_BASIC_INT, "i"},
     {"glisframebuffer", fnIsFramebuffer, DLL_BASIC_INT, "i"},
@@ -197,53 +189,43 @@ const Function functions[] = {
     {"glisrenderbuffer", fnIsRenderbuffer, DLL_BASIC_INT, "i"},
     {"glisshader", fnIsShader, DLL_BASIC_INT, "i"},
     {"glistexture", fnIsTexture, DLL_BASIC_INT, "i"},
-    {"gllinewidth", fnLineWidth, noResult, "r"},
-    {"gllinkprogram", fnLinkProgram, noResult, "i"},
-    {"glpixelstorei", fnPixelStorei, noResult, "ii"},
-    {"glpolygonoffset", fnPolygonOffset, noResult, "rr"},
-    {"glreleaseshadercompiler", fnReleaseShaderCompiler, noResult, ""},
-    {"glrenderbufferstorage", fnRenderbufferStorage, noResult, "iiii"},
-    {"glsamplecoverage", fnSampleCoverage, noResult, "ri"},
-    {"glscissor", fnScissor, noResult, "iiii"},
-    {"glstencilfunc", fnStencilFunc, noResult, "iii"},
-    {"glstencilfuncseparate", fnStencilFuncSeparate, noResult, "iiii"},
-    {"glstencilmask", fnStencilMask, noResult, "i"},
-    {"glstencilmaskseparate", fnStencilMaskSeparate, noResult, "ii"},
-    {"glstencilop", fnStencilOp, noResult, "iii"},
-    {"glstencilopseparate", fnStencilOpSeparate, noResult, "iiii"},
-    {"gltexparameterf", fnTexParameterf, noResult, "iir"},
-    {"gltexparameteri", fnTexParameteri, noResult, "iii"},
-    {"gluniform1f", fnUniform1f, noResult, "ir"},
-    {"gluniform1i", fnUniform1i, noResult, "ii"},
-    {"gluniform2f", fnUniform2f, noResult, "irr"},
-    {"gluniform2i", fnUniform2i, noResult, "iii"},
-    {"gluniform3f", fnUniform3f, noResult, "irrr"},
-    {"gluniform3i", fnUniform3i, noResult, "iiii"},
-    {"gluniform4f", fnUniform4f, noResult, "irrrr"},
-    {"gluniform4i", fnUniform4i, noResult, "iiiii"},
-    {"gluseprogram", fnUseProgram, noResult, "i"},
-    {"glvalidateprogram", fnValidateProgram, noResult, "i"},
-    {"glvertexattrib1f", fnVertexAttrib1f, noResult, "ir"},
-    {"glvertexattrib2f", fnVertexAttrib2f, noResult, "irr"},
-    {"glvertexattrib3f", fnVertexAttrib3f, noResult, "irrr"},
-    {"glvertexattrib4f", fnVertexAttrib4f, noResult, "irrrr"},
-    {"glviewport", fnViewport, noResult, "iiii"},
+    {"gllinewidth", fnLineWidth, FN_NO_RESULT, "r"},
+    {"gllinkprogram", fnLinkProgram, FN_NO_RESULT, "i"},
+    {"glpixelstorei", fnPixelStorei, FN_NO_RESULT, "ii"},
+    {"glpolygonoffset", fnPolygonOffset, FN_NO_RESULT, "rr"},
+    {"glreleaseshadercompiler", fnReleaseShaderCompiler, FN_NO_RESULT, ""},
+    {"glrenderbufferstorage", fnRenderbufferStorage, FN_NO_RESULT, "iiii"},
+    {"glsamplecoverage", fnSampleCoverage, FN_NO_RESULT, "ri"},
+    {"glscissor", fnScissor, FN_NO_RESULT, "iiii"},
+    {"glstencilfunc", fnStencilFunc, FN_NO_RESULT, "iii"},
+    {"glstencilfuncseparate", fnStencilFuncSeparate, FN_NO_RESULT, "iiii"},
+    {"glstencilmask", fnStencilMask, FN_NO_RESULT, "i"},
+    {"glstencilmaskseparate", fnStencilMaskSeparate, FN_NO_RESULT, "ii"},
+    {"glstencilop", fnStencilOp, FN_NO_RESULT, "iii"},
+    {"glstencilopseparate", fnStencilOpSeparate, FN_NO_RESULT, "iiii"},
+    {"gltexparameterf", fnTexParameterf, FN_NO_RESULT, "iir"},
+    {"gltexparameteri", fnTexParameteri, FN_NO_RESULT, "iii"},
+    {"gluniform1f", fnUniform1f, FN_NO_RESULT, "ir"},
+    {"gluniform1i", fnUniform1i, FN_NO_RESULT, "ii"},
+    {"gluniform2f", fnUniform2f, FN_NO_RESULT, "irr"},
+    {"gluniform2i", fnUniform2i, FN_NO_RESULT, "iii"},
+    {"gluniform3f", fnUniform3f, FN_NO_RESULT, "irrr"},
+    {"gluniform3i", fnUniform3i, FN_NO_RESULT, "iiii"},
+    {"gluniform4f", fnUniform4f, FN_NO_RESULT, "irrrr"},
+    {"gluniform4i", fnUniform4i, FN_NO_RESULT, "iiiii"},
+    {"gluseprogram", fnUseProgram, FN_NO_RESULT, "i"},
+    {"glvalidateprogram", fnValidateProgram, FN_NO_RESULT, "i"},
+    {"glvertexattrib1f", fnVertexAttrib1f, FN_NO_RESULT, "ir"},
+    {"glvertexattrib2f", fnVertexAttrib2f, FN_NO_RESULT, "irr"},
+    {"glvertexattrib3f", fnVertexAttrib3f, FN_NO_RESULT, "irrr"},
+    {"glvertexattrib4f", fnVertexAttrib4f, FN_NO_RESULT, "irrrr"},
+    {"glviewport", fnViewport, FN_NO_RESULT, "iiii"},
 };
-
-int paramType(char letter) {
-    return letter == 'r' ? DLL_BASIC_REAL : letter == 's' ? DLL_BASIC_STRING : DLL_BASIC_INT;
-}
 
 }  // namespace
 
 bool GLESLibrary::load(IDLL_Vornic_FunctionRegistry& r, bool /*flag*/) {
     for (const Constant& c : constants) r.registerIntConstant(c.name, c.value);
-    for (const Function& f : functions) {
-        if (f.result == noResult)
-            r.registerVoidFunction(f.name, f.fn);
-        else
-            r.registerFunction(f.name, f.fn, f.result);
-        for (const char* p = f.params; *p; ++p) r.addParam(paramType(*p));
-    }
+    registerFunctionRows(r, functions);
     return true;
 }

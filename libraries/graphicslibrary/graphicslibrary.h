@@ -3,9 +3,12 @@
 // in the current context, and the simple text mode.
 #pragma once
 
+#include "host/texturefile.h"
 #include "libraries/localplugin.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class IDisplay;
 class IFileSystem;
@@ -18,9 +21,18 @@ public:
                     IDisplay* display, std::shared_ptr<TextureResourceStore> textureStore);
     ~GraphicsLibrary() override;
 
-    // The text modes and layer flags; the functions join with the rest of this library.
+    // The text modes and layer flags, then the functions.
     bool load(IDLL_Vornic_FunctionRegistry& registry, bool flag) override;
     bool start() override;
+
+    // A picture through the sandbox with the load settings: its handle, 0 when it gives no
+    // texture.
+    int loadTexture(const std::string& name);
+    // A frame strip (frames of the picture's smaller side when the size is 0 by 0): the
+    // frames' handles, one shared file behind them; {0} when it gives none.
+    std::vector<int> loadTextureStrip(const std::string& name, int frameWidth, int frameHeight);
+    // The load settings as a strip count takes them.
+    TextureLoadOptions stripOptions(int frameWidth, int frameHeight) const;
 
     static GraphicsLibrary* instance;
 
@@ -38,4 +50,5 @@ public:
 
 private:
     void resetLoadSettings();
+    std::shared_ptr<TextureFile> newTextureFile(const std::string& name) const;
 };

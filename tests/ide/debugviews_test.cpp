@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "ide/watchdialog.h"
 #include "tests/ide/ideharness.h"
@@ -480,12 +481,19 @@ TEST_F(DebugViews, SignatureTipsShowEveryOverloadWithTheCurrentParameterBold) {
         << editor->functionSignatureHtml("vec2", 5).toStdString();
     EXPECT_EQ(editor->functionSignatureHtml("nosuchfunction", 0), "");
 
-    // Every overload of a name is a line of its own.
+    // Every overload of a name is a line of its own; a name whose overloads all take a
+    // parameter shows the first one bold in each line.
     std::map<std::string, int> counts;
+    std::set<std::string> takesNothing;
     for (const auto& library : debug->plugins().libraries)
-        for (const auto& function : library->functionNames) ++counts[function.first];
-    auto overloaded = std::find_if(counts.begin(), counts.end(),
-                                   [](const auto& entry) { return entry.second >= 2; });
+        for (const auto& function : library->functionNames) {
+            ++counts[function.first];
+            if (library->registeredSpecs[size_t(function.second)].params.empty())
+                takesNothing.insert(function.first);
+        }
+    auto overloaded = std::find_if(counts.begin(), counts.end(), [&](const auto& entry) {
+        return entry.second >= 2 && takesNothing.count(entry.first) == 0;
+    });
     ASSERT_NE(overloaded, counts.end());
     QStringList lines =
         editor->functionSignatureHtml(QString::fromStdString(overloaded->first), 0).split("<br/>\n");

@@ -4,6 +4,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <sstream>
+
 #include "compiler/comppreprocessor.h"
 #include "compiler/diskfileserver.h"
 #include "compiler/sourcetext.h"
@@ -12,6 +14,7 @@
 #include "host/image.h"
 #include "host/ispriterenderer.h"
 #include "libraries/gleslibrary/gleslibrary2.h"
+#include "libraries/graphicslibrary/graphicslibrary.h"
 #include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "libraries/textiolibrary/textiolibrary.h"
 #include "libraries/triglibrary/triglibrary.h"
@@ -40,12 +43,6 @@ private:
     int32_t number = 0;
 };
 
-class NoFiles final : public IReadOnlyFileSystem {
-public:
-    std::unique_ptr<std::istream> openForInput(std::string) override { return nullptr; }
-    std::string getError() override { return "No such file"; }
-};
-
 // A 16 by 16 sheet of 8-pixel glyphs: every drawable code a solid white cell.
 std::shared_ptr<IImage> solidGlyphSheet() {
     constexpr int cell = 8, side = cell * 16;
@@ -65,9 +62,16 @@ void destroy(IDLL_Vornic_Plugin* plugin) {
 
 }  // namespace
 
+std::unique_ptr<std::istream> MemoryFiles::openForInput(std::string path) {
+    auto file = contents.find(path);
+    if (file == contents.end()) return nullptr;
+    return std::make_unique<std::istringstream>(file->second);
+}
+
 void BasicGlHost::SetUp() {
     GlFixture::SetUp();
-    store = std::make_shared<VrncTextureStore>(std::make_shared<NoFiles>(), solidGlyphSheet());
+    files = std::make_shared<MemoryFiles>();
+    store = std::make_shared<VrncTextureStore>(files, solidGlyphSheet());
     auto charset = std::make_shared<TextureFile>(VrncTextureStore::charsetName);
     charset->keepOnClear = true;
     int charsetHandle = store->addFileFrame(charset, 0);
@@ -88,6 +92,9 @@ void BasicGlHost::SetUp() {
         else if (i == 2)
             libraries.emplace_back(new TextIOLibrary(graphics, display.get(), keyboard.get(), grid),
                                    destroy<TextIOLibrary>);
+        else if (i == 8)
+            libraries.emplace_back(new GraphicsLibrary(files, graphics, display.get(), store),
+                                   destroy<GraphicsLibrary>);
         else if (i == 12)
             libraries.emplace_back(new GLESLibrary2(shader, store), destroy<GLESLibrary2>);
         else
@@ -110,6 +117,7 @@ void BasicGlHost::TearDown() {
     grid.reset();
     shader.reset();
     store.reset();
+    files.reset();
 }
 
 void BasicGlHost::contextCreated(GLFWwindow*) {

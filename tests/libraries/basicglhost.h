@@ -3,6 +3,7 @@
 // program compiled and run in slices of 1000 as the IDE runs it.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "host/basic2dshader.h"
 #include "host/glfwkeyboard.h"
 #include "host/graphics2dmanager.h"
+#include "host/ifilesystem.h"
 #include "host/opengltextgrid.h"
 #include "host/vrnctexturestore.h"
 #include "vm/ivmlongrunningfndonenotified.h"
@@ -18,6 +20,15 @@
 #include "vm/velvm.h"
 
 class TextIOLibrary;
+
+// The program's files, served from memory by name; nothing can be written.
+class MemoryFiles final : public IFileSystem {
+public:
+    std::map<std::string, std::string> contents;
+    std::unique_ptr<std::istream> openForInput(std::string path) override;
+    std::unique_ptr<std::ostream> openForOutput(std::string) override { return nullptr; }
+    std::string getError() override { return "No such file"; }
+};
 
 enum class RunState {
     Ended,       // the program ended without an error
@@ -56,6 +67,7 @@ protected:
     // The text screen's row as characters, trailing spaces removed.
     std::string row(int y) const;
 
+    std::shared_ptr<MemoryFiles> files;
     std::shared_ptr<VrncTextureStore> store;
     std::shared_ptr<Basic2DShader> shader;
     std::shared_ptr<OpenGLTextGrid> grid;
