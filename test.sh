@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test; then builds the display-free parts
-# again with sanitizers and runs their tests.
+# again with sanitizers and runs their tests, and the graphics and OpenGL ES library tests in
+# a real window with sanitizers too.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -17,3 +18,11 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNIC_NONGUI_ONLY=
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600
+
+# The programs that hand arrays to GL and read pixels back, under the sanitizers in a real
+# window; the GL driver's own allocations are not ours, so leaks are not looked for.
+cmake -S . -B build/asan-gl -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNIC_SANITIZE=ON >/dev/null
+cmake --build build/asan-gl -j "$jobs" --target library_gl_tests
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  xvfb-run -a -s "-screen 0 1920x1200x24" \
+  ctest --test-dir build/asan-gl --output-on-failure -j "$jobs" --timeout 600 -R '^(GLES|Graphics)'

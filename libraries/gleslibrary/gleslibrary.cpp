@@ -3,20 +3,11 @@
 #include "libraries/gleslibrary/gleslibrary.h"
 
 #include "libraries/functiontable.h"
-
-#include <GL/glew.h>
+#include "libraries/gleslibrary/glesmarshal.h"
 
 namespace {
 
-using Runtime = IDLL_Vornic_Runtime;
-
-// Arguments by their index, counted from the last parameter.
-int I(Runtime& rt, int index) { return rt.getIntParam(index); }
-float F(Runtime& rt, int index) { return rt.getRealParam(index); }
-const char* S(Runtime& rt, int index) { return rt.getStringParam(index); }
-// Any non-zero integer is GL's true.
-GLboolean B(Runtime& rt, int index) { return rt.getIntParam(index) != 0 ? GL_TRUE : GL_FALSE; }
-int truthOf(GLboolean value) { return truth(value == GL_TRUE); }
+using namespace gles;
 
 // ---- no result ----
 

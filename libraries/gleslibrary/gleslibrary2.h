@@ -1,5 +1,6 @@
-// The OpenGL ES 2.0 binding as programs get it: the scalar functions and constants, and the
-// forms that reach the 2D shader's program and the texture store.
+// The OpenGL ES 2.0 binding as programs get it: the constants and scalar functions, then the
+// forms that pass arrays and variables by reference, texture handles of the texture store and
+// the 2D shader's program.
 #pragma once
 
 #include "libraries/gleslibrary/gleslibrary.h"

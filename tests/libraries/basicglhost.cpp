@@ -161,6 +161,11 @@ void BasicGlHost::load(const std::string& source, int width, int height) {
     start(width, height);
 }
 
+void BasicGlHost::runOverlaid(const std::string& body, int width, int height) {
+    load(std::string("language vornic\ntextmode(TEXT_OVERLAID)\n") + shaderFunctions + body, width, height);
+    ASSERT_EQ(run(), RunState::Ended) << errorText;
+}
+
 bool BasicGlHost::parked() const {
     return vm->pendingFunction && !vm->pendingFunction->needsPolling();
 }
@@ -208,3 +213,21 @@ std::string BasicGlHost::row(int y) const {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
+
+const char* const BasicGlHost::shaderFunctions = R"(
+function makeshader(kind, source$)
+    dim shader, text$(0)
+    text$(0) = "#version 330 core" + chr$(10) + source$
+    shader = glcreateshader(kind)
+    glshadersource(shader, 1, text$)
+    glcompileshader(shader)
+    return shader
+endfunction
+function makeprogram(vertex, fragment)
+    dim program = glcreateprogram()
+    glattachshader(program, vertex)
+    glattachshader(program, fragment)
+    gllinkprogram(program)
+    return program
+endfunction
+)";

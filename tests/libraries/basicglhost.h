@@ -52,6 +52,10 @@ protected:
     void start(int width, int height);
     // compile and start in one; fails the test on a compile error.
     void load(const std::string& source, int width = 320, int height = 240);
+    // Loads and runs a vornic program body in the overlaid text mode, so printing draws
+    // nothing over what the program drew, with the shader functions below; fails the test
+    // unless the program ends.
+    void runOverlaid(const std::string& body, int width, int height);
 
     // Runs slices until the program ends, fails or waits for input; pending calls that ask
     // to be polled are polled in place of a slice.
@@ -66,6 +70,10 @@ protected:
 
     // The text screen's row as characters, trailing spaces removed.
     std::string row(int y) const;
+
+    // BASIC functions for GL test programs: makeshader(kind, source$) compiles a GLSL 3.30
+    // shader from its text after the version line, makeprogram(vertex, fragment) links two.
+    static const char* const shaderFunctions;
 
     std::shared_ptr<MemoryFiles> files;
     std::shared_ptr<VrncTextureStore> store;

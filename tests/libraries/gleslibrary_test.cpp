@@ -2,9 +2,13 @@
 // of the OpenGL ES 2.0 header, and the scalar functions in alphabetical order without flags.
 #include "libraries/gleslibrary/gleslibrary2.h"
 
+#include "host/basic2dshader.h"
+#include "libraries/gleslibrary/pixeltransfer.h"
+
 #include "tests/libraries/libraryharness.h"
 #include "tests/libraries/specdescription.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -87,13 +92,14 @@ TEST_F(GLESLibraryTest, ConstantsCarryTheHeadersValuesInTheirTableOrder) {
     }
 }
 
-TEST_F(GLESLibraryTest, FunctionsAreRegisteredAlphabeticallyWithoutFlags) {
-    std::vector<std::string> lines = describeFunctions(p);
-    ASSERT_EQ(lines.size(), 82u);
+TEST_F(GLESLibraryTest, ScalarFunctionsComeFirstAlphabeticallyWithoutFlags) {
+    std::vector<std::string> all = describeFunctions(p);
+    ASSERT_EQ(all.size(), 82u + 96u);
+    std::vector<std::string> lines(all.begin(), all.begin() + 82);
     EXPECT_EQ(lines.front(), "glactivetexture(i)");
     EXPECT_EQ(lines.back(), "glviewport(i,i,i,i)");
     for (size_t k = 1; k < lines.size(); ++k) EXPECT_LT(p.functionName(int(k - 1)), p.functionName(int(k)));
-    for (const std::string& line : lines) EXPECT_EQ(line.find(' '), std::string::npos) << line;
+    for (const std::string& line : all) EXPECT_EQ(line.find(' '), std::string::npos) << line;
 
     // Parameter forms where integers, reals and strings meet.
     for (const char* line :
@@ -103,6 +109,103 @@ TEST_F(GLESLibraryTest, FunctionsAreRegisteredAlphabeticallyWithoutFlags) {
           "glsamplecoverage(r,i)", "gltexparameterf(i,i,r)", "gluniform4f(i,r,r,r,r)",
           "glframebuffertexture2d(i,i,i,i,i)"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+}
+
+// The forms that pass arrays, variables by reference, texture handles and the shader program,
+// in their fixed order after the scalar functions.
+TEST_F(GLESLibraryTest, ArrayFormsFollowInTheirOrderWithOverloadsAsListed) {
+    std::vector<std::string> all = describeFunctions(p);
+    ASSERT_GE(all.size(), 82u);
+    const std::vector<std::string> lines(all.begin() + 82, all.end());
+    std::vector<std::string> expected = {
+        "defaultshaderprogram()->i", "glbindtexture(i,i)", "glgenbuffers(i,i[1])", "gldeletebuffers(i,i[1])",
+        "glbufferdata(i,i,r[2],i)", "glbufferdata(i,i,r[1],i)", "glbufferdata(i,i,i[1],i)",
+        "glbuffersubdata(i,i,i,r[2])", "glbuffersubdata(i,i,i,r[1])", "glbuffersubdata(i,i,i,i[1])",
+        "glvertexattribpointer(i,i,i,i,i,i)", "glgenframebuffers(i,i[1])", "gldeleteframebuffers(i,i[1])",
+        "glgenrenderbuffers(i,i[1])", "gldeleterenderbuffers(i,i[1])", "gldrawelements(i,i,i,i[1])",
+        "glgetactiveattrib(i,i,i,i&,i&,i&,s&)", "glgetactiveuniform(i,i,i,i&,i&,i&,s&)",
+        "glgetattachedshaders(i,i,i&,i[1])", "glgetbooleanv(i,i&)", "glgetbooleanv(i,i[1])",
+        "glgetbufferparameteriv(i,i,i[1])", "glgetfloatv(i,r&)", "glgetfloatv(i,r[1])",
+        "glgetframebufferattachmentparameteriv(i,i,i,i&)", "glgetintegerv(i,i&)", "glgetintegerv(i,i[1])",
+        "glgetprogramiv(i,i,i&)", "glgetprograminfolog(i,i,i&,s&)", "glgetrenderbufferparameteriv(i,i,i&)",
+        "glgetshaderiv(i,i,i&)", "glgetshaderinfolog(i,i,i&,s&)", "glgetshaderprecisionformat(i,i,i[1],i&)",
+        "glgetshadersource(i,i,i&,s&)", "glgetstring(i)->s", "glgettexparameterfv(i,i,r&)",
+        "glgettexparameteriv(i,i,i&)", "glgetuniformfv(i,i,r&)", "glgetuniformfv(i,i,r[1])",
+        "glgetuniformfv(i,i,r[2])", "glgetuniformiv(i,i,i&)", "glgetuniformiv(i,i,i[1])",
+        "glgetuniformiv(i,i,i[2])", "glgetvertexattribfv(i,i,r&)", "glgetvertexattribfv(i,i,r[1])",
+        "glgetvertexattribiv(i,i,i&)", "glgetvertexattribiv(i,i,i[1])", "glreadpixels(i,i,i,i,i,i,i[1])",
+        "glreadpixels(i,i,i,i,i,i,i[2])", "glshadersource(i,i,s[1],i[1])", "glshadersource(i,i,s[1])",
+        "glteximage2d(i,i,i,i,i,i,i,i,i[1])", "glteximage2d(i,i,i,i,i,i,i,i,i[2])",
+        "gltexparameterfv(i,i,r[1])", "gltexparameteriv(i,i,i[1])", "gltexsubimage2d(i,i,i,i,i,i,i,i,i[1])",
+        "gltexsubimage2d(i,i,i,i,i,i,i,i,i[2])"};
+    for (const char* type : {"f", "i"})
+        for (int n = 1; n <= 4; ++n) {
+            std::string name = "gluniform" + std::to_string(n) + type + "v(i,i,";
+            std::string value = type[0] == 'f' ? "r" : "i";
+            for (const char* form : {"&", "[1]", "[2]"}) expected.push_back(name + value + form + ")");
+        }
+    for (int n = 2; n <= 4; ++n)
+        for (const char* form : {"[1]", "[2]", "[3]"})
+            expected.push_back("gluniformmatrix" + std::to_string(n) + "fv(i,i,i,r" + form + ")");
+    for (int n = 1; n <= 4; ++n) expected.push_back("glvertexattrib" + std::to_string(n) + "fv(i,r[1])");
+    expected.push_back("glgentextures(i,i[1])");
+    expected.push_back("gldeletetextures(i,i[1])");
+    EXPECT_EQ(lines, expected);
+
+    std::set<std::string> names;
+    for (size_t k = 82; k < all.size(); ++k) names.insert(p.functionName(int(k)));
+    EXPECT_EQ(names.size(), 57u);
+}
+
+TEST(GLESLibraryShader, DefaultProgramIsZeroWhileTheShaderHasNone) {
+    GLESLibrary2 lib{std::make_shared<Basic2DShader>(false), nullptr};
+    LibraryHarness h{{&lib}};
+    EXPECT_EQ(h.call(0, "defaultshaderprogram", {}).i, 0);
+    lib.shader->program = 42;   // as a build in a window would leave it
+    EXPECT_EQ(h.call(0, "defaultshaderprogram", {}).i, 42);
+    lib.shader->program = 0;
+}
+
+// Bytes GL touches in client memory for a pixel rectangle, by format, type and storage state.
+TEST(PixelTransferBytes, CoverEveryRowPaddedAndEverySkippedPixel) {
+    struct Case {
+        int format, type, width, height;
+        PixelStorage storage;
+        int64_t bytes;
+    };
+    constexpr int ub = GL_UNSIGNED_BYTE;
+    const Case cases[] = {
+        {GL_RGBA, ub, 64, 64, {}, 16384},
+        {GL_RGBA, ub, 1, 1, {}, 4},
+        {GL_RGBA, ub, 2048, 2048, {}, 16777216},
+        {GL_RGB, ub, 3, 2, {}, 24},                    // rows of 9 padded to 12
+        {GL_RGB, ub, 3, 2, {1, 0, 0, 0}, 18},
+        {GL_RGB, ub, 3, 2, {8, 0, 0, 0}, 32},
+        {GL_RGB, ub, 3, 2, {0, 0, 0, 0}, 18},          // an alignment GL would refuse counts as 1
+        {GL_ALPHA, ub, 5, 3, {}, 24},
+        {GL_LUMINANCE, ub, 4, 2, {}, 8},
+        {GL_RED, ub, 1, 3, {}, 12},
+        {GL_DEPTH_COMPONENT, ub, 4, 1, {}, 4},
+        {GL_STENCIL_INDEX, ub, 6, 1, {2, 0, 0, 0}, 6},
+        {GL_LUMINANCE_ALPHA, ub, 3, 3, {}, 24},
+        {GL_RG, ub, 2, 2, {}, 8},
+        {GL_BGRA, ub, 1, 1, {}, 4},                     // formats not listed take 4
+        {GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 3, 2, {}, 16},   // one 2-byte element a pixel
+        {GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 3, 2, {2, 0, 0, 0}, 12},
+        {GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 3, 2, {1, 0, 0, 0}, 12},
+        {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 2, 2, {8, 0, 0, 0}, 16},
+        {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 2048, 1024, {}, 4194304},
+        {GL_RGBA, ub, 2, 2, {4, 10, 0, 0}, 80},        // rows as long as the row length
+        {GL_RGBA, ub, 2, 2, {4, 0, 0, 3}, 40},         // three rows skipped
+        {GL_RGB, ub, 2, 2, {1, 0, 1, 0}, 15},          // the last row reaches past the width
+        {GL_RGBA, ub, 2, 2, {4, 4, 3, 0}, 36},         // and past the row length
+        {GL_RGBA, ub, 2, 2, {4, 4, 1, 1}, 48},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pixelTransferBytes(c.format, c.type, c.width, c.height, c.storage), c.bytes)
+            << "format " << c.format << " type " << c.type << " " << c.width << "x" << c.height
+            << " alignment " << c.storage.alignment << " row length " << c.storage.rowLength << " skips "
+            << c.storage.skipPixels << "," << c.storage.skipRows;
 }
 
 }  // namespace

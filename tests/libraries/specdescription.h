@@ -1,5 +1,6 @@
 // A registered function written as one line, "mid$(s,i,i)->s", with "r[2]" for a 2-D REAL
-// array and the flags " timeshare", " nobrackets", so tests compare whole tables.
+// array, "i&" for an INT by reference and the flags " timeshare", " nobrackets", so tests
+// compare whole tables.
 #pragma once
 
 #include "vm/pluginlibrary.h"
@@ -9,7 +10,10 @@
 
 inline std::string typeText(const vmValType& t) {
     std::string s = t.basicType == VTP_INT ? "i" : t.basicType == VTP_REAL ? "r" : t.basicType == VTP_STRING ? "s" : "?";
-    if (t.arrayLevel) s += "[" + std::to_string(t.arrayLevel) + "]";
+    if (t.arrayLevel)
+        s += "[" + std::to_string(t.arrayLevel) + "]";
+    else if (t.byRef)
+        s += "&";
     return s;
 }
 
