@@ -215,6 +215,10 @@ bool VelBasicCompiler::isConstant(const std::string& name) const {
     return pluginManager.findConstant(toLowerCase(name), constant);
 }
 
+bool VelBasicCompiler::isOperator(const std::string& name) const {
+    return binaryOperators.count(name) != 0 || unaryOperators.count(name) != 0;
+}
+
 const VelBasicCompiler::LibraryName& VelBasicCompiler::libraryName(const std::string& name) const {
     auto it = libraryNames.find(name);
     if (it != libraryNames.end()) return it->second;

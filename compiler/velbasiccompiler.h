@@ -55,6 +55,8 @@ public:
     bool isStandardFunction(const std::string& name) const override;
     bool isFunctionName(const std::string& name) const;
     bool isConstant(const std::string& name) const;
+    // A binary or unary operator, a word ("and") or a character ("+").
+    bool isOperator(const std::string& name) const;
 
     // ---- state (read by the IDE and by later stages of the compiler) ----
     VelVM& vm;

@@ -12,6 +12,7 @@
 #include "base/qt/qtstrings.h"
 #include "ide/idedialogs.h"
 #include "ide/isourcefileformhost.h"
+#include "ide/vornicsyntaxhighlighter.h"
 #include "ide/vornictextedit.h"
 #include "ui_mobilesourcefileform.h"
 
@@ -27,12 +28,18 @@ MobileSourceFileForm::MobileSourceFileForm(ISourceFileFormHost* host, bool isMai
     : QWidget(parent),
       isMainProgram(isMainProgram),
       fileName(fileName),
+      diskPath(fileName),
       ui(new Ui_MobileSourceFileForm),
       host(host) {
     ui->setupUi(this);
     VornicTextEdit* edit = ui->sourceTextEdit;
+    // Where the form's font is missing, another fixed-width one takes its place.
+    QFont font = edit->font();
+    font.setStyleHint(QFont::TypeWriter);
+    edit->setFont(font);
     edit->setTabStopDistance(tabStopSpaces * QFontMetricsF(edit->font()).horizontalAdvance(' '));
     edit->host = this;
+    highlighter = new VornicSyntaxHighlighter(edit->document(), host->compiler());
     edit->setPlainText(text);
     edit->setCompleter(host->completer());
     edit->document()->setModified(false);
@@ -41,6 +48,7 @@ MobileSourceFileForm::MobileSourceFileForm(ISourceFileFormHost* host, bool isMai
 
 MobileSourceFileForm::~MobileSourceFileForm() {
     notifyChanges = false;
+    delete highlighter;
     delete ui;
 }
 
@@ -82,6 +90,9 @@ bool MobileSourceFileForm::findWithWrap(const QString& text, QTextDocument::Find
 void MobileSourceFileForm::findAndReplace(const QString& search, const QString& replacement,
                                           bool replaceAll, bool matchCase, bool wholeWords) {
     VornicTextEdit* edit = ui->sourceTextEdit;
+    // A running or paused program's text stays as it was compiled; cursor edits would not
+    // ask the read-only flag.
+    if (edit->isReadOnly()) return;
     QTextDocument::FindFlags flags = findFlags(matchCase, wholeWords);
     QTextCursor block = edit->textCursor();
     block.beginEditBlock();
@@ -127,7 +138,15 @@ void MobileSourceFileForm::setReadOnly(bool readOnly) {
         edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
-void MobileSourceFileForm::repaint() { ui->sourceTextEdit->viewport()->update(); }
+void MobileSourceFileForm::repaint() {
+    ui->sourceTextEdit->viewport()->update();
+    ui->sourceTextEdit->repaintMarks();
+}
+
+QString MobileSourceFileForm::addWatchAtCursor() const {
+    QTextCursor cursor = ui->sourceTextEdit->textCursor();
+    return VornicTextEdit::expressionAt(cursor.block().text(), cursor.positionInBlock());
+}
 
 void MobileSourceFileForm::addAction(QAction* action) { ui->sourceTextEdit->addAction(action); }
 
@@ -136,7 +155,7 @@ VornicTextEdit* MobileSourceFileForm::editor() const { return ui->sourceTextEdit
 // ---- saving ----
 
 bool MobileSourceFileForm::save() {
-    QFile file(fileName);
+    QFile file(diskPath);
     // Binary: the text's own LF line ends are written as they are.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         showCriticalBox(this, "Error", "Could not save file");
@@ -160,9 +179,10 @@ bool MobileSourceFileForm::save() {
 }
 
 bool MobileSourceFileForm::saveAs() {
-    QString chosen = chooseSaveFile(this, "Save Vornic Program", fileName, saveFilter);
+    QString chosen = chooseSaveFile(this, "Save Vornic Program", diskPath, saveFilter);
     if (chosen.isEmpty()) return false;
     fileName = chosen;
+    diskPath = chosen;
     host->onFormSaved(isMainProgram);
     return save();
 }

@@ -11,6 +11,7 @@
 class ISourceFileFormHost;
 class QAction;
 class Ui_MobileSourceFileForm;
+class VornicSyntaxHighlighter;
 class VornicTextEdit;
 
 class MobileSourceFileForm : public QWidget, public ITextEditHost {
@@ -28,8 +29,9 @@ public:
     // The editor takes the focus; the cursor goes down line blocks, then right column characters.
     void gotoLine(int line, int column);
     void setReadOnly(bool readOnly);
+    // The text, the margin and the line backgrounds, after breakpoints or the run state changed.
     void repaint();
-    // Writes the text (UTF-8, lines ending in LF) to fileName; an error box and false when
+    // Writes the text (UTF-8, lines ending in LF) to diskPath; an error box and false when
     // the file cannot be written, and the tab stays modified.
     bool save();
     // Asks for a name first; false when none is chosen.
@@ -44,8 +46,12 @@ public:
     bool findWithWrap(const QString& text, QTextDocument::FindFlags flags);
     // One undo step. Replace-all is one pass from the start that goes on after each
     // replacement, so a replacement that contains the search text is not replaced again.
+    // Nothing happens while the editor is read-only.
     void findAndReplace(const QString& search, const QString& replacement, bool replaceAll,
                         bool matchCase, bool wholeWords);
+
+    // The expression at the text cursor, for the watch list.
+    QString addWatchAtCursor() const;
 
     // Into the editor's context menu.
     void addAction(QAction* action);
@@ -53,7 +59,10 @@ public:
     VornicTextEdit* editor() const;
 
     const bool isMainProgram;
-    QString fileName;  // as opened or saved; empty for an unnamed program
+    QString fileName;  // as opened or saved, the tab's identity; empty for an unnamed program
+    // The file on disk the text was read from and is saved to. A key that differs in letter
+    // case from the file's name still writes that file.
+    QString diskPath;
 
     // ITextEditHost: the main window answers, given this tab's file name.
     void openOrSelectFile(QString path) override;
@@ -72,5 +81,6 @@ private Q_SLOTS:
 private:
     Ui_MobileSourceFileForm* ui;
     ISourceFileFormHost* host;
+    VornicSyntaxHighlighter* highlighter;
     bool notifyChanges = false;  // off while the form is built and torn down
 };

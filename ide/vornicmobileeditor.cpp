@@ -26,6 +26,7 @@
 #include "host/texturefile.h"
 #include "host/vrnctexturestore.h"
 #include "ide/editorsourcefile.h"
+#include "ide/finddialog.h"
 #include "ide/ideresources.h"
 #include "libraries/gleslibrary/gleslibrary2.h"
 #include "libraries/graphicslibrary/graphicslibrary.h"
@@ -80,6 +81,7 @@ VornicMobileEditor::VornicMobileEditor(QWidget* parent)
     pollTimer.setObjectName("pollTimer");
 
     initIdeResources();
+    findDialog = new FindDialog(this);
     ui = std::make_unique<Ui_VornicMobileEditor>();
     ui->setupUi(this);
     ui->sourceCodeSplitter->setSizes({500, 75});

@@ -29,6 +29,7 @@
 class Basic2DShader;
 class FilePathResolver;
 class FileSystem;
+class FindDialog;
 class Graphics2DManager;
 class ISpriteRenderer;
 class MobileSourceFileForm;
@@ -159,12 +160,16 @@ private:
     enum RunState { Stopped = 0, Paused = 1, Running = 2 };
 
     // ---- program tabs and files (vornicmobileeditortabs.cpp) ----
-    void addSourceTab(const QString& fileName, const QString& text);
+    // diskPath: the file the text was read from, when its name differs from fileName.
+    void addSourceTab(const QString& fileName, const QString& text,
+                      const QString& diskPath = QString());
     void newProgram();
     void openProgramDialog();
     void openFile(const QString& path);
-    // The file's text by the source decoding rule; ok false when it cannot be read.
-    QString readSourceFile(const QString& path, bool skipPluginLines, bool& ok);
+    // The file's text by the source decoding rule; ok false when it cannot be read. The
+    // file is found case-insensitively; readFrom, when given, gets its real path.
+    QString readSourceFile(const QString& path, bool skipPluginLines, bool& ok,
+                           QString* readFrom = nullptr);
     // Leading "#plugin " lines dropped (and reported once).
     QString skipPluginDirectives(const QString& text);
     bool maybeSave();
@@ -258,6 +263,9 @@ private:
 
     QTimer idleTimer;
     QTimer pollTimer;
+
+    // The dialogs live as long as the window (its children), so they keep their values.
+    FindDialog* findDialog = nullptr;
 
     QStringList completerWords;
     QCompleter* wordCompleter = nullptr;  // the main window is its parent

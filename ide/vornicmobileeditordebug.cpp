@@ -3,7 +3,6 @@
 // file key and line, and the function-signature tips.
 #include <QListWidget>
 #include <QSplitter>
-#include <QTextBlock>
 #include <QToolBar>
 
 #include "base/pathhelpers.h"
@@ -184,9 +183,7 @@ void VornicMobileEditor::on_actionAdd_watch_at_cursor_triggered() {
     guardSlot([this] {
         MobileSourceFileForm* form = currentForm();
         if (!form) return;
-        QTextCursor cursor = form->editor()->textCursor();
-        QString expression =
-            VornicTextEdit::expressionAt(cursor.block().text(), cursor.positionInBlock());
+        QString expression = form->addWatchAtCursor();
         if (!expression.isEmpty()) {
             watches << expression;
             ui->watchList->addItem(QString());

@@ -18,6 +18,7 @@
 #include "base/qt/shellopener.h"
 #include "compiler/sourcetext.h"
 #include "host/filepathresolver.h"
+#include "ide/finddialog.h"
 #include "ide/idedialogs.h"
 #include "ide/mobilesourcefileform.h"
 #include "ide/vornictextedit.h"
@@ -27,8 +28,10 @@
 
 // ---- tabs ----
 
-void VornicMobileEditor::addSourceTab(const QString& fileName, const QString& text) {
+void VornicMobileEditor::addSourceTab(const QString& fileName, const QString& text,
+                                      const QString& diskPath) {
     auto* form = new MobileSourceFileForm(this, forms.empty(), fileName, text);
+    if (!diskPath.isEmpty()) form->diskPath = diskPath;
     // The editor's context menu, in this order.
     for (QAction* action : {ui->actionCut, ui->actionCopy, ui->actionPaste, ui->actionFind,
                             ui->actionFind_next, ui->actionReplace, ui->actionToggle_Breakpoint,
@@ -58,6 +61,7 @@ void VornicMobileEditor::newProgram() {
         QSignalBlocker blocker(ui->sourceTabs);
         addSourceTab(QString(), QString());
     }
+    forms[0]->editor()->setFocus();  // typing goes into the new program at once
 
     QString programFolder = defaultProgramFolder();
     QDir::setCurrent(programFolder);
@@ -89,7 +93,8 @@ bool VornicMobileEditor::openFileFromCommandLine(const QString& path) {
 void VornicMobileEditor::openFile(const QString& path) {
     // Read first: the plug-in box runs a nested loop, which must not find the tabs gone.
     bool ok = false;
-    QString text = readSourceFile(path, true, ok);
+    QString readFrom;
+    QString text = readSourceFile(path, true, ok, &readFrom);
     removeAllTabs();
     debugger.clearBreakpoints();
     compiledOk = false;
@@ -97,16 +102,18 @@ void VornicMobileEditor::openFile(const QString& path) {
         QSignalBlocker blocker(ui->sourceTabs);
         if (ok) {
             setCurrentFolder(path);
-            addSourceTab(path, text);
+            addSourceTab(path, text, readFrom);
         } else {
             addSourceTab(QString(), QString());
         }
     }
+    forms[0]->editor()->setFocus();
     if (!ok) showCriticalBox(this, "Error", "Could not open file:\n" + path);
     updateUi();
 }
 
-QString VornicMobileEditor::readSourceFile(const QString& path, bool skipPluginLines, bool& ok) {
+QString VornicMobileEditor::readSourceFile(const QString& path, bool skipPluginLines, bool& ok,
+                                           QString* readFrom) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         // Keys and include names may differ in case from the file on disk.
@@ -119,6 +126,7 @@ QString VornicMobileEditor::readSourceFile(const QString& path, bool skipPluginL
     QByteArray bytes = file.readAll();
     ok = file.error() == QFileDevice::NoError;
     if (!ok) return QString();
+    if (readFrom) *readFrom = file.fileName();
     // The rule the compiler reads disk files by: UTF-8 (a byte-order mark skipped) when the
     // bytes are valid UTF-8, else Latin-1.
     QString text;
@@ -156,13 +164,16 @@ void VornicMobileEditor::openOrSelectFile(QString path) {
             return;
         }
     }
-    QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    // Include lines may be written with Windows separators, as the file key reads them.
+    QString slashed = QString(path).replace('\\', '/');
+    QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(slashed));
     bool ok = false;
+    QString readFrom;
     // One that cannot be read opens empty under its name; saving it creates the file.
-    QString text = readSourceFile(absolute, false, ok);
+    QString text = readSourceFile(absolute, false, ok, &readFrom);
     {
         QSignalBlocker blocker(ui->sourceTabs);
-        addSourceTab(absolute, text);
+        addSourceTab(absolute, text, readFrom);
         ui->sourceTabs->setCurrentIndex(int(forms.size()) - 1);
     }
     updateUi();
@@ -263,10 +274,28 @@ void VornicMobileEditor::on_actionPaste_triggered() {
     if (MobileSourceFileForm* form = currentForm()) form->editor()->paste();
 }
 
-// The find dialog, the about box and the runtime settings dialog join the window later.
-void VornicMobileEditor::on_actionFind_triggered() {}
-void VornicMobileEditor::on_actionFind_next_triggered() {}
-void VornicMobileEditor::on_actionReplace_triggered() {}
+void VornicMobileEditor::on_actionFind_triggered() {
+    guardSlot([this] {
+        if (findDialog->setFindMode()) on_actionFind_next_triggered();
+    });
+}
+
+void VornicMobileEditor::on_actionFind_next_triggered() {
+    if (MobileSourceFileForm* form = currentForm())
+        form->find(findDialog->searchText(), findDialog->matchCase(), findDialog->wholeWordsOnly());
+}
+
+void VornicMobileEditor::on_actionReplace_triggered() {
+    guardSlot([this] {
+        if (!findDialog->setReplaceMode()) return;
+        if (MobileSourceFileForm* form = currentForm())
+            form->findAndReplace(findDialog->searchText(), findDialog->replaceText(),
+                                 findDialog->replaceAll, findDialog->matchCase(),
+                                 findDialog->wholeWordsOnly());
+    });
+}
+
+// The about box and the runtime settings dialog join the window later.
 void VornicMobileEditor::on_actionAbout_triggered() {}
 void VornicMobileEditor::on_actionBASIC_runtime_settings_triggered() {}
 

@@ -219,6 +219,9 @@ TEST(CompilerProgram, TablesForTheHighlighter) {
     EXPECT_TRUE(f.compiler->isReservedWord("EndCodeBlock"));
     EXPECT_FALSE(f.compiler->isReservedWord("print"));
     EXPECT_FALSE(f.compiler->isReservedWord("and"));
+    for (const char* op : {"and", "lor", "not", "<>", "=", "-", "%"})
+        EXPECT_TRUE(f.compiler->isOperator(op)) << op;
+    for (const char* op : {"!", "&", "dim", "("}) EXPECT_FALSE(f.compiler->isOperator(op)) << op;
     EXPECT_TRUE(f.compiler->isFunctionName("pickr"));
     EXPECT_FALSE(f.compiler->isFunctionName("dim"));
     EXPECT_TRUE(f.compiler->isConstant("Answer"));

@@ -81,7 +81,7 @@ TEST_F(ProgramFilesTest, SaveAsMovesTheFolderWithTheMainProgramOnly) {
 TEST_F(ProgramFilesTest, AFileThatCannotBeSavedStaysModified) {
     writeFile("main.vrnm", "printr 1\n");
     access->openFile(path("main.vrnm"));
-    form(0)->fileName = path("no/such/folder/main.vrnm");
+    form(0)->diskPath = path("no/such/folder/main.vrnm");
     form(0)->editor()->insertPlainText("x");
     trigger("actionSave");
     ASSERT_EQ(dialogs.size(), 1u);

@@ -1,0 +1,280 @@
+// The editor, its highlighter and the find dialog inside the real main window: margin
+// clicks that stop the next run, the marks after a compile, include lines that open their
+// tab, find and replace through the actions, the keyboard focus after New and Open, and
+// include files whose name on disk differs in case from their key.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "ide/finddialog.h"
+#include "tests/ide/ideharness.h"
+
+namespace {
+
+class EditorWindowTest : public IdeFixture {
+protected:
+    void SetUp() override {
+        IdeFixture::SetUp();
+        editor->resize(900, 700);
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    }
+
+    VornicTextEdit* edit(size_t tab = 0) { return form(tab)->editor(); }
+
+    QPoint characterPoint(VornicTextEdit* e, int line, int column) {
+        QTextCursor cursor(e->document()->findBlockByNumber(line));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+        return e->cursorRect(cursor).center() + QPoint(2, 0);
+    }
+
+    void clickMargin(int line) {
+        VornicTextEdit* e = edit();
+        QPoint at(4, characterPoint(e, line, 0).y());
+        QTest::mouseClick(e->findChild<LineNumberArea*>(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    // The line the margin's hand is on, as the tab answers it; -1 for none.
+    int executionLine() {
+        for (int line = 0; line < edit()->document()->blockCount(); ++line)
+            if (form(0)->isCurrentExecutionLine(line)) return line;
+        return -1;
+    }
+
+    FindDialog* findDialog() { return editor->findChild<FindDialog*>(); }
+
+    // The action's dialog, answered by the user while it shows.
+    void withDialog(const char* actionName, const std::function<void(FindDialog&)>& user) {
+        QTimer::singleShot(0, editor.get(), [this, user] {
+            FindDialog* dialog = findDialog();
+            ASSERT_TRUE(dialog && dialog->isVisible());
+            user(*dialog);
+        });
+        trigger(actionName);
+    }
+
+    static void press(FindDialog& dialog, const QString& buttonText) {
+        for (QAbstractButton* b : dialog.findChild<QDialogButtonBox*>("buttonBox")->buttons())
+            if (b->text() == buttonText) return QTest::mouseClick(b, Qt::LeftButton);
+        ADD_FAILURE() << "no button " << buttonText.toStdString();
+    }
+
+    static void fill(FindDialog& dialog, const char* name, const QString& text) {
+        QLineEdit* line = dialog.findChild<QLineEdit*>(name);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+    }
+
+    QString selection() { return edit()->textCursor().selectedText(); }
+    int cursorLine() { return edit()->textCursor().blockNumber(); }
+};
+
+// ---- marks ----
+
+TEST_F(EditorWindowTest, AMarginClickSetsABreakpointThatStopsTheNextRun) {
+    setProgram("language vornic\n"
+               "dim i\n"
+               "for i = 1 to 3\n"
+               "    printr i\n"
+               "next\n");
+    clickMargin(3);
+    EXPECT_TRUE(form(0)->isBreakpoint(3));
+    trigger("actionRun");
+    ASSERT_TRUE(waitFor([&] { return access->runState() != running; }));
+    EXPECT_EQ(access->runState(), paused) << status().toStdString();
+    EXPECT_EQ(executionLine(), 3);
+    EXPECT_EQ(row(0), "");
+    // A second click takes it out: the program runs to its end.
+    clickMargin(3);
+    EXPECT_FALSE(form(0)->isBreakpoint(3));
+    trigger("actionPause");  // Continue
+    ASSERT_TRUE(waitForStatus("Program completed"));
+    EXPECT_EQ(row(2), "3");
+}
+
+TEST_F(EditorWindowTest, AfterACompileTheFirstLineWithCodeCarriesTheHand) {
+    setProgram("' the program\n"
+               "language vornic\n"
+               "\n"
+               "printr 1\n");
+    EXPECT_EQ(executionLine(), -1);
+    ASSERT_TRUE(access->compileProgram());
+    EXPECT_EQ(executionLine(), 3);
+    editor->updateUi();
+    auto* margin = edit()->findChild<LineNumberArea*>();
+    QImage image = margin->grab().toImage();
+    const int markX = margin->width() - 11;
+    EXPECT_NE(image.pixelColor(markX, characterPoint(edit(), 3, 0).y()), QColor(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(image.pixelColor(markX, characterPoint(edit(), 1, 0).y()), QColor(0xF0, 0xF0, 0xF0));
+}
+
+TEST_F(EditorWindowTest, TheBreakpointBackgroundFollowsTheToggleActionAtOnce) {
+    setProgram("a\nb\nc\n");
+    QTextCursor cursor(edit()->document()->findBlockByNumber(1));
+    edit()->setTextCursor(cursor);
+    trigger("actionToggle_Breakpoint");
+    std::vector<int> lines;
+    for (const QTextEdit::ExtraSelection& s : edit()->extraSelections())
+        if (s.format.background().color() == QColor(255, 215, 215)) lines.push_back(s.cursor.blockNumber());
+    EXPECT_EQ(lines, std::vector<int>{1});
+}
+
+TEST_F(EditorWindowTest, CtrlF5AddsTheExpressionAtTheCursorToTheWatches) {
+    setProgram("dim total\ntotal = total + 1\n");
+    QTextCursor cursor(edit()->document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 10);
+    edit()->setTextCursor(cursor);
+    edit()->setFocus();
+    QTest::keyClick(edit(), Qt::Key_F5, Qt::ControlModifier);
+    auto* watches = editor->findChild<QListWidget*>("watchList");
+    ASSERT_EQ(watches->count(), 2);
+    EXPECT_TRUE(watches->item(0)->text().startsWith("total: ")) << watches->item(0)->text().toStdString();
+    EXPECT_EQ(edit()->toPlainText(), "dim total\ntotal = total + 1\n");
+}
+
+// ---- include lines and highlighting ----
+
+TEST_F(EditorWindowTest, ClickingAnIncludeLineOpensItsTabOrSelectsIt) {
+    writeFile("main.vrnm", "include lib.inc\nprintr twice(2)\n");
+    writeFile("lib.inc", "function twice(x)\n    return x * 2\nendfunction\n");
+    access->openFile(path("main.vrnm"));
+    QTest::mouseClick(edit()->viewport(), Qt::LeftButton, Qt::NoModifier, characterPoint(edit(), 0, 10));
+    ASSERT_EQ(tabs()->count(), 2);
+    EXPECT_EQ(tabs()->currentIndex(), 1);
+    EXPECT_EQ(tabs()->tabText(1), "lib.inc");
+    EXPECT_EQ(form(1)->text(), "function twice(x)\n    return x * 2\nendfunction\n");
+
+    tabs()->setCurrentIndex(0);
+    QTest::mouseClick(edit()->viewport(), Qt::LeftButton, Qt::NoModifier, characterPoint(edit(), 0, 12));
+    EXPECT_EQ(tabs()->count(), 2);
+    EXPECT_EQ(tabs()->currentIndex(), 1);
+
+    // Every tab is coloured: the include line, and a library function in each tab.
+    QCoreApplication::processEvents();
+    auto colourAt = [](VornicTextEdit* e, int line, int column) {
+        QTextBlock block = e->document()->findBlockByNumber(line);
+        for (const QTextLayout::FormatRange& r : block.layout()->formats())
+            if (column >= r.start && column < r.start + r.length) return r.format.foreground().color();
+        return QColor();
+    };
+    EXPECT_EQ(colourAt(edit(0), 0, 10), QColor(0, 0, 0xFF));    // the include file
+    EXPECT_EQ(colourAt(edit(0), 1, 0), QColor(0xFF, 0, 0));     // printr
+    EXPECT_EQ(colourAt(edit(1), 0, 0), QColor(0, 0, 0xFF));     // function
+    EXPECT_EQ(colourAt(edit(1), 0, 9), QColor(0, 0, 0x80));     // twice: the program's own
+}
+
+// ---- find and replace ----
+
+TEST_F(EditorWindowTest, FindFindNextAndReplaceThroughTheActions) {
+    setProgram("dim count\ncount = Count + 1\nprintr count\n");
+    edit()->moveCursor(QTextCursor::Start);
+    withDialog("actionFind", [this](FindDialog& d) {
+        fill(d, "findEdit", "count");
+        press(d, "Find");
+    });
+    EXPECT_EQ(selection(), "count");
+    EXPECT_EQ(cursorLine(), 0);
+    trigger("actionFind_next");
+    EXPECT_EQ(cursorLine(), 1);
+    trigger("actionFind_next");
+    trigger("actionFind_next");
+    trigger("actionFind_next");  // past the last match: round to the first
+    EXPECT_EQ(cursorLine(), 0);
+
+    // Cancel does nothing; the values are there next time.
+    withDialog("actionReplace", [this](FindDialog& d) {
+        EXPECT_EQ(d.findChild<QLineEdit*>("findEdit")->text(), "count");
+        fill(d, "replaceEdit", "n");
+        press(d, "Cancel");
+    });
+    EXPECT_EQ(form(0)->text(), "dim count\ncount = Count + 1\nprintr count\n");
+
+    // Replace takes the next match; Replace all the rest, match case and whole words honoured.
+    withDialog("actionReplace", [this](FindDialog& d) {
+        EXPECT_EQ(d.findChild<QLineEdit*>("replaceEdit")->text(), "n");
+        QTest::keyClick(d.findChild<QLineEdit*>("replaceEdit"), Qt::Key_Return);
+    });
+    EXPECT_EQ(form(0)->text(), "dim count\nn = Count + 1\nprintr count\n");
+    withDialog("actionReplace", [this](FindDialog& d) {
+        QTest::mouseClick(d.findChild<QCheckBox*>("matchCaseCheckbox"), Qt::LeftButton);
+        fill(d, "replaceEdit", "counter");
+        press(d, "Replace all");
+    });
+    EXPECT_EQ(form(0)->text(), "dim counter\nn = Count + 1\nprintr counter\n");
+    edit()->undo();
+    EXPECT_EQ(form(0)->text(), "dim count\nn = Count + 1\nprintr count\n");
+}
+
+TEST_F(EditorWindowTest, ReplaceLeavesTheTextOfARunningProgramAlone) {
+    const QString program = "language vornic\ndim i\ndo\n    i = i + 1\nloop\n";
+    setProgram(program);
+    trigger("actionRun");
+    ASSERT_TRUE(waitFor([&] { return access->runState() == running; }));
+    withDialog("actionReplace", [this](FindDialog& d) {
+        fill(d, "findEdit", "i");
+        fill(d, "replaceEdit", "j");
+        press(d, "Replace all");
+    });
+    withDialog("actionReplace", [this](FindDialog& d) { press(d, "Replace"); });
+    EXPECT_EQ(form(0)->text(), program);
+    trigger("actionRun");  // Stop
+    EXPECT_EQ(access->runState(), stopped);
+}
+
+// ---- focus and files ----
+
+TEST_F(EditorWindowTest, NewAndOpenPutTheKeyboardInTheNewTab) {
+    QWidget* elsewhere = editor->findChild<QListWidget*>("watchList");
+    elsewhere->setFocus();
+    trigger("actionNew_Program");
+    EXPECT_EQ(QApplication::focusWidget(), edit());
+    QTest::keyClicks(QApplication::focusWidget(), "printr 1");
+    EXPECT_EQ(form(0)->text(), "printr 1");
+
+    writeFile("main.vrnm", "printr 2\n");
+    elsewhere->setFocus();
+    access->openFile(path("main.vrnm"));
+    EXPECT_EQ(QApplication::focusWidget(), edit());
+}
+
+TEST_F(EditorWindowTest, ATabSavesToTheFileItWasReadFromWhateverTheCaseOfItsKey) {
+    writeFile("Main.VRNM", "include lib\\util.inc\n");
+    writeFile("Lib/Util.INC", "printr 1\n");
+    access->openFile(path("main.vrnm"));
+    // As a click on the include line asks for it.
+    access->openOrSelectFile("lib\\util.inc");
+    ASSERT_EQ(tabs()->count(), 2);
+    EXPECT_EQ(tabs()->tabText(0), "main.vrnm");
+    EXPECT_EQ(tabs()->tabText(1), "lib/util.inc");
+
+    edit(1)->moveCursor(QTextCursor::End);
+    edit(1)->insertPlainText("printr 2\n");
+    trigger("actionSave");
+    EXPECT_EQ(readFile("Lib/Util.INC"), QByteArray("printr 1\nprintr 2\n"));
+
+    // Save All and the unsaved-changes question write there too.
+    edit(0)->insertPlainText("' main\n");
+    edit(1)->insertPlainText("' lib\n");
+    trigger("actionSave_All");
+    EXPECT_EQ(readFile("Main.VRNM"), QByteArray("' main\ninclude lib\\util.inc\n"));
+    EXPECT_TRUE(readFile("Lib/Util.INC").endsWith("' lib\n"));
+    edit(1)->insertPlainText("' more\n");
+    answers = {"Yes"};
+    trigger("actionNew_Program");
+    EXPECT_TRUE(readFile("Lib/Util.INC").endsWith("' more\n"));
+
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Main.VRNM"});
+    EXPECT_EQ(QDir(path("Lib")).entryList(QDir::Files), QStringList{"Util.INC"});
+    // The compiler reads the saved text back through the same key.
+    access->openFile(path("main.vrnm"));
+    ASSERT_TRUE(access->compileProgram()) << access->compiler().getError();
+}
+
+}  // namespace
