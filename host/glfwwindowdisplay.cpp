@@ -148,6 +148,12 @@ void GlfwWindowDisplay::clear() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+void GlfwWindowDisplay::setClearColour(float red, float green, float blue) {
+    // Asking GLFW before it is set up only reports an error, which nothing here listens to.
+    if (glfwGetCurrentContext())
+        glClearColor(red, green, blue, 1.0f);
+}
+
 void GlfwWindowDisplay::cursorPosition(double* x, double* y) {
     *x = 0.0;
     *y = 0.0;

@@ -36,6 +36,9 @@ public:
     int height() override;
     void swapBuffers() override;
     void clear() override;
+    // The colour every later clear of the current context fills with; nothing while no
+    // context is current (no window has opened yet, or the caller has none).
+    static void setClearColour(float red, float green, float blue);
 
     void cursorPosition(double* x, double* y) override;
     bool isMouseButtonDown(int button) override;

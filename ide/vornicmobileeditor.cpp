@@ -28,8 +28,14 @@
 #include "ide/editorsourcefile.h"
 #include "ide/finddialog.h"
 #include "ide/ideresources.h"
+#include "libraries/fileiolibrary/fileiolibrary.h"
 #include "libraries/gleslibrary/gleslibrary2.h"
 #include "libraries/graphicslibrary/graphicslibrary.h"
+#include "libraries/languagelibrary/languagelibrary.h"
+#include "libraries/mobilekeyboardlibrary/mobilekeyboardlibrary.h"
+#include "libraries/mobilemisclibrary/mobilemisclibrary.h"
+#include "libraries/mobiletouchlibrary/mobiletouchlibrarywindows.h"
+#include "libraries/platforminfolibrary/platforminfolibrary.h"
 #include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "libraries/textiolibrary/textiolibrary.h"
 #include "libraries/triglibrary/triglibrary.h"
@@ -150,14 +156,14 @@ void VornicMobileEditor::registerFunctionLibraries() {
     addLibrary<TrigLibrary>();                                                      // 1
     addLibrary<TextIOLibrary>(graphics2D, display.get(), keyboard.get(), textGrid);  // 2
     addLibrary<EmptyLibrary>("SpriteLibrary");              // 3
-    addLibrary<EmptyLibrary>("PlatformInfoLibrary");        // 4
-    addLibrary<EmptyLibrary>("MobileMiscLibrary");          // 5
-    addLibrary<EmptyLibrary>("MobileTouchLibraryWindows");  // 6
-    addLibrary<EmptyLibrary>("MobileKeyboardLibrary");      // 7
+    addLibrary<PlatformInfoLibrary>();                      // 4
+    addLibrary<MobileMiscLibrary>(GlfwWindowDisplay::setClearColour);  // 5
+    addLibrary<MobileTouchLibraryWindows>(display.get());   // 6
+    addLibrary<MobileKeyboardLibrary>();                    // 7
     addLibrary<GraphicsLibrary>(fileSystem, graphics2D, display.get(), textureStore);  // 8
     addLibrary<EmptyLibrary>("SoundLibraryWindows");        // 9
-    addLibrary<EmptyLibrary>("FileIOLibrary");              // 10
-    addLibrary<EmptyLibrary>("LanguageLibrary");            // 11
+    addLibrary<FileIOLibrary>(fileSystem);                  // 10
+    addLibrary<LanguageLibrary>(&vm);                       // 11
     addLibrary<GLESLibrary2>(shader, textureStore);                                 // 12
 
     pluginManager.registerStructureTypes(vm.typeLibrary);

@@ -1,5 +1,6 @@
 // The main window's hooks on the output window: the GL objects it owns are made when a
-// window opens and released before it closes; a presented frame ends the time slice.
+// window opens and released before it closes; a presented frame ends the time slice; a
+// lost focus is the phone's suspension.
 #include <GL/glew.h>
 
 #include "base/qt/messagebox.h"
@@ -7,6 +8,7 @@
 #include "host/opengltextgrid.h"
 #include "host/vrnctexturestore.h"
 #include "ide/vornicmobileeditor.h"
+#include "libraries/mobilemisclibrary/mobilemisclibrary.h"
 
 void VornicMobileEditor::outputWindowCreated() {
     glGenVertexArrays(1, &vertexArray);
@@ -30,7 +32,7 @@ void VornicMobileEditor::outputWindowClosing() {
     glBindVertexArray(0);
 }
 
+// What a phone reports when the user leaves the program: programs may pause themselves.
 void VornicMobileEditor::outputWindowFocusChanged(bool focused) {
-    // Losing the focus is reported to programs once the mobile library is in the system.
-    (void)focused;
+    if (!focused) mobileNotifyProgramSuspended(true);
 }

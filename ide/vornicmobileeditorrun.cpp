@@ -21,6 +21,7 @@
 #include "ide/slotguard.h"
 #include "ide/vmrunguard.h"
 #include "ide/vornicmobileeditor.h"
+#include "libraries/mobilemisclibrary/mobilemisclibrary.h"
 #include "ui_vornicmobileeditor.h"
 #include "vm/istandardfunctiontable.h"
 #include "vm/vmstatefile.h"
@@ -347,7 +348,7 @@ void VornicMobileEditor::on_actionRecreate_OpenGL_window_triggered() {
         display->createWindow(width, height);
         textureStore->reloadMissingTextures();
         recreatingWindow = false;
-        // Programs hear of the new context once the mobile library is in the system.
+        mobileNotifyNewGLContext(true);
     });
 }
 

@@ -174,6 +174,16 @@ protected:
         for (unsigned char c : text) callback(window, c);
     }
 
+    // What the window manager reports when the user switches to another window.
+    void loseFocus() {
+        GLFWwindow* window = outputWindow();
+        ASSERT_NE(window, nullptr);
+        GLFWwindowfocusfun callback = glfwSetWindowFocusCallback(window, nullptr);
+        glfwSetWindowFocusCallback(window, callback);
+        ASSERT_NE(callback, nullptr);
+        callback(window, GLFW_FALSE);
+    }
+
     // What the window manager does when the user clicks the close button.
     void askWindowToClose() {
         ASSERT_NE(outputWindow(), nullptr);

@@ -28,8 +28,14 @@
 #include "vm/emptylibrary.h"
 #include "ide/vornicmobileeditor.h"
 #include "ide/vornictextedit.h"
+#include "libraries/fileiolibrary/fileiolibrary.h"
 #include "libraries/gleslibrary/gleslibrary2.h"
 #include "libraries/graphicslibrary/graphicslibrary.h"
+#include "libraries/languagelibrary/languagelibrary.h"
+#include "libraries/mobilekeyboardlibrary/mobilekeyboardlibrary.h"
+#include "libraries/mobilemisclibrary/mobilemisclibrary.h"
+#include "libraries/mobiletouchlibrary/mobiletouchlibrarywindows.h"
+#include "libraries/platforminfolibrary/platforminfolibrary.h"
 #include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "libraries/textiolibrary/textiolibrary.h"
 #include "libraries/triglibrary/triglibrary.h"
@@ -126,7 +132,13 @@ std::string libraryAt(PluginManager& plugins, size_t index) {
     if (dynamic_cast<StandardLibraryWindows*>(plugin)) return "StandardLibraryWindows";
     if (dynamic_cast<TrigLibrary*>(plugin)) return "TrigLibrary";
     if (dynamic_cast<TextIOLibrary*>(plugin)) return "TextIOLibrary";
+    if (dynamic_cast<PlatformInfoLibrary*>(plugin)) return "PlatformInfoLibrary";
+    if (dynamic_cast<MobileMiscLibrary*>(plugin)) return "MobileMiscLibrary";
+    if (dynamic_cast<MobileTouchLibraryWindows*>(plugin)) return "MobileTouchLibraryWindows";
+    if (dynamic_cast<MobileKeyboardLibrary*>(plugin)) return "MobileKeyboardLibrary";
     if (dynamic_cast<GraphicsLibrary*>(plugin)) return "GraphicsLibrary";
+    if (dynamic_cast<FileIOLibrary*>(plugin)) return "FileIOLibrary";
+    if (dynamic_cast<LanguageLibrary*>(plugin)) return "LanguageLibrary";
     if (dynamic_cast<GLESLibrary2*>(plugin)) return "GLESLibrary2";
     return "?";
 }

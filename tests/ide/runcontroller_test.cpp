@@ -173,6 +173,33 @@ TEST_F(RunControllerTest, RecreatingTheWindowKeepsTheProgramRunningInANewContext
     EXPECT_FALSE(action("actionRecreate_OpenGL_window")->isEnabled());
 }
 
+// The phone's events as the desktop delivers them: a lost focus is a suspension, a recreated
+// window a new context; each program starts without either.
+TEST_F(RunControllerTest, FocusLossAndRecreationReachTheProgramAsThePhonesEvents) {
+    run("language vornic\n"
+        "while inkey$() <> \"a\" : wend\n"
+        "printr wasprogramsuspended(); \" \"; wasprogramsuspended()\n"
+        "while inkey$() <> \"b\" : wend\n"
+        "printr glcontextindex(); \" \"; isnewglcontext(); \" \"; isnewglcontext()\n");
+    ASSERT_TRUE(waitFor([&] { return access->vm().instructionsExecuted > 3000; }));
+    loseFocus();
+    type("a");
+    ASSERT_TRUE(waitFor([&] { return !row(0).empty(); }));
+    EXPECT_EQ(row(0), "-1 0");
+    trigger("actionRecreate_OpenGL_window");
+    trigger("actionRecreate_OpenGL_window");
+    type("b");
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    EXPECT_EQ(row(1), "3 -1 0");
+
+    // Reported while nothing runs, and cleared by the next program's start.
+    loseFocus();
+    run("language vornic\nprintr wasprogramsuspended(); \" \"; glcontextindex()\n");
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    EXPECT_EQ(row(0), "0 1");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 TEST_F(RunControllerTest, BreakpointsAndStepsStopOnTheLinesTheyName) {
     run("language vornic\n"                     // 0
         "dim a\n"                               // 1

@@ -13,8 +13,14 @@
 #include "host/ifilesystem.h"
 #include "host/image.h"
 #include "host/ispriterenderer.h"
+#include "libraries/fileiolibrary/fileiolibrary.h"
 #include "libraries/gleslibrary/gleslibrary2.h"
 #include "libraries/graphicslibrary/graphicslibrary.h"
+#include "libraries/languagelibrary/languagelibrary.h"
+#include "libraries/mobilekeyboardlibrary/mobilekeyboardlibrary.h"
+#include "libraries/mobilemisclibrary/mobilemisclibrary.h"
+#include "libraries/mobiletouchlibrary/mobiletouchlibrarywindows.h"
+#include "libraries/platforminfolibrary/platforminfolibrary.h"
 #include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "libraries/textiolibrary/textiolibrary.h"
 #include "libraries/triglibrary/triglibrary.h"
@@ -23,7 +29,6 @@
 
 namespace {
 
-constexpr int libraryCount = 13;
 constexpr int32_t dataSize = 1000000, stackSize = 250000;
 constexpr int ideDefaultSyntax = 2;
 
@@ -62,6 +67,11 @@ void destroy(IDLL_Vornic_Plugin* plugin) {
 
 }  // namespace
 
+template <typename T>
+void BasicGlHost::add(T* library) {
+    libraries.emplace_back(library, destroy<T>);
+}
+
 std::unique_ptr<std::istream> MemoryFiles::openForInput(std::string path) {
     auto file = contents.find(path);
     if (file == contents.end()) return nullptr;
@@ -83,27 +93,24 @@ void BasicGlHost::SetUp() {
         if (vm) vm->framePresented = true;
     });
 
-    for (int i = 0; i < libraryCount; ++i) {
-        if (i == 0)
-            libraries.emplace_back(new StandardLibraryWindows(display.get(), {}),
-                                   destroy<StandardLibraryWindows>);
-        else if (i == 1)
-            libraries.emplace_back(new TrigLibrary, destroy<TrigLibrary>);
-        else if (i == 2)
-            libraries.emplace_back(new TextIOLibrary(graphics, display.get(), keyboard.get(), grid),
-                                   destroy<TextIOLibrary>);
-        else if (i == 8)
-            libraries.emplace_back(new GraphicsLibrary(files, graphics, display.get(), store),
-                                   destroy<GraphicsLibrary>);
-        else if (i == 12)
-            libraries.emplace_back(new GLESLibrary2(shader, store), destroy<GLESLibrary2>);
-        else
-            libraries.emplace_back(new EmptyLibrary, destroy<EmptyLibrary>);
-    }
+    // The language library reads the machine, so the machine comes before the libraries.
     plugins = std::make_unique<PluginManager>(false);
-    for (auto& library : libraries) ASSERT_TRUE(plugins->addLibrary(library.get())) << plugins->errorText;
     vm = std::make_unique<VelVM>(plugins.get(), nullptr, dataSize, stackSize);
     vm->doneNotifier = this;
+    add(new StandardLibraryWindows(display.get(), {}));                       // 0
+    add(new TrigLibrary);                                                     // 1
+    add(new TextIOLibrary(graphics, display.get(), keyboard.get(), grid));    // 2
+    add(new EmptyLibrary);                                                    // 3
+    add(new PlatformInfoLibrary);                                             // 4
+    add(new MobileMiscLibrary(GlfwWindowDisplay::setClearColour));            // 5
+    add(new MobileTouchLibraryWindows(display.get()));                        // 6
+    add(new MobileKeyboardLibrary);                                           // 7
+    add(new GraphicsLibrary(files, graphics, display.get(), store));          // 8
+    add(new EmptyLibrary);                                                    // 9
+    add(new FileIOLibrary(files));                                            // 10
+    add(new LanguageLibrary(vm.get()));                                       // 11
+    add(new GLESLibrary2(shader, store));                                     // 12
+    for (auto& library : libraries) ASSERT_TRUE(plugins->addLibrary(library.get())) << plugins->errorText;
 }
 
 void BasicGlHost::TearDown() {

@@ -88,6 +88,8 @@ protected:
     int pendingDone = 0, pendingDropped = 0;   // the machine's notices
 
 private:
+    template <typename T>
+    void add(T* library);   // at the next plug-in index
     void longRunningFnDone(bool dropped) override { ++(dropped ? pendingDropped : pendingDone); }
     bool parked() const;
 };

@@ -1,6 +1,6 @@
 // A registered function written as one line, "mid$(s,i,i)->s", with "r[2]" for a 2-D REAL
-// array, "i&" for an INT by reference and the flags " timeshare", " nobrackets", so tests
-// compare whole tables.
+// array, "i&" for an INT by reference, "ref" for an untyped function reference and the flags
+// " timeshare", " nobrackets", so tests compare whole tables.
 #pragma once
 
 #include "vm/pluginlibrary.h"
@@ -9,7 +9,8 @@
 #include <vector>
 
 inline std::string typeText(const vmValType& t) {
-    std::string s = t.basicType == VTP_INT ? "i" : t.basicType == VTP_REAL ? "r" : t.basicType == VTP_STRING ? "s" : "?";
+    std::string s = t.basicType == VTP_INT ? "i" : t.basicType == VTP_REAL ? "r" : t.basicType == VTP_STRING ? "s"
+                  : t.basicType == VTP_UNTYPED_FUNC_PTR ? "ref" : "?";
     if (t.arrayLevel)
         s += "[" + std::to_string(t.arrayLevel) + "]";
     else if (t.byRef)

@@ -3,10 +3,9 @@
 #include "libraries/textiolibrary/textiolibrary.h"
 
 #include "host/igraphics2d.h"
-#include "host/ikeyboard.h"
-#include "host/iwindowdisplay.h"
 #include "host/opengltextgrid.h"
 #include "libraries/standardlibrary/standardlibrarywindows.h"
+#include "tests/libraries/fakedevices.h"
 #include "tests/libraries/libraryharness.h"
 #include "tests/libraries/specdescription.h"
 
@@ -15,45 +14,6 @@
 #include <set>
 
 namespace {
-
-struct FakeWindow final : IWindowDisplay {
-    int w = 320, h = 240;
-    double x = 0, y = 0;
-    std::set<int> buttonsDown;
-    int wheel = 0;
-    int width() override { return w; }
-    int height() override { return h; }
-    void swapBuffers() override {}
-    void clear() override {}
-    void cursorPosition(double* px, double* py) override {
-        *px = x;
-        *py = y;
-    }
-    bool isMouseButtonDown(int button) override { return buttonsDown.count(button) > 0; }
-    int takeWheelDelta() override {
-        int steps = wheel;
-        wheel = 0;
-        return steps;
-    }
-    void lastPressPosition(double* px, double* py) override { *px = *py = 0; }
-    void lastReleasePosition(double* px, double* py) override { *px = *py = 0; }
-    bool takeClick() override { return false; }
-    GLFWwindow* createGlfwWindow(int, int) override { return nullptr; }
-};
-
-struct FakeKeyboard final : IKeyboard {
-    std::set<int> charKeys, scanKeys;
-    bool isKeyboardShowing() override { return true; }
-    void showKeyboard() override {}
-    void hideKeyboard() override {}
-    void addListener(IKeyboardNotified*) override {}
-    void removeListener(IKeyboardNotified*) override {}
-    char getNextChar() override { return 0; }
-    int getNextScanKey() override { return 0; }
-    bool isCharKeyDown(char c) override { return charKeys.count(static_cast<unsigned char>(c)) > 0; }
-    bool isScanKeyDown(int key) override { return scanKeys.count(key) > 0; }
-    void clearKeyQueues() override {}
-};
 
 struct CountingGraphics final : IGraphics2D {
     int redraws = 0;

@@ -12,8 +12,13 @@
 //   ' expect message: main.vrnm:1:1: text    (the whole error line, for other files)
 //   ' exit: 1             (the exit code, with expect message)
 //
+// Each script runs with a sandbox folder of its own for the files it writes; a file that
+// appears beside that folder instead is a failure.
+//
 // usage: vornic-basic-check RUNNER (FOLDER | FILE)...   exit 0 when every script passes.
 #include <dirent.h>
+#include <ftw.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,24 +103,45 @@ std::string quoted(const std::string& s) {
     return q + "'";
 }
 
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
+
+// Removes the folder and all it holds, links themselves and not what they lead to.
+void removeTree(const std::string& path) { nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+// The names in the folder other than those listed.
+std::vector<std::string> otherEntries(const std::string& folder, const std::vector<std::string>& known) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != ".." && std::find(known.begin(), known.end(), name) == known.end())
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
 bool runScript(const std::string& runner, const std::string& script) {
     Expectation e = readExpectations(script);
     char tmpl[] = "/tmp/vornic-check-XXXXXX";
     if (!mkdtemp(tmpl)) return false;
     std::string dir = tmpl;
+    std::string sandbox = dir + "/sandbox";
+    mkdir(sandbox.c_str(), 0700);
     std::ofstream(dir + "/in") << e.input;
     std::string command = quoted(runner) + " --syntax " + std::to_string(e.syntax) +
-                          (e.stepLimit ? " --max-steps 100000" : "") + " " + quoted(script) + " <" +
-                          quoted(dir + "/in") + " >" + quoted(dir + "/out") + " 2>" + quoted(dir + "/err");
+                          (e.stepLimit ? " --max-steps 100000" : "") + " --sandbox " + quoted(sandbox) + " " +
+                          quoted(script) + " <" + quoted(dir + "/in") + " >" + quoted(dir + "/out") + " 2>" +
+                          quoted(dir + "/err");
     int status = std::system(command.c_str());
     int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::string out = readAll(dir + "/out"), err = readAll(dir + "/err");
-    std::remove((dir + "/in").c_str());
-    std::remove((dir + "/out").c_str());
-    std::remove((dir + "/err").c_str());
-    rmdir(dir.c_str());
+    std::vector<std::string> escaped = otherEntries(dir, {"in", "out", "err", "sandbox"});
+    removeTree(dir);
 
     std::vector<std::string> problems;
+    for (const std::string& name : escaped) problems.push_back("created outside the sandbox: " + name);
     if (out != e.output) problems.push_back("output:\n" + out + "expected:\n" + e.output);
     if (exitCode != e.exitCode)
         problems.push_back("exit code " + std::to_string(exitCode) + ", expected " + std::to_string(e.exitCode));

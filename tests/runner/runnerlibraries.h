@@ -6,8 +6,18 @@
 
 #include "vm/idll_vornic_plugin.h"
 
+class IFileSystem;
+class VelVM;
+
 using RunnerLibrary = std::unique_ptr<IDLL_Vornic_Plugin, void (*)(IDLL_Vornic_Plugin*)>;
+
+// What libraries are built over: the machine the language library reads, the sandbox the
+// file library opens files in.
+struct RunnerHost {
+    VelVM& vm;
+    std::shared_ptr<IFileSystem> fileSystem;
+};
 
 // The libraries that need no window, in plug-in order; the capture library stands in for the
 // text I/O library (index 2) and an empty library for every other index.
-std::vector<RunnerLibrary> makeRunnerLibraries();
+std::vector<RunnerLibrary> makeRunnerLibraries(const RunnerHost& host);

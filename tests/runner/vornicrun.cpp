@@ -1,7 +1,8 @@
 // vornic-run: compiles a BASIC program with the display-free libraries and runs it to its end
 // in time slices, for end-to-end tests. Errors go to standard error as FILE:LINE:COLUMN: TEXT.
 //
-//   vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] FILE
+//   vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] [--sandbox FOLDER] FILE
+//   The file library's sandbox is the program's folder unless FOLDER is given.
 //   exit 0 ended, 1 compile or include error, 2 run-time error, 3 step limit, 64 bad usage
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,11 @@
 #include "compiler/diskfileserver.h"
 #include "compiler/sourcetext.h"
 #include "compiler/velbasiccompiler.h"
+#include "host/filepathresolver.h"
+#include "host/filestreamopener.h"
+#include "host/filesystem.h"
 #include "platform/linuxfiles.h"
+#include "platform/linuxpathroutines.h"
 #include "tests/runner/runnerlibraries.h"
 #include "vm/pluginmanager.h"
 #include "vm/velvm.h"
@@ -58,7 +63,7 @@ public:
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] FILE\n");
+    std::fprintf(stderr, "usage: vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] [--sandbox FOLDER] FILE\n");
     return 64;
 }
 
@@ -82,14 +87,15 @@ bool readFile(const std::string& path, std::string& bytes) {
 int main(int argc, char** argv) {
     uint64_t maxSteps = DEFAULT_MAX_STEPS;
     int32_t syntax = 2;  // the IDE's default language mode
-    std::string logPath, file;
+    std::string logPath, sandbox, file;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--max-steps" || arg == "--syntax" || arg == "--log") && i + 1 < argc) {
+        if ((arg == "--max-steps" || arg == "--syntax" || arg == "--log" || arg == "--sandbox") && i + 1 < argc) {
             std::string value = argv[++i];
             if (arg == "--max-steps") maxSteps = std::strtoull(value.c_str(), nullptr, 10);
             if (arg == "--syntax") syntax = std::atoi(value.c_str());
             if (arg == "--log") logPath = value;
+            if (arg == "--sandbox") sandbox = fullPath(value);
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usage();
         } else {
@@ -119,9 +125,18 @@ int main(int argc, char** argv) {
     int32_t first = 0;
     while (size_t(first) < lines.size() && lines[size_t(first)].compare(0, 8, "#plugin ") == 0) ++first;
 
-    // The libraries outlive the manager, which unloads them.
-    auto libraries = makeRunnerLibraries();
+    // The program's folder is the sandbox, as opening a program makes it.
+    if (sandbox.empty()) sandbox = platform::currentFolder();
+    auto fileSystem = std::make_shared<FileSystem>(
+        std::make_shared<FilePathResolver>(std::make_shared<LinuxPathRoutines>(), sandbox),
+        std::make_shared<FileStreamOpener>(), std::make_shared<LinuxPathCreationRoutines>());
+
+    // The libraries outlive the manager, which unloads them; the machine is made before them
+    // because the language library reads it.
+    std::vector<RunnerLibrary> libraries;
     PluginManager plugins(false);
+    VelVM vm(&plugins, nullptr, DATA_SIZE, STACK_SIZE);
+    libraries = makeRunnerLibraries({vm, fileSystem});
     for (auto& library : libraries) {
         if (!plugins.addLibrary(library.get())) {
             std::fprintf(stderr, "%s:0:0: Error initialising plugin libraries: %s\n", key.c_str(),
@@ -129,7 +144,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    VelVM vm(&plugins, nullptr, DATA_SIZE, STACK_SIZE);
     NoNotice notice;
     vm.doneNotifier = &notice;
     VelBasicCompiler compiler(vm, plugins, false);
