@@ -6,7 +6,7 @@
 
 bool fileExists(const std::string& path);   // can be opened for reading
 std::string currentDirectory();
-std::string environmentVariable(const std::string& name);  // "" when not set
+std::string environmentVariable(const std::string& name);  // exact name, else any case; "" when unset
 
 // Absolute form relative to the current folder; lexical, so the file need not exist and
 // symbolic links are not followed. Backslashes count as separators, so paths written on

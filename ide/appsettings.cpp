@@ -5,11 +5,9 @@
 
 #include "base/pathhelpers.h"
 #include "base/qt/qtstrings.h"
+#include "base/qt/settingsstore.h"
 #include "base/qt/shellfolders.h"
 #include "ide/screenresolutions.h"
-
-const char* const settingsOrganisation = "vornicmobile.com";
-const char* const settingsApplication = "VornicMobile";
 
 namespace {
 

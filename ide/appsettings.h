@@ -5,9 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-// The settings store's names; the app builders keep their tool paths under the same ones.
-extern const char* const settingsOrganisation;
-extern const char* const settingsApplication;
+#include "base/qt/settingsstore.h"
 
 // The common Documents folder + "Vornic Mobile", with a trailing separator.
 QString defaultProgramFolder();

@@ -9,8 +9,8 @@
 #include <QTextStream>
 
 #include "base/pathhelpers.h"
+#include "base/qt/idedialogs.h"
 #include "base/qt/qtstrings.h"
-#include "ide/idedialogs.h"
 #include "ide/isourcefileformhost.h"
 #include "ide/vornicsyntaxhighlighter.h"
 #include "ide/vornictextedit.h"

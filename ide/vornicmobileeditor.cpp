@@ -3,7 +3,6 @@
 #include "ide/vornicmobileeditor.h"
 
 #include <QCompleter>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -13,6 +12,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "base/qt/applicationfolder.h"
 #include "base/qt/qtstrings.h"
 #include "compiler/diskfileserver.h"
 #include "host/basic2dshader.h"
@@ -54,7 +54,7 @@ std::vector<std::unique_ptr<ISourceFileServer>> sourceServers(ISourceFileHost& h
 }
 
 std::shared_ptr<IImage> loadCharset() {
-    QString path = QCoreApplication::applicationDirPath() + "/" + VrncTextureStore::charsetName;
+    QString path = applicationFolder() + VrncTextureStore::charsetName;
     debugOutput("Loading charset texture: " + path);
     std::ifstream stream(QFile::encodeName(path).constData(), std::ios::binary);
     std::shared_ptr<IImage> image;

@@ -12,18 +12,18 @@
 #include <exception>
 
 #include "base/pathhelpers.h"
+#include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
 #include "base/qt/qtstrings.h"
+#include "compiler/compilerstandardfunctions.h"
 #include "host/vrnctexturestore.h"
 #include "ide/editorsourcefile.h"
-#include "ide/idedialogs.h"
 #include "ide/mobilesourcefileform.h"
 #include "ide/slotguard.h"
 #include "ide/vmrunguard.h"
 #include "ide/vornicmobileeditor.h"
 #include "libraries/mobilemisclibrary/mobilemisclibrary.h"
 #include "ui_vornicmobileeditor.h"
-#include "vm/istandardfunctiontable.h"
 #include "vm/vmstatefile.h"
 
 namespace {
@@ -37,21 +37,6 @@ const char* const doesNotCompileText =
     "Program does not compile.\nPlease fix the problem and try again.";
 const char* const noExecutableCodeText =
     "Program does not produce any executable code.\nPlease fix the problem and try again.";
-
-// The compiler's standard functions, as the "program.vm" writer asks for them.
-class CompilerStandardFunctions final : public IStandardFunctionTable {
-public:
-    explicit CompilerStandardFunctions(const VelBasicCompiler& compiler) : compiler(compiler) {}
-    const std::multimap<std::string, int32_t>& standardFunctionIndex() const override {
-        return compiler.standardFunctionIndex;
-    }
-    const std::vector<compFuncSpec>& standardFunctionSpecs() const override {
-        return compiler.standardFunctionSpecs;
-    }
-
-private:
-    const VelBasicCompiler& compiler;
-};
 
 QString cleanedCurrentFolder() { return QDir::cleanPath(QDir::currentPath()); }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <QCloseEvent>
 #include <QCompleter>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,13 +12,14 @@
 #include <QUrl>
 
 #include "base/pathhelpers.h"
+#include "base/qt/applicationfolder.h"
+#include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
 #include "base/qt/qtstrings.h"
 #include "base/qt/shellopener.h"
 #include "compiler/sourcetext.h"
 #include "host/filepathresolver.h"
 #include "ide/finddialog.h"
-#include "ide/idedialogs.h"
 #include "ide/mobilesourcefileform.h"
 #include "ide/vornictextedit.h"
 #include "ide/slotguard.h"
@@ -302,8 +302,7 @@ void VornicMobileEditor::on_actionBASIC_runtime_settings_triggered() {}
 // ---- help pages ----
 
 void VornicMobileEditor::openHelpPage(const QString& name) {
-    openWithShell(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/Help/" + name +
-                                      ".html"));
+    openWithShell(QUrl::fromLocalFile(applicationFolder() + "Help/" + name + ".html"));
 }
 
 void VornicMobileEditor::on_actionGetting_started_triggered() { openHelpPage("Getting Started"); }

@@ -8,9 +8,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace platform {
+
+namespace {
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
 
 std::string osName(const std::string& latin1Path) {
     std::string out;
@@ -64,8 +75,15 @@ std::string currentFolder() {
 bool setCurrentFolder(const std::string& path) { return chdir(osName(path).c_str()) == 0; }
 
 std::string environmentValue(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    return value ? fromOsName(value) : std::string();
+    if (const char* value = std::getenv(name.c_str())) return fromOsName(value);
+    // Windows matches variable names in any case ("android_sdk" finds ANDROID_SDK); the exact
+    // name wins, so Linux's own distinctions hold.
+    const std::string wanted = lowerAscii(name);
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        if (equals && lowerAscii(std::string(*entry, size_t(equals - *entry))) == wanted) return fromOsName(equals + 1);
+    }
+    return std::string();
 }
 
 std::string homeFolder() { return environmentValue("HOME"); }
@@ -98,12 +116,6 @@ std::string lexicalFullPath(const std::string& path) {
 }
 
 namespace {
-
-std::string lowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
 
 // The entry of folder whose name equals name, or else the first case-insensitive match.
 bool findEntry(const std::string& folder, const std::string& name, std::string& found) {

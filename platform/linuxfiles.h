@@ -13,7 +13,9 @@ std::string fromOsName(const std::string& osBytes);
 
 std::string currentFolder();                 // "" when it cannot be read
 bool setCurrentFolder(const std::string& path);
-std::string environmentValue(const std::string& name);  // "" when not set
+// The exact name first, else the first variable whose name matches ignoring ASCII case;
+// "" when none is set.
+std::string environmentValue(const std::string& name);
 std::string homeFolder();
 
 bool isAbsolutePath(const std::string& path);

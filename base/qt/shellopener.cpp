@@ -3,12 +3,17 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 ShellOpenHook shellOpenHook;
-}
+ShowInExplorerHook showInExplorerHook;
+StartDetachedHook startDetachedHook;
+}  // namespace
 
 void setShellOpenHook(ShellOpenHook hook) { shellOpenHook = std::move(hook); }
+void setShowInExplorerHook(ShowInExplorerHook hook) { showInExplorerHook = std::move(hook); }
+void setStartDetachedHook(StartDetachedHook hook) { startDetachedHook = std::move(hook); }
 
 bool openWithShell(const QUrl& url) {
     if (shellOpenHook) return shellOpenHook(url);
@@ -16,7 +21,16 @@ bool openWithShell(const QUrl& url) {
 }
 
 void showInExplorer(const QString& path) {
+    if (showInExplorerHook) {
+        showInExplorerHook(path);
+        return;
+    }
     QFileInfo info(path);
     QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
     openWithShell(QUrl::fromLocalFile(folder));
+}
+
+bool startDetached(const QString& program, const QString& workingFolder) {
+    if (startDetachedHook) return startDetachedHook(program, workingFolder);
+    return QProcess::startDetached(program, QStringList(), workingFolder);
 }

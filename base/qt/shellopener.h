@@ -1,4 +1,5 @@
-// The desktop shell: opening folders and local pages with the user's file manager or browser.
+// The desktop shell: opening folders and local pages with the user's file manager or browser,
+// and starting built programs on their own.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,15 @@ bool openWithShell(const QUrl& url);
 // file itself cannot be selected portably).
 void showInExplorer(const QString& path);
 
-// Test scaffolding: receives every URL instead of the shell. An empty hook restores it.
+// Starts a program detached, without arguments, in the working folder; false when it could
+// not be started.
+bool startDetached(const QString& program, const QString& workingFolder);
+
+// Test scaffolding: each hook receives the calls instead of the shell (the URL, the path
+// shown, the program and its folder). An empty hook restores the shell.
 using ShellOpenHook = std::function<bool(const QUrl& url)>;
 void setShellOpenHook(ShellOpenHook hook);
+using ShowInExplorerHook = std::function<void(const QString& path)>;
+void setShowInExplorerHook(ShowInExplorerHook hook);
+using StartDetachedHook = std::function<bool(const QString& program, const QString& workingFolder)>;
+void setStartDetachedHook(StartDetachedHook hook);

@@ -70,6 +70,12 @@ TEST_F(PathHelpers, SmallHelpers) {
     setenv("VORNIC_TEST_VARIABLE", "value", 1);
     EXPECT_EQ(environmentVariable("VORNIC_TEST_VARIABLE"), "value");
     EXPECT_EQ(environmentVariable("VORNIC_TEST_VARIABLE_UNSET"), "");
+    // Names match as Windows matches them: any case, the exact spelling first.
+    EXPECT_EQ(environmentVariable("vornic_test_variable"), "value");
+    setenv("vornic_test_variable", "lower", 1);
+    EXPECT_EQ(environmentVariable("vornic_test_variable"), "lower");
+    EXPECT_EQ(environmentVariable("VORNIC_TEST_VARIABLE"), "value");
+    unsetenv("vornic_test_variable");
 }
 
 TEST_F(PathHelpers, KeysOpenCaseInsensitively) {

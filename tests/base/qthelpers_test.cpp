@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
 
+#include "base/qt/applicationfolder.h"
 #include "base/qt/listwidgethelpers.h"
 #include "base/qt/messagebox.h"
 #include "base/qt/qtstrings.h"
@@ -40,6 +44,24 @@ TEST(QtHelpers, ListWidgetIndexOf) {
     EXPECT_EQ(listWidgetIndexOf(nullptr, list.item(0)), -1);
 }
 
+TEST(QtHelpers, TheApplicationFolderAndPathsBelowIt) {
+    app();
+    qunsetenv("VORNIC_APP_DIR");
+    EXPECT_EQ(applicationFolder(), QCoreApplication::applicationDirPath() + "/");
+
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + "/standalone/Android/res");
+    QFile(dir.path() + "/standalone/Android/res/Icon.png").open(QIODevice::WriteOnly);
+    qputenv("VORNIC_APP_DIR", QFile::encodeName(dir.path()));
+    EXPECT_EQ(applicationFolder(), dir.path() + "/");
+    // Each part exactly, else in any case; a backslash is read as '/'; what matches nothing stays.
+    EXPECT_EQ(applicationFolderPath("Standalone\\Android\\res\\icon.png"),
+              dir.path() + "/standalone/Android/res/Icon.png");
+    EXPECT_EQ(applicationFolderPath("/standalone/android/"), dir.path() + "/standalone/Android/");
+    EXPECT_EQ(applicationFolderPath("Standalone/webassembly"), dir.path() + "/standalone/webassembly");
+    qunsetenv("VORNIC_APP_DIR");
+}
+
 TEST(QtHelpers, ShowInExplorerOpensTheFolder) {
     QTemporaryDir dir;
     QString file = dir.path() + "/Getting Started.html";
@@ -52,6 +74,21 @@ TEST(QtHelpers, ShowInExplorerOpensTheFolder) {
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].toLocalFile(), dir.path());
     EXPECT_EQ(opened[1].toLocalFile(), dir.path());
+
+    // The tests' hooks see the path itself, and detached starts.
+    QStringList shown;
+    setShowInExplorerHook([&](const QString& path) { shown << path; });
+    showInExplorer(file);
+    setShowInExplorerHook(nullptr);
+    EXPECT_EQ(shown, QStringList{file});
+    QStringList started;
+    setStartDetachedHook([&](const QString& program, const QString& folder) {
+        started << program << folder;
+        return false;
+    });
+    EXPECT_FALSE(startDetached(dir.path() + "/run.sh", dir.path()));
+    setStartDetachedHook(nullptr);
+    EXPECT_EQ(started, QStringList({dir.path() + "/run.sh", dir.path()}));
 }
 
 TEST(QtHelpers, MessageBoxGoesThroughTheHook) {

@@ -1,5 +1,6 @@
 // The vornicmobile executable run as a user runs it, with message boxes written to standard
-// error and answered: command-line errors, and a start without a usable "charset.png".
+// error and answered: command-line errors, and a start without a usable "charset.png" (also
+// in an application folder the environment names).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -114,4 +115,15 @@ TEST_F(EntryTest, TheBuiltProgramFindsItsCharsetAndKeepsRunning) {
     EXPECT_FALSE(result.finished) << result.errors.toStdString();
     EXPECT_TRUE(result.boxes.isEmpty()) << result.boxes.join('\n').toStdString();
     EXPECT_TRUE(QDir(home.path() + "/Documents/Vornic Mobile").exists());
+}
+
+TEST_F(EntryTest, TheEnvironmentCanNameTheApplicationFolder) {
+    QTemporaryDir folder;  // without charset.png
+    qputenv("VORNIC_APP_DIR", QFile::encodeName(folder.path()));
+    ProcessRun result = run(VORNICMOBILE_BINARY, {});
+    qunsetenv("VORNIC_APP_DIR");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.boxes, QStringList{"Exception: Failed to load charset.png"});
+    EXPECT_TRUE(result.errors.contains("Loading charset texture: " + folder.path() + "/charset.png"))
+        << result.errors.toStdString();
 }

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
 #include "host/filepathresolver.h"
 #include "host/opengltextgrid.h"
-#include "ide/idedialogs.h"
 #include "ide/mobilesourcefileform.h"
 #include "ide/vornicmobileeditor.h"
 #include "ide/vornictextedit.h"

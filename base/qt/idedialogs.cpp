@@ -1,5 +1,5 @@
-// Questions, error boxes and file dialogs, or the test hook in their place.
-#include "ide/idedialogs.h"
+// Questions, error boxes and choosers, or the test hook in their place.
+#include "base/qt/idedialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -21,7 +21,9 @@ bool answeredWithoutDialog(const IdeDialogRequest& request, QString& answer) {
         std::fprintf(stderr, "DIALOG: %s: %s\n", request.title.toUtf8().constData(),
                      request.text.toUtf8().constData());
         std::fflush(stderr);
-        answer = request.kind == IdeDialogKind::Question ? QString("Cancel") : QString();
+        bool question = request.kind == IdeDialogKind::Question ||
+                        request.kind == IdeDialogKind::OkCancelQuestion;
+        answer = question ? QString("Cancel") : QString();
         return true;
     }
     return false;
@@ -45,6 +47,14 @@ IdeAnswer askYesNoCancel(QWidget* parent, const QString& title, const QString& t
     }
 }
 
+bool askOkCancel(QWidget* parent, const QString& title, const QString& text) {
+    QString answer;
+    if (answeredWithoutDialog({IdeDialogKind::OkCancelQuestion, title, text, QString()}, answer))
+        return answer == "OK";
+    return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+}
+
 void showCriticalBox(QWidget* parent, const QString& title, const QString& text) {
     QString answer;
     if (answeredWithoutDialog({IdeDialogKind::Critical, title, text, QString()}, answer)) return;
@@ -59,10 +69,25 @@ QString chooseOpenFile(QWidget* parent, const QString& title, const QString& fol
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
+QStringList chooseOpenFiles(QWidget* parent, const QString& title, const QString& folder,
+                            const QString& filter) {
+    QString answer;
+    if (answeredWithoutDialog({IdeDialogKind::OpenFiles, title, folder, filter}, answer))
+        return answer.split('\n', Qt::SkipEmptyParts);
+    return QFileDialog::getOpenFileNames(parent, title, folder, filter);
+}
+
 QString chooseSaveFile(QWidget* parent, const QString& title, const QString& proposal,
                        const QString& filter) {
     QString answer;
     if (answeredWithoutDialog({IdeDialogKind::SaveFile, title, proposal, filter}, answer))
         return answer;
     return QFileDialog::getSaveFileName(parent, title, proposal, filter);
+}
+
+QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) {
+    QString answer;
+    if (answeredWithoutDialog({IdeDialogKind::Folder, title, folder, QString()}, answer))
+        return answer;
+    return QFileDialog::getExistingDirectory(parent, title, folder);
 }

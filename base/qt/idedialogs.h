@@ -1,0 +1,43 @@
+// The system's questions, error boxes and file and folder choosers, behind one seam that
+// tests answer through (as base/qt/messagebox.h does for plain message boxes).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+enum class IdeDialogKind { Question, OkCancelQuestion, Critical, OpenFile, OpenFiles, SaveFile, Folder };
+
+struct IdeDialogRequest {
+    IdeDialogKind kind;
+    QString title;
+    QString text;      // the question or error; for choosers the proposed file or folder
+    QString filter;    // file choosers only
+};
+
+enum class IdeAnswer { Yes, No, Cancel };
+
+// Yes, No and Cancel, no default button.
+IdeAnswer askYesNoCancel(QWidget* parent, const QString& title, const QString& text);
+// OK and Cancel; true for OK.
+bool askOkCancel(QWidget* parent, const QString& title, const QString& text);
+// A critical box with an OK button.
+void showCriticalBox(QWidget* parent, const QString& title, const QString& text);
+// The chosen file or folder, or empty (no files) when the chooser was cancelled.
+QString chooseOpenFile(QWidget* parent, const QString& title, const QString& folder,
+                       const QString& filter);
+QStringList chooseOpenFiles(QWidget* parent, const QString& title, const QString& folder,
+                            const QString& filter);
+QString chooseSaveFile(QWidget* parent, const QString& title, const QString& proposal,
+                       const QString& filter);
+QString chooseFolder(QWidget* parent, const QString& title, const QString& folder);
+
+// Test scaffolding: the hook answers in place of the dialog: "Yes", "No" or "Cancel" for
+// questions, "OK" or "Cancel" for OK/Cancel questions, a path or "" for choosers (several
+// files one a line); critical boxes ignore the answer. Without a hook and with
+// VORNIC_HEADLESS_DIALOGS=1 each dialog is written to standard error as
+// "DIALOG: <title>: <text>" and cancelled at once. An empty hook restores the dialogs.
+using IdeDialogHook = std::function<QString(const IdeDialogRequest& request)>;
+void setIdeDialogHook(IdeDialogHook hook);
