@@ -1,0 +1,45 @@
+// The Android tool paths in the settings store, and their search.
+#include "appbuild/androidtoolpaths.h"
+
+#include <QSettings>
+
+#include "appbuild/toolnames.h"
+#include "appbuild/toolsearch.h"
+#include "base/qt/qtstrings.h"
+#include "base/qt/settingsstore.h"
+
+void AndroidToolPaths::load() {
+    QSettings store(settingsOrganisation, settingsApplication);
+    androidPath = store.value(androidPathKey, androidPath).toString();
+    antPath = store.value(antPathKey, antPath).toString();
+    keyToolPath = store.value(keyToolPathKey, keyToolPath).toString();
+    adbPath = store.value(adbPathKey, adbPath).toString();
+}
+
+void AndroidToolPaths::save() const {
+    QSettings store(settingsOrganisation, settingsApplication);
+    store.setValue(androidPathKey, androidPath);
+    store.setValue(adbPathKey, adbPath);
+    store.setValue(antPathKey, antPath);
+    store.setValue(keyToolPathKey, keyToolPath);
+}
+
+void AndroidToolPaths::autoSearch(ILogger& logger) {
+    struct Search {
+        QString AndroidToolPaths::*field;
+        const char* file;
+        const char* variable;
+        const char* subFolder;
+    };
+    static const Search searches[] = {
+        {&AndroidToolPaths::androidPath, toolnames::android, "android_sdk", "tools"},
+        {&AndroidToolPaths::adbPath, toolnames::adb, "android_sdk", "platform-tools"},
+        {&AndroidToolPaths::antPath, toolnames::ant, "ant_home", "bin"},
+        {&AndroidToolPaths::keyToolPath, toolnames::keyTool, "JAVA_HOME", "bin"},
+    };
+    for (const Search& search : searches) {
+        QString& path = this->*search.field;
+        if (path.isEmpty())
+            path = fromStdStringLatin1(findTool(search.file, search.variable, search.subFolder, logger));
+    }
+}

@@ -1,0 +1,162 @@
+// Opening, building and the build's completion, common to every app builder dialog.
+#include "appbuild/appdialogbase.h"
+
+#include <QCloseEvent>
+#include <QColor>
+#include <QFileInfo>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <exception>
+
+#include "appbuild/backgroundtask.h"
+#include "appbuild/buildfiles.h"
+#include "base/pathhelpers.h"
+#include "base/qt/idedialogs.h"
+#include "base/qt/messagebox.h"
+#include "base/qt/qtstrings.h"
+#include "vm/velvm.h"
+
+namespace {
+
+const char* const pleaseWaitText = "Please wait for build to complete";
+
+}  // namespace
+
+AppDialogBase::AppDialogBase(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+AppDialogBase::~AppDialogBase() {
+    if (buildTask) buildTask->wait();
+}
+
+// ---- opening ----
+
+void AppDialogBase::openForProgram(const QString& path, VelVM* machine, VelBasicCompiler* programCompiler) {
+    programPath = path;
+    vm = machine;
+    compiler = programCompiler;
+    loadToolPaths();
+    if (isUnnamedProgram() || !loadOptions()) setDefaultOptions();
+    optionsToWidgets();
+    setControlsEnabled(true);
+    logWidget()->clear();
+    // Close and Escape reject the dialog without a close event: show it again while building.
+    for (;;) {
+        exec();
+        if (!buildTask) return;
+        showMessageBox(pleaseWaitText);
+    }
+}
+
+void AppDialogBase::closeEvent(QCloseEvent* event) {
+    if (buildTask) {
+        showMessageBox(pleaseWaitText);
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+// ---- building ----
+
+void AppDialogBase::build() {
+    if (buildTask) return;
+    if (!validateOptions()) return;
+    widgetsToOptions();
+    saveOptions();
+    QString folder = projectFolder();
+    info("Removing previous folder: " + toStdStringLatin1(folder));
+    try {
+        deleteFolderRecursive(folder);
+    } catch (const std::exception& e) {
+        QString text = "Unable to delete the previous build folder.\n" + fromStdStringLatin1(e.what()) +
+                       "\nBuild anyway?";
+        if (!askOkCancel(this, "Could not delete previous folder", text)) {
+            warn("User aborted build");
+            clearBuildOutput();
+            saveOptions();
+            optionsToWidgets();
+            return;
+        }
+    }
+    setControlsEnabled(false);
+    buildTask = new BackgroundTask([this](ILogger& logger) { runBuild(logger); }, this, this);
+    connect(buildTask, &BackgroundTask::succeeded, this, &AppDialogBase::buildTask_succeeded);
+    connect(buildTask, &BackgroundTask::failed, this, &AppDialogBase::buildTask_failed);
+    connect(buildTask, &QThread::finished, this, &AppDialogBase::buildTask_finished);
+    buildTask->start();
+}
+
+// The three arrive queued from the build thread, after every line it logged.
+void AppDialogBase::buildTask_succeeded() {
+    info("Build succeeded");
+    recordBuildOutput();
+    saveOptions();
+    optionsToWidgets();
+}
+
+void AppDialogBase::buildTask_failed(QString message) {
+    error("Build failed");
+    error(toStdStringLatin1(message));
+    clearBuildOutput();
+    saveOptions();
+    optionsToWidgets();
+}
+
+void AppDialogBase::buildTask_finished() {
+    // The notice can arrive while the thread is still finishing.
+    buildTask->wait();
+    delete buildTask;
+    buildTask = nullptr;
+    setControlsEnabled(true);
+}
+
+// ---- the log ----
+
+void AppDialogBase::info(const std::string& text) { appendLogLine(text, Qt::darkBlue); }
+void AppDialogBase::warn(const std::string& text) { appendLogLine(text, Qt::darkYellow); }
+void AppDialogBase::error(const std::string& text) { appendLogLine(text, Qt::darkRed); }
+
+// As QTextEdit::append does, but always as plain text: a tool's output is never markup.
+void AppDialogBase::appendLogLine(const std::string& text, const QColor& colour) {
+    QTextEdit* log = logWidget();
+    QTextCharFormat format;
+    format.setForeground(colour);
+    QTextCursor cursor(log->document());
+    cursor.movePosition(QTextCursor::End);
+    if (log->document()->isEmpty())
+        cursor.setBlockCharFormat(format);
+    else
+        cursor.insertBlock(cursor.blockFormat(), format);
+    cursor.insertText(fromStdStringLatin1(text), format);
+    log->setTextCursor(cursor);
+    log->ensureCursorVisible();
+}
+
+// ---- the program ----
+
+bool AppDialogBase::isUnnamedProgram() const { return QFileInfo(programPath).fileName() == "unnamed.vrnm"; }
+
+QString AppDialogBase::programBaseName() const { return QFileInfo(programPath).completeBaseName(); }
+
+QString AppDialogBase::defaultBuildFolder() const {
+    return withTrailingSeparator(QFileInfo(programPath).absolutePath() + "/build_" + programBaseName());
+}
+
+QString AppDialogBase::optionFilePath(const QString& extension) const {
+    return QFileInfo(programPath).absolutePath() + "/" + programBaseName() + extension;
+}
+
+void AppDialogBase::addReferencedAssets(QStringList& assets) const {
+    assets.clear();
+    if (!vm) return;
+    for (const std::string& constant : vm->stringConstants) {
+        std::string key = relativeToCurrentDirectory(constant);
+        if (key.empty() || key.find("..") != std::string::npos) continue;
+        QString asset = fromStdStringLatin1(key);
+        if (assets.contains(asset) || !fileExists(resolveExistingPath(key))) continue;
+        assets << asset;
+    }
+}

@@ -1,0 +1,103 @@
+// The base of every app builder dialog: opened for the program the IDE has just compiled, it
+// loads or defaults the program's build options, shows, validates and saves them, deletes the
+// previous project folder, runs the build on a thread of its own and shows the build's log
+// in coloured lines while the dialog stays responsive. Each dialog supplies the options, the
+// widgets and the build through the operations below.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include "appbuild/ilogger.h"
+
+class BackgroundTask;
+class QCloseEvent;
+class QColor;
+class QTextEdit;
+class VelBasicCompiler;
+class VelVM;
+
+class AppDialogBase : public QDialog, public ILogger {
+    Q_OBJECT
+
+public:
+    explicit AppDialogBase(QWidget* parent = nullptr);
+    // Waits for a build that still runs (openForProgram returns only once none does).
+    ~AppDialogBase() override;
+
+    // Modal, for a freshly compiled program (an unsaved one arrives as the current folder's
+    // "unnamed.vrnm"); returns when the user has closed the dialog and no build runs.
+    void openForProgram(const QString& programPath, VelVM* vm, VelBasicCompiler* compiler);
+    // The create-app button of every dialog ends here.
+    void build();
+
+    // ---- ILogger: a paragraph in dark blue, dark yellow or dark red ----
+    void info(const std::string& text) override;
+    void warn(const std::string& text) override;
+    void error(const std::string& text) override;
+
+    // The program's folder + "/build_" + programBaseName() + "/".
+    QString defaultBuildFolder() const;
+    // The program file's name without its last extension.
+    QString programBaseName() const;
+    // Replaces the list by the files the program's string constants name: file keys relative
+    // to the current folder (the program's), existing files only, each once, none outside
+    // the folder (no key holding "..").
+    void addReferencedAssets(QStringList& assets) const;
+
+protected:
+    // ---- what each dialog supplies ----
+    virtual QTextEdit* logWidget() = 0;
+    // Reloads the tool paths from the settings store and fills empty ones by the tool search;
+    // a dialog without tools keeps this empty one.
+    virtual void loadToolPaths() {}
+    // Reads the program's option file into the option record; false when there is none or
+    // it cannot be read.
+    virtual bool loadOptions() = 0;
+    virtual void setDefaultOptions() = 0;
+    // Tool paths and option record into the widgets.
+    virtual void optionsToWidgets() = 0;
+    // False while a build runs.
+    virtual void setControlsEnabled(bool on) = 0;
+    // On the first problem: a message, the tab that holds the field selected, the field
+    // focused, and false.
+    virtual bool validateOptions() = 0;
+    virtual void widgetsToOptions() = 0;
+    // The option file beside the program; nothing for an unnamed program.
+    virtual void saveOptions() = 0;
+    // The folder a build creates, deleted before each build.
+    virtual QString projectFolder() = 0;
+    // After a successful build: where the output is; after a failed or aborted one: forget it.
+    virtual void recordBuildOutput() = 0;
+    virtual void clearBuildOutput() = 0;
+    // The build, on the build thread: it writes every step to the logger (never to the
+    // dialog or a message box), reads only what the GUI thread leaves alone during a build
+    // (the option record and tool paths, the machine and the compiler), and fails by throwing
+    // a std::exception whose text is the message.
+    virtual void runBuild(ILogger& logger) = 0;
+
+    // Refuses to close while a build runs.
+    void closeEvent(QCloseEvent* event) override;
+
+    // ---- for the dialogs ----
+    // Only a program whose file name is exactly "unnamed.vrnm" is unnamed.
+    bool isUnnamedProgram() const;
+    // Beside the program, named after it: ".androidoptions" gives <folder>/<base>.androidoptions.
+    QString optionFilePath(const QString& extension) const;
+    bool isBuilding() const { return buildTask != nullptr; }
+
+    QString programPath;
+    VelVM* vm = nullptr;                     // not owned
+    VelBasicCompiler* compiler = nullptr;    // not owned
+
+protected Q_SLOTS:
+    void buildTask_succeeded();
+    void buildTask_failed(QString message);
+    void buildTask_finished();
+
+private:
+    void appendLogLine(const std::string& text, const QColor& colour);
+
+    BackgroundTask* buildTask = nullptr;  // a child of the dialog while a build runs
+};

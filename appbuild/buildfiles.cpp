@@ -1,0 +1,141 @@
+// The build file helpers over QFile and QDir.
+#include "appbuild/buildfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+#include "base/pathhelpers.h"
+#include "base/qt/qtstrings.h"
+
+namespace {
+
+[[noreturn]] void fail(const QString& text) { throw std::runtime_error(toStdStringLatin1(text)); }
+
+[[noreturn]] void copyFailed(const QString& source, const QString& destination) {
+    fail("Copy file failed. " + source + " => " + destination);
+}
+
+QString slashed(QString path) { return path.replace('\\', '/'); }
+
+// A relative name that stays below the folder it is joined to.
+bool staysInside(const QString& name) {
+    return !name.startsWith('/') && !name.split('/').contains("..");
+}
+
+// The file that name (relative) names below folder, as the disk spells it; it must really
+// be inside the folder, also through links.
+QString sourceBelow(const QString& folder, const QString& name, const QString& destination) {
+    QString given = folder + name;
+    if (!staysInside(name)) copyFailed(given, destination);
+    QString source = QFileInfo::exists(given)
+                         ? given
+                         : fromStdStringLatin1(resolveExistingPath(toStdStringLatin1(given)));
+    QString real = QFileInfo(source).canonicalFilePath();
+    QString realFolder = QFileInfo(folder).canonicalFilePath();
+    if (!real.isEmpty() && !realFolder.isEmpty() && !real.startsWith(withTrailingSeparator(realFolder)))
+        copyFailed(source, destination);
+    return source;
+}
+
+void makeFolder(const QString& path) { QDir().mkpath(path); }
+
+}  // namespace
+
+QString withTrailingSeparator(const QString& path) {
+    QString out = slashed(path);
+    if (!out.endsWith('/')) out += '/';
+    return out;
+}
+
+QString parentFolder(const QString& path) {
+    QString out = slashed(path);
+    int last = out.lastIndexOf('/');
+    return last < 0 ? QString() : out.left(last);
+}
+
+void copyFileOverwrite(const QString& source, const QString& destination) {
+    if (QFileInfo::exists(destination)) QFile::remove(destination);
+    if (!QFile::copy(source, destination)) copyFailed(source, destination);
+}
+
+void copyFileBetweenFolders(const QString& sourceFolder, const QString& destinationFolder,
+                            const QString& sourceName, const QString& destinationName) {
+    QString from = withTrailingSeparator(sourceFolder);
+    QString to = withTrailingSeparator(destinationFolder);
+    makeFolder(to);
+    QString fromName = slashed(sourceName), toName = slashed(destinationName);
+    if (!staysInside(toName)) copyFailed(from + fromName, to + toName);
+    QString source = sourceBelow(from, fromName, to + toName);
+    if (!parentFolder(toName).isEmpty()) makeFolder(to + parentFolder(toName));
+    copyFileOverwrite(source, to + toName);
+}
+
+void copyFileList(const QString& sourceFolder, const QString& destinationFolder,
+                  const QStringList& files) {
+    QString from = withTrailingSeparator(sourceFolder);
+    QString to = withTrailingSeparator(destinationFolder);
+    makeFolder(to);
+    for (const QString& file : files) {
+        QString name = slashed(file);
+        QString source = sourceBelow(from, name, to + name);
+        if (!parentFolder(name).isEmpty()) makeFolder(to + parentFolder(name));
+        copyFileOverwrite(source, to + name);
+    }
+}
+
+void listFilesRecursive(const QDir& folder, QStringList& list, const QString& prefix) {
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink()) continue;
+        if (entry.isDir())
+            listFilesRecursive(QDir(entry.filePath()), list, prefix + entry.fileName() + "/");
+        else
+            list << prefix + entry.fileName();
+    }
+}
+
+QStringList listFolderFiles(const QString& folder) {
+    QStringList files;
+    QDir dir(folder);
+    if (dir.exists()) listFilesRecursive(dir, files, QString());
+    return files;
+}
+
+void deleteFolderRecursive(const QString& folder) {
+    // "lnk/" names the folder a link leads to: the link itself is the path without the '/'.
+    QString path = slashed(folder);
+    while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+    QFileInfo info(path);
+    if (info.isSymLink()) {
+        if (!QFile::remove(path)) fail("Could not remove folder: " + folder);
+        return;
+    }
+    if (!info.isDir()) return;
+    const QFileInfoList entries = QDir(path).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            deleteFolderRecursive(entry.filePath());
+        } else if (!QFile::remove(entry.filePath())) {
+            fail("Could not delete file: " + entry.absoluteFilePath());
+        }
+    }
+    if (!QDir().rmdir(path)) fail("Could not remove folder: " + folder);
+}
+
+void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) fail("Failed to open file: " + file);
+    QString text = QString::fromLocal8Bit(in.readAll());
+    in.close();
+    for (auto entry = placeholders.cbegin(); entry != placeholders.cend(); ++entry)
+        text.replace(entry.key(), entry.value(), Qt::CaseSensitive);
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail("Failed to open file for write: " + file);
+    out.write(text.toLocal8Bit());
+    out.flush();
+    out.close();
+}

@@ -1,0 +1,48 @@
+// The file helpers every builder assembles its project with: path shaping, copying files and
+// lists of files between folders, listing a template's files, deleting a project folder and
+// filling placeholders. Paths use '/' (a '\' written on Windows is read as '/'); folders end
+// in one '/'. Every failure throws std::runtime_error whose text is the whole message.
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class QDir;
+
+// The path with '/' separators, ending in exactly one (appended when it does not end in one).
+QString withTrailingSeparator(const QString& path);
+// The path up to, not including, its last separator; "" when it has none.
+QString parentFolder(const QString& path);
+
+// Replaces the destination: "Copy file failed. " + source + " => " + destination.
+void copyFileOverwrite(const QString& source, const QString& destination);
+
+// The two folder copies create the destination folder and the sub-folders of the names. A
+// source is found case-insensitively (exact name first) and must really lie inside its
+// folder, also through symbolic links; a name with a ".." part or a leading '/' is refused
+// with the copy's message. The destination keeps the name's own spelling.
+// One file whose name may change on the way:
+void copyFileBetweenFolders(const QString& sourceFolder, const QString& destinationFolder,
+                            const QString& sourceName, const QString& destinationName);
+// Each relative path from the source folder to the same path below the destination folder;
+// the first failure ends the copy, files copied before it stay.
+void copyFileList(const QString& sourceFolder, const QString& destinationFolder,
+                  const QStringList& files);
+
+// Files below folder as prefix + relative path, in the file system's order. Hidden entries
+// (dot-files: a template's ".htaccess" is not copied) and symbolic links are left out, and
+// so are folders: an empty template folder is not copied.
+void listFilesRecursive(const QDir& folder, QStringList& list, const QString& prefix);
+QStringList listFolderFiles(const QString& folder);  // [] for an empty or missing folder
+
+// Removes the folder and everything in it, hidden entries too. A symbolic link is removed
+// as a link and never entered, also when the folder itself is one. A missing folder is no
+// error. "Could not delete file: " + path, "Could not remove folder: " + path.
+void deleteFolderRecursive(const QString& folder);
+
+// Every occurrence of each placeholder, case-sensitive, in the ascending order of the map's
+// keys, so a value holding a later placeholder is replaced again. The text is read and
+// written in the system's encoding with its line ends as they are.
+// "Failed to open file: " + path, "Failed to open file for write: " + path.
+void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders);

@@ -1,0 +1,75 @@
+// The tool runner over QProcess, with the child in a process group of its own.
+#include "appbuild/runprocess.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+
+#include "appbuild/ilogger.h"
+#include "appbuild/processlogger.h"
+#include "base/qt/qtstrings.h"
+#include "platform/linuxprocessgroup.h"
+
+namespace {
+
+// How long a tool past its time-out may take to end on SIGTERM before the group is killed.
+constexpr int terminateGraceMs = 1000;
+
+std::atomic<int> timeoutLimitMs{0};
+
+class ToolProcess final : public QProcess {
+protected:
+    // Between fork and exec: the tool and everything it starts can be ended as one group.
+    void setupChildProcess() override { platform::becomeProcessGroupLeader(); }
+};
+
+[[noreturn]] void toolFailed(const QString& program, int exitCode) {
+    throw std::runtime_error(toStdStringLatin1(program + " failed.\nExit code: " + QString::number(exitCode)));
+}
+
+void endProcessGroup(QProcess& process) {
+    const qint64 leader = process.processId();
+    platform::terminateProcessGroup(leader);
+    process.waitForFinished(terminateGraceMs);
+    // Children that outlived the leader or ignored SIGTERM.
+    platform::killProcessGroup(leader);
+    process.waitForFinished(terminateGraceMs);
+}
+
+}  // namespace
+
+void setRunProcessTimeoutLimit(int limitMs) { timeoutLimitMs = limitMs; }
+
+void runProcess(const QString& program, const QString& workingFolder, const QStringList& arguments,
+                ILogger& logger, int timeoutMs, const QProcessEnvironment& extraEnvironment) {
+    if (int limit = timeoutLimitMs; limit > 0) timeoutMs = std::min(timeoutMs, limit);
+    logger.info("Running: " + toStdStringLatin1(program));
+
+    ToolProcess process;
+    ProcessLogger processLogger(&process, &logger);
+    process.setProgram(program);
+    process.setWorkingDirectory(workingFolder);
+    process.setArguments(arguments);
+    if (!extraEnvironment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(extraEnvironment);
+        process.setProcessEnvironment(environment);
+    }
+
+    QDeadlineTimer deadline(timeoutMs);
+    process.start(QIODevice::ReadWrite);
+    if (!process.waitForStarted(int(deadline.remainingTime()))) {
+        logger.error(toStdStringLatin1(process.errorString()));
+        toolFailed(program, 0);
+    }
+    // Nothing is ever written to a tool: one that asks for input reads end of file at once.
+    process.closeWriteChannel();
+    if (!process.waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 0)))) {
+        endProcessGroup(process);
+        toolFailed(program, 0);
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        toolFailed(program, process.exitCode());
+}

@@ -1,0 +1,223 @@
+// The build file helpers on temporary folders: path shaping, copying, listing, deleting (links
+// above all), placeholder filling and the project-folder rules.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "appbuild/buildfiles.h"
+#include "appbuild/projectfolders.h"
+#include "tests/appbuild/kit/appbuildkit.h"
+
+namespace {
+
+// The message a call throws, or "" when it does not throw.
+template <typename Call>
+std::string failure(Call call) {
+    try {
+        call();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+TEST(BuildFiles, PathShaping) {
+    struct Case {
+        const char* path;
+        const char* withSeparator;
+        const char* parent;
+    };
+    const Case cases[] = {
+        {"/a/b", "/a/b/", "/a"},
+        {"/a/b/", "/a/b/", "/a/b"},
+        {"C:\\a\\b", "C:/a/b/", "C:/a"},
+        {"C:/a/b\\", "C:/a/b/", "C:/a/b"},
+        {"a.png", "a.png/", ""},
+        {"res\\drawable\\a.png", "res/drawable/a.png/", "res/drawable"},
+        {"", "/", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(withTrailingSeparator(c.path), c.withSeparator) << c.path;
+        EXPECT_EQ(parentFolder(c.path), c.parent) << c.path;
+    }
+}
+
+TEST(BuildFiles, ProjectFolders) {
+    EXPECT_EQ(androidProjectFolder("/home/u/Games/build_Ball"),
+              "/home/u/Games/build_Ball/vornicmobile_android_project/");
+    EXPECT_EQ(webAssemblyProjectFolder("/home/u/Games/build_Ball/"),
+              "/home/u/Games/build_Ball/vornicmobile_webassembly_project/");
+    EXPECT_EQ(windowsProjectFolder("C:\\Games\\build_Ball"), "C:/Games/build_Ball/vornicmobile_windows_project/");
+    EXPECT_EQ(androidProjectFolder(""), "/vornicmobile_android_project/");
+}
+
+TEST(BuildFiles, CopyingReplacesAndFailsWithBothPaths) {
+    TestFolder f;
+    f.write("src/a.txt", "new");
+    f.write("dst/a.txt", "old and longer");
+    copyFileOverwrite(f.path("src/a.txt"), f.path("dst/a.txt"));
+    EXPECT_EQ(f.read("dst/a.txt"), "new");
+
+    EXPECT_EQ(failure([&] { copyFileOverwrite(f.path("src/missing.txt"), f.path("dst/b.txt")); }),
+              ("Copy file failed. " + f.path("src/missing.txt") + " => " + f.path("dst/b.txt")).toStdString());
+
+    // Between folders: the name may change and hold folders on either side.
+    f.write("T/vornicmobile/charset.png", "glyphs");
+    copyFileBetweenFolders(f.path("T"), f.path("O"), "vornicmobile\\charset.png", "charset.png");
+    copyFileBetweenFolders(f.path("T/"), f.path("O/deep"), "vornicmobile/charset.png", "x/y/c.png");
+    EXPECT_EQ(f.read("O/charset.png"), "glyphs");
+    EXPECT_EQ(f.read("O/deep/x/y/c.png"), "glyphs");
+}
+
+TEST(BuildFiles, CopyingAListStopsAtTheFirstFailure) {
+    TestFolder f;
+    f.write("prog/gfx/ball.png", "ball");
+    f.write("prog/snd/hit.wav", "hit");
+    f.write("prog/top.txt", "top");
+    copyFileList(f.path("prog"), f.path("out/assets"), {"gfx/ball.png", "snd\\hit.wav", "top.txt"});
+    EXPECT_EQ(f.read("out/assets/gfx/ball.png"), "ball");
+    EXPECT_EQ(f.read("out/assets/snd/hit.wav"), "hit");
+    EXPECT_EQ(f.read("out/assets/top.txt"), "top");
+
+    std::string message = failure([&] {
+        copyFileList(f.path("prog"), f.path("out2"), {"top.txt", "gone.png", "gfx/ball.png"});
+    });
+    EXPECT_EQ(message, ("Copy file failed. " + f.path("prog/gone.png") + " => " + f.path("out2/gone.png")).toStdString());
+    EXPECT_TRUE(f.exists("out2/top.txt"));
+    EXPECT_FALSE(f.exists("out2/gfx/ball.png"));
+    // An empty list still makes the destination folder.
+    copyFileList(f.path("prog"), f.path("empty"), {});
+    EXPECT_TRUE(QFileInfo(f.path("empty")).isDir());
+}
+
+TEST(BuildFiles, ListedNamesFindTheirFilesInAnyCaseAndKeepTheirSpelling) {
+    TestFolder f;
+    f.write("prog/Gfx/Ball.PNG", "ball");
+    f.write("prog/gfx-ball.png", "other");
+    copyFileList(f.path("prog"), f.path("out"), {"gfx/ball.png"});
+    EXPECT_EQ(f.read("out/gfx/ball.png"), "ball");
+    EXPECT_FALSE(f.exists("out/Gfx"));
+    // The exact name wins over a case-insensitive one.
+    f.write("prog/gfx/ball.png", "exact");
+    copyFileList(f.path("prog"), f.path("out"), {"gfx/ball.png"});
+    EXPECT_EQ(f.read("out/gfx/ball.png"), "exact");
+}
+
+TEST(BuildFiles, NothingIsCopiedFromOrToOutsideItsFolder) {
+    TestFolder f;
+    f.write("prog/a.png", "a");
+    f.write("shared/secret.txt", "secret");
+    ASSERT_TRUE(QFile::link(f.path("shared/secret.txt"), f.path("prog/link.txt")));
+    ASSERT_TRUE(QFile::link(f.path("shared"), f.path("prog/linked")));
+    struct Case {
+        QString name;
+        QString reportedSource;  // below prog/
+    };
+    const Case cases[] = {
+        {"../shared/secret.txt", "../shared/secret.txt"},
+        {"gfx/../../shared/secret.txt", "gfx/../../shared/secret.txt"},
+        {"link.txt", "link.txt"},
+        {"linked/secret.txt", "linked/secret.txt"},
+    };
+    for (const Case& c : cases) {
+        std::string message = failure([&] { copyFileList(f.path("prog"), f.path("out"), {c.name}); });
+        EXPECT_EQ(message, ("Copy file failed. " + f.path("prog/" + c.reportedSource) + " => " +
+                            f.path("out/" + c.name)).toStdString());
+    }
+    // Absolute names and destination names that climb out are refused as well.
+    EXPECT_EQ(failure([&] { copyFileList(f.path("prog"), f.path("out"), {"/etc/hostname"}); }).rfind("Copy file failed. ", 0), 0u);
+    EXPECT_NE(failure([&] { copyFileBetweenFolders(f.path("prog"), f.path("out"), "a.png", "../escaped.png"); }), "");
+    EXPECT_FALSE(f.exists("escaped.png"));
+    EXPECT_FALSE(f.exists("out/secret.txt"));
+    EXPECT_FALSE(f.exists("out/linked"));
+}
+
+TEST(BuildFiles, ListingGivesFilesBelowWithoutHiddenEntriesOrLinks) {
+    TestFolder f;
+    EXPECT_TRUE(listFolderFiles(f.path("missing")).isEmpty());
+    f.makeFolder("empty");
+    EXPECT_TRUE(listFolderFiles(f.path("empty")).isEmpty());
+
+    f.write("T/a.txt", "");
+    f.write("T/res/b.png", "");
+    f.write("T/res/deep/c.xml", "");
+    f.write("T/.htaccess", "");
+    f.write("T/.hidden/d.txt", "");
+    f.makeFolder("T/emptyfolder");
+    f.write("elsewhere.txt", "");
+    QFile::link(f.path("elsewhere.txt"), f.path("T/link.txt"));
+    QFile::link(f.path("T/res"), f.path("T/linkedres"));
+    EXPECT_EQ(sorted(listFolderFiles(f.path("T"))), QStringList({"a.txt", "res/b.png", "res/deep/c.xml"}));
+
+    QStringList list = {"kept"};
+    listFilesRecursive(QDir(f.path("T/res")), list, "pre/");
+    EXPECT_EQ(sorted(list), QStringList({"kept", "pre/b.png", "pre/deep/c.xml"}));
+}
+
+TEST(BuildFiles, DeletingRemovesHiddenEntriesAndNeverEntersALink) {
+    TestFolder f;
+    deleteFolderRecursive(f.path("missing/"));  // nothing there: no error
+
+    f.write("keep/precious.txt", "mine");
+    f.write("proj/a.txt", "");
+    f.write("proj/.hidden", "");
+    f.write("proj/sub/.git/config", "");
+    QFile::link(f.path("keep"), f.path("proj/sub/link-to-keep"));
+    QFile::link(f.path("keep/precious.txt"), f.path("proj/file-link"));
+    QFile::link(f.path("nowhere"), f.path("proj/dangling"));
+    deleteFolderRecursive(f.path("proj/"));
+    EXPECT_FALSE(QFileInfo::exists(f.path("proj")));
+    EXPECT_EQ(f.read("keep/precious.txt"), "mine");
+
+    // A project folder that is itself a link: only the link goes, also given with its '/'.
+    QFile::link(f.path("keep"), f.path("linked_project"));
+    deleteFolderRecursive(f.path("linked_project/"));
+    EXPECT_FALSE(QFileInfo(f.path("linked_project")).isSymLink());
+    EXPECT_EQ(f.read("keep/precious.txt"), "mine");
+}
+
+TEST(BuildFiles, DeletingReportsWhatCannotBeRemoved) {
+    TestFolder f;
+    f.write("proj/locked/a.txt", "");
+    QFile::setPermissions(f.path("proj/locked"), QFile::ReadOwner | QFile::ExeOwner);
+    std::string message = failure([&] { deleteFolderRecursive(f.path("proj/")); });
+    QFile::setPermissions(f.path("proj/locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (QFileInfo::exists(f.path("proj/locked/a.txt"))) {  // root may delete anyway
+        EXPECT_EQ(message, ("Could not delete file: " + f.path("proj/locked/a.txt")).toStdString());
+    }
+}
+
+TEST(BuildFiles, PlaceholdersAreFilledInKeyOrderEveryOccurrence) {
+    TestFolder f;
+    f.write("t.html", "<t>[TITLE]</t>\r\n[TITLE] and [TITLE]\n[KEY_NAME] [KEYSTORE_FILENAME] [title]\n");
+    replacePlaceholdersInFile(f.path("t.html"), {{"[TITLE]", "Ball \xc3\xa9"},
+                                                 {"[KEYSTORE_FILENAME]", "[KEY_NAME].keystore"},
+                                                 {"[KEY_NAME]", "ball"}});
+    // "[KEYSTORE_" sorts before "[KEY_N", so its value's placeholder is filled after it.
+    EXPECT_EQ(QString::fromUtf8(f.read("t.html")),
+              QString::fromUtf8("<t>Ball \xc3\xa9</t>\r\nBall \xc3\xa9 and Ball \xc3\xa9\nball ball.keystore [title]\n"));
+
+    f.write("plain.txt", "no placeholders\n");
+    replacePlaceholdersInFile(f.path("plain.txt"), {{"[TITLE]", "x"}});
+    EXPECT_EQ(f.read("plain.txt"), "no placeholders\n");
+
+    EXPECT_EQ(failure([&] { replacePlaceholdersInFile(f.path("missing.xml"), {}); }),
+              ("Failed to open file: " + f.path("missing.xml")).toStdString());
+    QFile::setPermissions(f.path("plain.txt"), QFile::ReadOwner);
+    if (!QFile(f.path("plain.txt")).open(QIODevice::Append)) {  // root writes anyway
+        EXPECT_EQ(failure([&] { replacePlaceholdersInFile(f.path("plain.txt"), {}); }),
+                  ("Failed to open file for write: " + f.path("plain.txt")).toStdString());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Log reading, waiting and the settings store of the tests.
+#include "tests/appbuild/kit/buildlog.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSettings>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "base/qt/settingsstore.h"
+
+std::vector<std::string> RecordingLogger::texts() const {
+    std::vector<std::string> out;
+    for (const LoggedLine& line : lines) out.push_back(line.text);
+    return out;
+}
+
+std::string RecordingLogger::joined() const {
+    std::string out;
+    for (const LoggedLine& line : lines) out += line.text + "\n";
+    return out;
+}
+
+std::vector<ShownLine> shownLines(const QTextEdit* log) {
+    std::vector<ShownLine> lines;
+    for (QTextBlock block = log->document()->begin(); block.isValid(); block = block.next()) {
+        QColor colour = block.charFormat().foreground().color();
+        // The text's own format, where the paragraph has text.
+        if (block.begin() != block.end()) colour = block.begin().fragment().charFormat().foreground().color();
+        lines.push_back({block.text(), colour});
+    }
+    return lines;
+}
+
+QString shownText(const QTextEdit* log) { return log->document()->toPlainText(); }
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void clearSettingsStore() { QSettings(settingsOrganisation, settingsApplication).clear(); }
+
+QString storedSetting(const QString& key) {
+    return QSettings(settingsOrganisation, settingsApplication).value(key).toString();
+}

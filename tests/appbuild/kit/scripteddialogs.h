@@ -1,0 +1,34 @@
+// Scripted answers to every dialog a builder can show: message boxes, questions, file and
+// folder choosers, Explorer and detached starts are recorded in order, and questions and
+// choosers take their answers from a script. Lives for one test; the hooks go with it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/qt/idedialogs.h"
+
+class ScriptedDialogs {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs();
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    // Given to questions and choosers in turn: "OK", "Cancel", "Yes", "No", a path, several
+    // paths one a line. When none is left, questions are cancelled and choosers give "".
+    std::deque<QString> answers;
+    // Called with each message box's text once it is recorded (for example to act while a
+    // dialog's modal loop runs).
+    std::function<void(const std::string& text)> onMessage;
+
+    std::vector<std::string> messages;         // showMessageBox texts
+    std::vector<IdeDialogRequest> dialogs;     // questions, error boxes and choosers
+    QStringList shownInExplorer;               // showInExplorer paths
+    std::vector<std::pair<QString, QString>> detachedStarts;  // program, working folder
+};
