@@ -12,6 +12,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "appbuild/appdialogbase.h"
 #include "base/qt/applicationfolder.h"
 #include "base/qt/qtstrings.h"
 #include "compiler/diskfileserver.h"

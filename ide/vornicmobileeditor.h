@@ -26,6 +26,7 @@
 #include "vm/pluginmanager.h"
 #include "vm/velvm.h"
 
+class AppDialogBase;
 class Basic2DShader;
 class FilePathResolver;
 class FileSystem;
@@ -183,6 +184,10 @@ private:
     // ---- the run controller (vornicmobileeditorrun.cpp) ----
     bool compileProgram(bool quiet);
     bool compileForBuild();
+    // An app action: the program stopped and compiled quietly, then the dialog opened for it
+    // (the first tab's file, or the current folder's "unnamed.vrnm"). Without a dialog the
+    // program is only checked.
+    void openAppDialog(AppDialogBase* dialog);
     void startProgram();
     void stopProgram();
     void pauseProgram();
@@ -266,6 +271,11 @@ private:
 
     // The dialogs live as long as the window (its children), so they keep their values.
     FindDialog* findDialog = nullptr;
+    // The app builder dialogs, each created once without a parent; declared after the machine
+    // and the compiler that a build reads.
+    std::unique_ptr<AppDialogBase> androidAppDialog;
+    std::unique_ptr<AppDialogBase> webAssemblyAppDialog;
+    std::unique_ptr<AppDialogBase> windowsAppDialog;
 
     QStringList completerWords;
     QCompleter* wordCompleter = nullptr;  // the main window is its parent

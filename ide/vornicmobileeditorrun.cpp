@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "appbuild/appdialogbase.h"
 #include "base/pathhelpers.h"
 #include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
@@ -355,24 +356,17 @@ void VornicMobileEditor::on_action_Compile_for_Mobile_triggered() {
     });
 }
 
-// The app dialogs join the window later; until then the program is only checked.
-void VornicMobileEditor::on_actionAndroidApp_triggered() {
-    guardSlot([this] {
+void VornicMobileEditor::openAppDialog(AppDialogBase* dialog) {
+    guardSlot([this, dialog] {
+        // The compile replaces the machine's code: never under a running program.
         if (runState != Stopped) stopProgram();
-        compileForBuild();
+        if (!compileForBuild() || !dialog) return;
+        const QString& main = forms.at(0)->fileName;
+        QString program = main.isEmpty() ? cleanedCurrentFolder() + "/unnamed.vrnm" : main;
+        dialog->openForProgram(program, &vm, &basicCompiler);
     });
 }
 
-void VornicMobileEditor::on_actionWebAssemblyApp_triggered() {
-    guardSlot([this] {
-        if (runState != Stopped) stopProgram();
-        compileForBuild();
-    });
-}
-
-void VornicMobileEditor::on_actionWindowsApp_triggered() {
-    guardSlot([this] {
-        if (runState != Stopped) stopProgram();
-        compileForBuild();
-    });
-}
+void VornicMobileEditor::on_actionAndroidApp_triggered() { openAppDialog(androidAppDialog.get()); }
+void VornicMobileEditor::on_actionWebAssemblyApp_triggered() { openAppDialog(webAssemblyAppDialog.get()); }
+void VornicMobileEditor::on_actionWindowsApp_triggered() { openAppDialog(windowsAppDialog.get()); }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "appbuild/appdialogbase.h"
 #include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
 #include "host/filepathresolver.h"
@@ -51,6 +52,9 @@ public:
     void openFile(const QString& path) { e.openFile(path); }
     void openOrSelectFile(const QString& path) { e.openOrSelectFile(path); }
     void addSourceTab(const QString& name, const QString& text) { e.addSourceTab(name, text); }
+    std::unique_ptr<AppDialogBase>& androidAppDialog() { return e.androidAppDialog; }
+    std::unique_ptr<AppDialogBase>& webAssemblyAppDialog() { return e.webAssemblyAppDialog; }
+    std::unique_ptr<AppDialogBase>& windowsAppDialog() { return e.windowsAppDialog; }
 
 private:
     VornicMobileEditor& e;
