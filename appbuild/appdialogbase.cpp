@@ -56,7 +56,7 @@ void AppDialogBase::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    event->accept();
+    QDialog::closeEvent(event);
 }
 
 // ---- building ----

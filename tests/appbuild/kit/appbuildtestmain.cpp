@@ -5,14 +5,13 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "tests/isolatedhome.h"
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     QTemporaryDir home;
     if (!home.isValid()) return 2;
-    // Before the application exists: QSettings and the standard folders read these once.
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    useIsolatedHome(home.path());
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
