@@ -6,7 +6,6 @@
 
 #include "compiler/compilerstandardfunctions.h"
 #include "compiler/sourcetext.h"
-#include "tests/runner/runnerlibraries.h"
 #include "vm/vmstatefile.h"
 
 namespace {

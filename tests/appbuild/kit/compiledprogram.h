@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compiler/velbasiccompiler.h"
-#include "vm/idll_vornic_plugin.h"
+#include "tests/runner/runnerlibraries.h"
 #include "vm/pluginmanager.h"
 #include "vm/velvm.h"
 
@@ -24,7 +24,7 @@ public:
     // What "program.vm" holds for the program, to compare a build's copy with.
     QByteArray programVm() const;
 
-    std::vector<std::unique_ptr<IDLL_Vornic_Plugin, void (*)(IDLL_Vornic_Plugin*)>> libraries;
+    std::vector<RunnerLibrary> libraries;
     std::unique_ptr<PluginManager> manager;
     std::unique_ptr<VelVM> vm;
     std::unique_ptr<VelBasicCompiler> compiler;
