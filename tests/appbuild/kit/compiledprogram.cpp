@@ -16,13 +16,16 @@ constexpr int32_t defaultSyntax = 2;
 
 }  // namespace
 
-CompiledProgram::CompiledProgram() : libraries(makeRunnerLibraries()), manager(std::make_unique<PluginManager>(false)) {
-    for (auto& library : libraries) EXPECT_TRUE(manager->addLibrary(library.get())) << manager->errorText;
+// The machine comes before the libraries, since the language library reads it; programs are
+// only compiled here, so the file library needs no sandbox.
+CompiledProgram::CompiledProgram() : manager(std::make_unique<PluginManager>(false)) {
     vm = std::make_unique<VelVM>(manager.get(), nullptr, dataSize, stackSize);
+    libraries = makeRunnerLibraries({*vm, nullptr});
+    for (auto& library : libraries) EXPECT_TRUE(manager->addLibrary(library.get())) << manager->errorText;
     compiler = std::make_unique<VelBasicCompiler>(*vm, *manager, false);
 }
 
-// The compiler and machine go before the manager unloads the libraries.
+// The compiler and machine go before the manager unloads the libraries, which outlive it.
 CompiledProgram::~CompiledProgram() {
     compiler.reset();
     vm.reset();
