@@ -174,13 +174,14 @@ TEST_F(RunControllerTest, RecreatingTheWindowKeepsTheProgramRunningInANewContext
 }
 
 // The phone's events as the desktop delivers them: a lost focus is a suspension, a recreated
-// window a new context; each program starts without either.
+// window a new context; each program starts without them.
 TEST_F(RunControllerTest, FocusLossAndRecreationReachTheProgramAsThePhonesEvents) {
     run("language vornic\n"
         "while inkey$() <> \"a\" : wend\n"
         "printr wasprogramsuspended(); \" \"; wasprogramsuspended()\n"
         "while inkey$() <> \"b\" : wend\n"
-        "printr glcontextindex(); \" \"; isnewglcontext(); \" \"; isnewglcontext()\n");
+        "printr glcontextindex(); \" \"; isnewglcontext(); \" \"; isnewglcontext()\n"
+        "while inkey$() <> \"c\" : wend\n");
     ASSERT_TRUE(waitFor([&] { return access->vm().instructionsExecuted > 3000; }));
     loseFocus();
     type("a");
@@ -189,12 +190,16 @@ TEST_F(RunControllerTest, FocusLossAndRecreationReachTheProgramAsThePhonesEvents
     trigger("actionRecreate_OpenGL_window");
     trigger("actionRecreate_OpenGL_window");
     type("b");
-    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !row(1).empty(); }));
     EXPECT_EQ(row(1), "3 -1 0");
+    trigger("actionRecreate_OpenGL_window");   // left unread when the program ends
+    type("c");
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
 
-    // Reported while nothing runs, and cleared by the next program's start.
-    loseFocus();
-    run("language vornic\nprintr wasprogramsuspended(); \" \"; glcontextindex()\n");
+    // The window system's own focus changes as the next window opens may count as a
+    // suspension, so only the context is looked at here; the library's test shows that a
+    // start clears a suspension too.
+    run("language vornic\nprintr isnewglcontext(); \" \"; glcontextindex()\n");
     ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
     EXPECT_EQ(row(0), "0 1");
     EXPECT_TRUE(boxes.empty()) << boxes.front();
