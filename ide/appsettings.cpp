@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int syntaxModeCount = 4;
-
 const char* const keyScreenMode = "window.screenMode";
 const char* const keyIsPortrait = "window.isPortrait";
 const char* const keySaveLoadDefaultFolder = "folder.saveLoadDefaultFolder";
@@ -60,7 +58,7 @@ void AppSettings::load() {
     // A hand-edited store must not index past the tables that use these.
     if (window.screenMode < 0 || window.screenMode >= screenResolutionCount)
         window.screenMode = defaultScreenMode;
-    if (defaultSyntax < 0 || defaultSyntax >= syntaxModeCount) defaultSyntax = 2;
+    if (defaultSyntax < 0 || defaultSyntax >= syntaxModeCount) defaultSyntax = defaultSyntaxMode;
 }
 
 void AppSettings::save() const {

@@ -10,6 +10,10 @@
 // The common Documents folder + "Vornic Mobile", with a trailing separator.
 QString defaultProgramFolder();
 
+// The language modes: 0 traditional, 1 vornic, 2 traditional_print, 3 traditional_suffix.
+constexpr int syntaxModeCount = 4;
+constexpr int defaultSyntaxMode = 2;
+
 struct WindowSettings {
     int screenMode = 3;  // index into screenResolutions
     bool isPortrait = false;
@@ -33,7 +37,7 @@ public:
     WindowSettings window;
     FolderSettings folder;
     EditorSettings editor;
-    int defaultSyntax = 2;  // 0 traditional, 1 vornic, 2 traditional_print, 3 traditional_suffix
+    int defaultSyntax = defaultSyntaxMode;
     bool isSandboxMode = true;
     bool createProgramVmOnSave = false;
 

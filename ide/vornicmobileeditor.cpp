@@ -26,9 +26,11 @@
 #include "host/opengltextgrid.h"
 #include "host/texturefile.h"
 #include "host/vrnctexturestore.h"
+#include "ide/aboutdialog.h"
 #include "ide/editorsourcefile.h"
 #include "ide/finddialog.h"
 #include "ide/ideresources.h"
+#include "ide/mobileoptionsdialog.h"
 #include "libraries/fileiolibrary/fileiolibrary.h"
 #include "libraries/gleslibrary/gleslibrary2.h"
 #include "libraries/graphicslibrary/graphicslibrary.h"
@@ -88,6 +90,8 @@ VornicMobileEditor::VornicMobileEditor(QWidget* parent)
     pollTimer.setObjectName("pollTimer");
 
     initIdeResources();
+    optionsDialog = new MobileOptionsDialog(this);
+    aboutDialog = new AboutDialog(this);
     findDialog = new FindDialog(this);
     ui = std::make_unique<Ui_VornicMobileEditor>();
     ui->setupUi(this);

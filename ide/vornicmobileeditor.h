@@ -26,6 +26,7 @@
 #include "vm/pluginmanager.h"
 #include "vm/velvm.h"
 
+class AboutDialog;
 class AppDialogBase;
 class Basic2DShader;
 class FilePathResolver;
@@ -33,6 +34,7 @@ class FileSystem;
 class FindDialog;
 class Graphics2DManager;
 class ISpriteRenderer;
+class MobileOptionsDialog;
 class MobileSourceFileForm;
 class OpenGLTextGrid;
 class QCloseEvent;
@@ -270,6 +272,8 @@ private:
     QTimer pollTimer;
 
     // The dialogs live as long as the window (its children), so they keep their values.
+    MobileOptionsDialog* optionsDialog = nullptr;
+    AboutDialog* aboutDialog = nullptr;
     FindDialog* findDialog = nullptr;
     // The app builder dialogs, each created once without a parent; declared after the machine
     // and the compiler that a build reads.

@@ -19,7 +19,9 @@
 #include "base/qt/shellopener.h"
 #include "compiler/sourcetext.h"
 #include "host/filepathresolver.h"
+#include "ide/aboutdialog.h"
 #include "ide/finddialog.h"
+#include "ide/mobileoptionsdialog.h"
 #include "ide/mobilesourcefileform.h"
 #include "ide/vornictextedit.h"
 #include "ide/slotguard.h"
@@ -295,9 +297,14 @@ void VornicMobileEditor::on_actionReplace_triggered() {
     });
 }
 
-// The about box and the runtime settings dialog join the window later.
-void VornicMobileEditor::on_actionAbout_triggered() {}
-void VornicMobileEditor::on_actionBASIC_runtime_settings_triggered() {}
+void VornicMobileEditor::on_actionAbout_triggered() {
+    guardSlot([this] { aboutDialog->exec(); });
+}
+
+// Changes take effect where the settings are next read; the store gets them at exit.
+void VornicMobileEditor::on_actionBASIC_runtime_settings_triggered() {
+    guardSlot([this] { optionsDialog->editSettings(settings); });
+}
 
 // ---- help pages ----
 

@@ -1,9 +1,13 @@
-// The editor, its highlighter and the find dialog inside the real main window: margin
-// clicks that stop the next run, the marks after a compile, include lines that open their
-// tab, find and replace through the actions, the keyboard focus after New and Open, and
-// include files whose name on disk differs in case from their key.
+// The editor, its highlighter and the dialogs inside the real main window: margin clicks
+// that stop the next run, the marks after a compile, include lines that open their tab, find
+// and replace through the actions, the runtime settings and the about box, the keyboard
+// focus after New and Open, and include files whose name on disk differs in case from their
+// key.
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,8 +16,12 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "ide/aboutdialog.h"
 #include "ide/finddialog.h"
+#include "ide/mobileoptionsdialog.h"
+#include "ide/screenresolutions.h"
 #include "tests/ide/ideharness.h"
+#include "tests/ide/modaldialog.h"
 
 namespace {
 
@@ -48,16 +56,15 @@ protected:
         return -1;
     }
 
-    FindDialog* findDialog() { return editor->findChild<FindDialog*>(); }
-
     // The action's dialog, answered by the user while it shows.
-    void withDialog(const char* actionName, const std::function<void(FindDialog&)>& user) {
-        QTimer::singleShot(0, editor.get(), [this, user] {
-            FindDialog* dialog = findDialog();
-            ASSERT_TRUE(dialog && dialog->isVisible());
-            user(*dialog);
+    template <typename Dialog = FindDialog, typename User>
+    void withDialog(const char* actionName, User user) {
+        auto* dialog = editor->findChild<Dialog*>();
+        ASSERT_NE(dialog, nullptr);
+        whileShown(*dialog, [&] { user(*dialog); }, [&] {
+            trigger(actionName);
+            return true;
         });
-        trigger(actionName);
     }
 
     static void press(FindDialog& dialog, const QString& buttonText) {
@@ -226,6 +233,37 @@ TEST_F(EditorWindowTest, ReplaceLeavesTheTextOfARunningProgramAlone) {
     EXPECT_EQ(form(0)->text(), program);
     trigger("actionRun");  // Stop
     EXPECT_EQ(access->runState(), stopped);
+}
+
+// ---- the runtime settings and the about box ----
+
+TEST_F(EditorWindowTest, TheSettingsActionEditsTheWindowsRecordAndTheAboutBoxCloses) {
+    ASSERT_TRUE(access->settings().editor.isAutocompleteEnabled);
+    withDialog<MobileOptionsDialog>("actionBASIC_runtime_settings", [](MobileOptionsDialog& d) {
+        d.findChild<QCheckBox*>("autoCompleteCheck")->setChecked(false);
+        d.findChild<QComboBox*>("resCombo")->setCurrentIndex(1);
+        QTest::mouseClick(d.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+    });
+    EXPECT_FALSE(access->settings().editor.isAutocompleteEnabled);
+    EXPECT_EQ(access->settings().window.width(), 800);
+    // The editor asks the record as it types: the list stays closed.
+    edit()->setFocus();
+    QTest::keyClicks(edit(), "prin");
+    EXPECT_FALSE(editor->completer()->popup()->isVisible());
+
+    bool shown = false;
+    withDialog<AboutDialog>("actionAbout", [&](AboutDialog& d) {
+        shown = true;
+        QTest::mouseClick(d.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Close),
+                          Qt::LeftButton);
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(editor->findChild<AboutDialog*>()->isVisible());
+
+    // The record is stored when the window goes: later tests start from the defaults.
+    access->settings().editor.isAutocompleteEnabled = true;
+    access->settings().window.screenMode = defaultScreenMode;
 }
 
 // ---- focus and files ----

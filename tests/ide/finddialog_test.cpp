@@ -8,11 +8,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
-#include <memory>
 
 #include "ide/finddialog.h"
+#include "tests/ide/modaldialog.h"
 
 namespace {
 
@@ -27,25 +26,9 @@ protected:
         return found;
     }
 
-    // Runs the mode with the user's part done while the dialog shows.
     bool run(bool replaceMode, const std::function<void()>& user) {
-        bool shown = false;
-        auto returned = std::make_shared<bool>(false);
-        QTimer::singleShot(0, &dialog, [&, returned] {
-            shown = dialog.isVisible();
-            user();
-            // Whatever the user did, this run of the dialog must not stay open.
-            QTimer::singleShot(0, &dialog, [this, returned] {
-                if (!*returned && dialog.isVisible()) {
-                    ADD_FAILURE() << "still open";
-                    dialog.reject();
-                }
-            });
-        });
-        bool answer = replaceMode ? dialog.setReplaceMode() : dialog.setFindMode();
-        *returned = true;
-        EXPECT_TRUE(shown);
-        return answer;
+        return whileShown(dialog, user,
+                          [&] { return replaceMode ? dialog.setReplaceMode() : dialog.setFindMode(); });
     }
 
     QStringList buttons() {
