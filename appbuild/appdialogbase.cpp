@@ -4,11 +4,13 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <exception>
 
+#include "appbuild/assetlist.h"
 #include "appbuild/backgroundtask.h"
 #include "appbuild/buildfiles.h"
 #include "base/pathhelpers.h"
@@ -149,14 +151,18 @@ QString AppDialogBase::optionFilePath(const QString& extension) const {
     return QFileInfo(programPath).absolutePath() + "/" + programBaseName() + extension;
 }
 
+void AppDialogBase::chooseOutputFolder(QLineEdit* outputFolderEdit) {
+    QString folder = chooseFolder(this, "Select output folder", outputFolderEdit->text());
+    if (!folder.isEmpty()) outputFolderEdit->setText(folder);
+}
+
 void AppDialogBase::addReferencedAssets(QStringList& assets) const {
     assets.clear();
     if (!vm) return;
     for (const std::string& constant : vm->stringConstants) {
         std::string key = relativeToCurrentDirectory(constant);
-        if (key.empty() || key.find("..") != std::string::npos) continue;
         QString asset = fromStdStringLatin1(key);
-        if (assets.contains(asset) || !fileExists(resolveExistingPath(key))) continue;
+        if (!isAssetKey(asset) || assets.contains(asset) || !fileExists(resolveExistingPath(key))) continue;
         assets << asset;
     }
 }

@@ -14,6 +14,7 @@
 class BackgroundTask;
 class QCloseEvent;
 class QColor;
+class QLineEdit;
 class QTextEdit;
 class VelBasicCompiler;
 class VelVM;
@@ -45,6 +46,8 @@ public:
     // to the current folder (the program's), existing files only, each once, none outside
     // the folder (no key holding "..").
     void addReferencedAssets(QStringList& assets) const;
+
+    bool isBuilding() const { return buildTask != nullptr; }
 
 protected:
     // ---- what each dialog supplies ----
@@ -85,7 +88,9 @@ protected:
     bool isUnnamedProgram() const;
     // Beside the program, named after it: ".androidoptions" gives <folder>/<base>.androidoptions.
     QString optionFilePath(const QString& extension) const;
-    bool isBuilding() const { return buildTask != nullptr; }
+    // The output folder's "..." button: a folder chooser ("Select output folder") starting at
+    // the field's text; a chosen folder replaces it, Cancel changes nothing.
+    void chooseOutputFolder(QLineEdit* outputFolderEdit);
 
     QString programPath;
     VelVM* vm = nullptr;                     // not owned

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -40,8 +41,7 @@ public:
 
     QTextEdit* log;
 
-    using AppDialogBase::addReferencedAssets;
-    using AppDialogBase::isBuilding;
+    using AppDialogBase::chooseOutputFolder;
     using AppDialogBase::optionFilePath;
     using AppDialogBase::programPath;
 
@@ -331,6 +331,21 @@ TEST(DialogBaseNames, BuildFolderBaseNameAndOptionFile) {
     EXPECT_EQ(dialog.programBaseName(), "My.Game");
     EXPECT_EQ(dialog.defaultBuildFolder(), "/home/u/Games/build_My.Game/");
     EXPECT_EQ(dialog.optionFilePath(".androidoptions"), "/home/u/Games/My.Game.androidoptions");
+}
+
+TEST(DialogBaseNames, TheOutputFolderButtonAsksForAFolder) {
+    StandInDialog dialog;
+    ScriptedDialogs dialogs;
+    QLineEdit edit("/home/u/Games/build_Ball/");
+    dialogs.answers = {"/home/u/Apps"};
+    dialog.chooseOutputFolder(&edit);
+    EXPECT_EQ(edit.text(), "/home/u/Apps");
+    dialog.chooseOutputFolder(&edit);  // cancelled
+    EXPECT_EQ(edit.text(), "/home/u/Apps");
+    ASSERT_EQ(dialogs.dialogs.size(), 2u);
+    EXPECT_EQ(dialogs.dialogs[0].kind, IdeDialogKind::Folder);
+    EXPECT_EQ(dialogs.dialogs[0].title, "Select output folder");
+    EXPECT_EQ(dialogs.dialogs[0].text, "/home/u/Games/build_Ball/");
 }
 
 TEST(DialogBaseAssets, TheProgramsStringsNameItsDefaultAssets) {

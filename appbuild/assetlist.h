@@ -1,0 +1,22 @@
+// Asset lists: the files a builder copies into its app, as file keys relative to the
+// program's folder (the current folder while a saved program is open).
+#pragma once
+
+#include <QString>
+
+class QListWidget;
+class QWidget;
+
+// A key that names something inside the program's folder: not empty, no ".." in it, not
+// starting with '/'.
+bool isAssetKey(const QString& key);
+
+// The file key of a chosen file, or "" when it lies outside the program's folder.
+QString assetKeyForFile(const QString& path);
+
+// The Add button of every builder: a multi-file chooser ("Select file(s) to add", no start
+// folder, "All files (*.*)"); each new key inside the folder joins the list, which is then
+// sorted. Keys outside the folder and keys already listed are skipped without a message.
+void addChosenAssets(QWidget* parent, QListWidget* list);
+// The Remove button: every selected item goes.
+void removeSelectedAssets(QListWidget* list);

@@ -1,0 +1,75 @@
+// Option files: what is written, how lines read back (trimmed, missing ones empty), flags,
+// numbers, and asset lists that drop keys leaving the program's folder.
+#include <gtest/gtest.h>
+
+#include "appbuild/optionfile.h"
+#include "tests/appbuild/kit/appbuildkit.h"
+
+namespace {
+
+TEST(OptionFile, WrittenOneValueALineAndReadBack) {
+    TestFolder f;
+    OptionFileWriter out;
+    out.number(6);
+    out.text("/home/u/Games/build_Ball/");
+    out.flag(true);
+    out.flag(false);
+    out.list({"gfx/ball.png", "snd/hit.wav"});
+    out.list({});
+    out.text("B\xc3\xa4ll");
+    ASSERT_TRUE(out.save(f.path("Ball.androidoptions")));
+    EXPECT_EQ(f.read("Ball.androidoptions"),
+              "6\n/home/u/Games/build_Ball/\ntrue\nfalse\n2\ngfx/ball.png\nsnd/hit.wav\n0\nB\xc3\xa4ll\n");
+
+    OptionFileReader in;
+    ASSERT_TRUE(in.open(f.path("Ball.androidoptions")));
+    EXPECT_EQ(in.number(), 6);
+    EXPECT_EQ(in.text(), "/home/u/Games/build_Ball/");
+    EXPECT_TRUE(in.flag());
+    EXPECT_FALSE(in.flag());
+    EXPECT_EQ(in.assetList(), QStringList({"gfx/ball.png", "snd/hit.wav"}));
+    EXPECT_TRUE(in.assetList().isEmpty());
+    EXPECT_EQ(in.text(), QString::fromUtf8("B\xc3\xa4ll"));
+    // Past the end every line reads empty.
+    EXPECT_EQ(in.text(), "");
+    EXPECT_EQ(in.number(), 0);
+    EXPECT_FALSE(in.flag());
+}
+
+TEST(OptionFile, LinesAreTrimmedAndReadStrictly) {
+    TestFolder f;
+    f.write("o.txt", " 12 \r\n+5\n1a\n0x10\n true \nTrue\n  kept text  \n");
+    OptionFileReader in;
+    ASSERT_TRUE(in.open(f.path("o.txt")));
+    EXPECT_EQ(in.number(), 12);
+    EXPECT_EQ(in.number(), 5);
+    EXPECT_EQ(in.number(), 0);
+    EXPECT_EQ(in.number(), 0);
+    EXPECT_TRUE(in.flag());
+    EXPECT_FALSE(in.flag());
+    EXPECT_EQ(in.text(), "kept text");
+    EXPECT_FALSE(in.open(f.path("missing.txt")));
+}
+
+TEST(OptionFile, AssetListsDropKeysThatLeaveTheProgramsFolder) {
+    TestFolder f;
+    f.write("o.txt", "6\ngfx\\ball.png\n../../.ssh/id_rsa\n/etc/passwd\nsnd/../../x\n\ndata/a.txt\n"
+                     "-1\n3\nonly.png\n");
+    OptionFileReader in;
+    ASSERT_TRUE(in.open(f.path("o.txt")));
+    EXPECT_EQ(in.assetList(), QStringList({"gfx/ball.png", "data/a.txt"}));
+    EXPECT_TRUE(in.assetList().isEmpty());  // a count below one
+    // A list cut short: the missing lines read empty and are dropped.
+    EXPECT_EQ(in.assetList(), QStringList({"only.png"}));
+}
+
+TEST(OptionFile, AFileThatCannotBeWrittenIsLeftAsItWas) {
+    TestFolder f;
+    OptionFileWriter out;
+    out.number(1);
+    EXPECT_FALSE(out.save(f.path("no/such/folder/x.webassemblyoptions")));
+    f.makeFolder("folder.windowsoptions");
+    EXPECT_FALSE(out.save(f.path("folder.windowsoptions")));
+}
+
+}  // namespace
