@@ -47,6 +47,7 @@ public:
     // the folder (no key holding "..").
     void addReferencedAssets(QStringList& assets) const;
 
+    // While a build runs the controls are off and the dialog does not close.
     bool isBuilding() const { return buildTask != nullptr; }
 
 protected:
