@@ -17,7 +17,7 @@ QString assetKeyForFile(const QString& path) {
 }
 
 void addChosenAssets(QWidget* parent, QListWidget* list) {
-    const QStringList files = chooseOpenFiles(parent, "Select file(s) to add", QString(), "All files (*.*)");
+    const QStringList files = chooseOpenFiles(parent, "Select file(s) to add", QString(), "All files (*)");
     for (const QString& file : files) {
         QString key = assetKeyForFile(file);
         if (key.isEmpty() || !list->findItems(key, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())

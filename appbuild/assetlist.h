@@ -15,8 +15,9 @@ bool isAssetKey(const QString& key);
 QString assetKeyForFile(const QString& path);
 
 // The Add button of every builder: a multi-file chooser ("Select file(s) to add", no start
-// folder, "All files (*.*)"); each new key inside the folder joins the list, which is then
-// sorted. Keys outside the folder and keys already listed are skipped without a message.
+// folder, "All files (*)": "*.*" would hide files without an extension here); each new key
+// inside the folder joins the list, which is then sorted. Keys outside the folder and keys
+// already listed are skipped without a message.
 void addChosenAssets(QWidget* parent, QListWidget* list);
 // The Remove button: every selected item goes.
 void removeSelectedAssets(QListWidget* list);

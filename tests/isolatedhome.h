@@ -1,14 +1,24 @@
-// Test programs with Qt windows run with a home folder and settings store of their own, so
-// no test reads or writes the user's settings.
+// Test programs with Qt windows run under one QApplication with a home folder and settings
+// store of their own, so no test reads or writes the user's settings.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QByteArray>
 #include <QString>
-#include <QtGlobal>
+#include <QTemporaryDir>
 
-// Before the QApplication exists: QSettings and the standard folders read these once.
-inline void useIsolatedHome(const QString& home) {
-    qputenv("HOME", home.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home + "/config").toLocal8Bit());
+// The test program's whole run; prepare (or null) runs once the application exists.
+inline int runWithIsolatedHome(int argc, char** argv, void (*prepare)()) {
+    testing::InitGoogleTest(&argc, argv);
+    QTemporaryDir home;
+    if (!home.isValid()) return 2;
+    // Before the application exists: QSettings and the standard folders read these once.
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (prepare) prepare();
+    return RUN_ALL_TESTS();
 }

@@ -38,7 +38,7 @@ TEST(AssetList, AddTakesNewFilesInsideTheFolderSortedAndRemoveTakesTheSelection)
     EXPECT_EQ(dialogs.dialogs[0].kind, IdeDialogKind::OpenFiles);
     EXPECT_EQ(dialogs.dialogs[0].title, "Select file(s) to add");
     EXPECT_EQ(dialogs.dialogs[0].text, "");
-    EXPECT_EQ(dialogs.dialogs[0].filter, "All files (*.*)");
+    EXPECT_EQ(dialogs.dialogs[0].filter, "All files (*)");
     EXPECT_TRUE(dialogs.messages.empty());
 
     addChosenAssets(nullptr, &list);  // cancelled: nothing changes
