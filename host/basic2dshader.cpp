@@ -122,3 +122,34 @@ void Basic2DShader::freeProgram() {
         program = 0;
     }
 }
+
+void Basic2DShader::beginDrawing() {
+    glUseProgram(program);
+    glUniform1i(texUniform, 0);
+    glUniform1i(isSolidUniform, 0);
+    glEnableVertexAttribArray(GLuint(positionAttribute));
+    glEnableVertexAttribArray(GLuint(texCoordAttribute));
+    glEnableVertexAttribArray(GLuint(colourAttribute));
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void Basic2DShader::endDrawing() {
+    glDisableVertexAttribArray(GLuint(positionAttribute));
+    glDisableVertexAttribArray(GLuint(texCoordAttribute));
+    glDisableVertexAttribArray(GLuint(colourAttribute));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+}
+
+void Basic2DShader::uploadAttribute(unsigned int buffer, int location, int components,
+                                    const float* data, size_t count) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(float)), data, GL_STATIC_DRAW);
+    glVertexAttribPointer(GLuint(location), components, GL_FLOAT, GL_FALSE, 0, nullptr);
+}

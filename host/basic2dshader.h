@@ -2,6 +2,8 @@
 // the default program BASIC programs get through the GL library. Built in each new context.
 #pragma once
 
+#include <cstddef>
+
 #include "vm/haserrorstate.h"
 
 class Basic2DShader : public HasErrorState {
@@ -32,6 +34,16 @@ public:
     // debug log only.
     void build();
     void freeProgram();
+
+    // The state every 2D layer draws in: this program with "tex" on texture unit 0, the three
+    // vertex attributes on, "isSolid" off, no culling, depth test or depth writes, and alpha
+    // blending. endDrawing turns the attributes, the program, the texture and blending off.
+    void beginDrawing();
+    void endDrawing();
+    // Replaces the buffer's contents with count floats and points the attribute at them,
+    // components floats a vertex.
+    static void uploadAttribute(unsigned int buffer, int location, int components,
+                                const float* data, size_t count);
 
 protected:
     // The shader sources as given; a variant may substitute its own (tests force failures).

@@ -7,9 +7,3 @@ public:
     // layers: DRAW_SPRITES_BEHIND or DRAW_SPRITES_INFRONT.
     virtual void render(int layers) = 0;
 };
-
-// Until sprites exist, a renderer with nothing to draw.
-class NoSpriteRenderer final : public ISpriteRenderer {
-public:
-    void render(int /*layers*/) override {}
-};

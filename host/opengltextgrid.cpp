@@ -138,18 +138,6 @@ uint32_t OpenGLTextGrid::packColour(int r, int g, int b, int a) {
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-namespace {
-
-void uploadAttribute(unsigned int buffer, int location, int components,
-                     const std::vector<float>& data) {
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(),
-                 GL_STATIC_DRAW);
-    glVertexAttribPointer(GLuint(location), components, GL_FLOAT, GL_FALSE, 0, nullptr);
-}
-
-}  // namespace
-
 void OpenGLTextGrid::render() {
     // Nothing can be drawn without a program or with an empty grid or sheet.
     if (!shader || shader->program == 0 || rows <= 0 || columns <= 0 || sheetRows <= 0
@@ -161,17 +149,7 @@ void OpenGLTextGrid::render() {
         if (chars[i] > blank)
             fontsInUse.insert(fonts[i]);
 
-    glUseProgram(shader->program);
-    glUniform1i(shader->texUniform, 0);
-    glEnableVertexAttribArray(GLuint(shader->positionAttribute));
-    glEnableVertexAttribArray(GLuint(shader->texCoordAttribute));
-    glEnableVertexAttribArray(GLuint(shader->colourAttribute));
-    glUniform1i(shader->isSolidUniform, 0);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    shader->beginDrawing();
 
     // Cell units to the whole viewport, (0, 0) top left; texture coordinates in glyph cells.
     glm::mat4 transform = glm::translate(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 0.0f));
@@ -183,7 +161,6 @@ void OpenGLTextGrid::render() {
 
     static const float cornerX[6] = {0, 1, 1, 0, 1, 0};
     static const float cornerY[6] = {0, 0, 1, 0, 1, 1};
-    glActiveTexture(GL_TEXTURE0);
     for (int fontHandle : fontsInUse) {
         glBindTexture(GL_TEXTURE_2D, textures ? textures->lookup(fontHandle) : 0);
         positionData.clear();
@@ -208,16 +185,14 @@ void OpenGLTextGrid::render() {
                 }
             }
         }
-        uploadAttribute(positionBuffer, shader->positionAttribute, 2, positionData);
-        uploadAttribute(texCoordBuffer, shader->texCoordAttribute, 2, texCoordData);
-        uploadAttribute(colourBuffer, shader->colourAttribute, 4, colourData);
+        Basic2DShader::uploadAttribute(positionBuffer, shader->positionAttribute, 2,
+                                       positionData.data(), positionData.size());
+        Basic2DShader::uploadAttribute(texCoordBuffer, shader->texCoordAttribute, 2,
+                                       texCoordData.data(), texCoordData.size());
+        Basic2DShader::uploadAttribute(colourBuffer, shader->colourAttribute, 4,
+                                       colourData.data(), colourData.size());
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(positionData.size() / 2));
     }
 
-    glDisableVertexAttribArray(GLuint(shader->positionAttribute));
-    glDisableVertexAttribArray(GLuint(shader->texCoordAttribute));
-    glDisableVertexAttribArray(GLuint(shader->colourAttribute));
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
-    glDisable(GL_BLEND);
+    shader->endDrawing();
 }

@@ -22,7 +22,7 @@
 #include "host/filesystem.h"
 #include "host/graphics2dmanager.h"
 #include "host/imageloader.h"
-#include "host/ispriterenderer.h"
+#include "host/openglspriteengine.h"
 #include "host/opengltextgrid.h"
 #include "host/texturefile.h"
 #include "host/vrnctexturestore.h"
@@ -39,6 +39,7 @@
 #include "libraries/mobilemisclibrary/mobilemisclibrary.h"
 #include "libraries/mobiletouchlibrary/mobiletouchlibrarywindows.h"
 #include "libraries/platforminfolibrary/platforminfolibrary.h"
+#include "libraries/spritelibrary/spritelibrary.h"
 #include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "libraries/textiolibrary/textiolibrary.h"
 #include "libraries/triglibrary/triglibrary.h"
@@ -129,7 +130,7 @@ VornicMobileEditor::VornicMobileEditor(QWidget* parent)
     textGrid = std::make_shared<OpenGLTextGrid>(shader, textureStore, charsetHandle, textRows,
                                                 textColumns, glyphSheetRows, glyphSheetColumns,
                                                 false);
-    spriteEngine = std::make_shared<NoSpriteRenderer>();
+    spriteEngine = std::make_shared<OpenGLSpriteEngine>(shader, textureStore, false);
     graphics2D = std::make_shared<Graphics2DManager>(display.get(), spriteEngine, textGrid);
 
     display->windowCreated.push_back([this](GLFWwindow*) { outputWindowCreated(); });
@@ -160,7 +161,7 @@ void VornicMobileEditor::registerFunctionLibraries() {
     addLibrary<StandardLibraryWindows>(display.get(), std::vector<std::string>());  // 0
     addLibrary<TrigLibrary>();                                                      // 1
     addLibrary<TextIOLibrary>(graphics2D, display.get(), keyboard.get(), textGrid);  // 2
-    addLibrary<EmptyLibrary>("SpriteLibrary");              // 3
+    addLibrary<SpriteLibrary>(graphics2D, spriteEngine);    // 3
     addLibrary<PlatformInfoLibrary>();                      // 4
     addLibrary<MobileMiscLibrary>(GlfwWindowDisplay::setClearColour);  // 5
     addLibrary<MobileTouchLibraryWindows>(display.get());   // 6

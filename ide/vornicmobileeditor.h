@@ -33,9 +33,9 @@ class FilePathResolver;
 class FileSystem;
 class FindDialog;
 class Graphics2DManager;
-class ISpriteRenderer;
 class MobileOptionsDialog;
 class MobileSourceFileForm;
+class OpenGLSpriteEngine;
 class OpenGLTextGrid;
 class QCloseEvent;
 class QCompleter;
@@ -261,7 +261,7 @@ private:
 
     std::shared_ptr<Basic2DShader> shader;
     std::shared_ptr<OpenGLTextGrid> textGrid;
-    std::shared_ptr<ISpriteRenderer> spriteEngine;
+    std::shared_ptr<OpenGLSpriteEngine> spriteEngine;
     std::shared_ptr<Graphics2DManager> graphics2D;
     unsigned int vertexArray = 0;  // 0 while no output window is open
     std::shared_ptr<FilePathResolver> pathResolver;

@@ -5,6 +5,7 @@
 
 #include "base/qt/messagebox.h"
 #include "host/basic2dshader.h"
+#include "host/openglspriteengine.h"
 #include "host/opengltextgrid.h"
 #include "host/vrnctexturestore.h"
 #include "ide/vornicmobileeditor.h"
@@ -14,6 +15,7 @@ void VornicMobileEditor::outputWindowCreated() {
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
     textGrid->createBuffers();
+    spriteEngine->createBuffers();
     shader->error = false;
     shader->build();
     if (shader->error) showMessageBox("Error compiling shader: " + shader->getError());
@@ -27,6 +29,7 @@ void VornicMobileEditor::outputWindowClosing() {
     else
         textureStore->clear();
     textGrid->freeBuffers();
+    spriteEngine->freeBuffers();
     glDeleteVertexArrays(1, &vertexArray);
     vertexArray = 0;
     glBindVertexArray(0);

@@ -161,8 +161,8 @@ TEST_F(Graphics2DTest, HooksRunInOrderAfterTheLayersAsOftenAsAdded) {
     EXPECT_EQ(seen, (std::vector<std::string>{"first 1 after text", "second 1", "second 1"}));
 }
 
-TEST_F(Graphics2DTest, TheStandInRendererDrawsNothing) {
-    Graphics2DManager plain(display.get(), std::make_shared<NoSpriteRenderer>(), grid);
+TEST_F(Graphics2DTest, WithoutASpriteRendererOnlyTheTextDraws) {
+    Graphics2DManager plain(display.get(), nullptr, grid);
     paint(magenta);
     plain.setMode(TEXT_OVERLAID);
     plain.draw(DRAW_ALL);

@@ -12,7 +12,6 @@
 #include "compiler/velbasiccompiler.h"
 #include "host/ifilesystem.h"
 #include "host/image.h"
-#include "host/ispriterenderer.h"
 #include "libraries/fileiolibrary/fileiolibrary.h"
 #include "libraries/gleslibrary/gleslibrary2.h"
 #include "libraries/graphicslibrary/graphicslibrary.h"
@@ -21,6 +20,7 @@
 #include "libraries/mobilemisclibrary/mobilemisclibrary.h"
 #include "libraries/mobiletouchlibrary/mobiletouchlibrarywindows.h"
 #include "libraries/platforminfolibrary/platforminfolibrary.h"
+#include "libraries/spritelibrary/spritelibrary.h"
 #include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "libraries/textiolibrary/textiolibrary.h"
 #include "libraries/triglibrary/triglibrary.h"
@@ -87,7 +87,8 @@ void BasicGlHost::SetUp() {
     int charsetHandle = store->addFileFrame(charset, 0);
     shader = std::make_shared<Basic2DShader>(false);
     grid = std::make_shared<OpenGLTextGrid>(shader, store, charsetHandle, 48, 64, 16, 16, false);
-    graphics = std::make_shared<Graphics2DManager>(display.get(), std::make_shared<NoSpriteRenderer>(), grid);
+    sprites = std::make_shared<OpenGLSpriteEngine>(shader, store, false);
+    graphics = std::make_shared<Graphics2DManager>(display.get(), sprites, grid);
     keyboard = std::make_unique<GlfwKeyboard>(*display);
     display->afterSwap.push_back([this] {
         if (vm) vm->framePresented = true;
@@ -100,7 +101,7 @@ void BasicGlHost::SetUp() {
     add(new StandardLibraryWindows(display.get(), {}));                       // 0
     add(new TrigLibrary);                                                     // 1
     add(new TextIOLibrary(graphics, display.get(), keyboard.get(), grid));    // 2
-    add(new EmptyLibrary);                                                    // 3
+    add(new SpriteLibrary(graphics, sprites));                                // 3
     add(new PlatformInfoLibrary);                                             // 4
     add(new MobileMiscLibrary(GlfwWindowDisplay::setClearColour));            // 5
     add(new MobileTouchLibraryWindows(display.get()));                        // 6
@@ -121,6 +122,7 @@ void BasicGlHost::TearDown() {
     keyboard.reset();
     GlFixture::TearDown();
     graphics.reset();
+    sprites.reset();
     grid.reset();
     shader.reset();
     store.reset();
@@ -130,12 +132,14 @@ void BasicGlHost::TearDown() {
 void BasicGlHost::contextCreated(GLFWwindow*) {
     shader->build();
     grid->createBuffers();
+    sprites->createBuffers();
     store->reloadMissingTextures();
 }
 
 void BasicGlHost::contextClosing(GLFWwindow*) {
     store->clear();
     grid->freeBuffers();
+    sprites->freeBuffers();
     shader->freeProgram();
 }
 

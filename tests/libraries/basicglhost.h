@@ -13,6 +13,7 @@
 #include "host/glfwkeyboard.h"
 #include "host/graphics2dmanager.h"
 #include "host/ifilesystem.h"
+#include "host/openglspriteengine.h"
 #include "host/opengltextgrid.h"
 #include "host/vrnctexturestore.h"
 #include "vm/ivmlongrunningfndonenotified.h"
@@ -79,6 +80,7 @@ protected:
     std::shared_ptr<VrncTextureStore> store;
     std::shared_ptr<Basic2DShader> shader;
     std::shared_ptr<OpenGLTextGrid> grid;
+    std::shared_ptr<OpenGLSpriteEngine> sprites;
     std::shared_ptr<Graphics2DManager> graphics;
     std::unique_ptr<GlfwKeyboard> keyboard;
     std::vector<std::unique_ptr<IDLL_Vornic_Plugin, void (*)(IDLL_Vornic_Plugin*)>> libraries;

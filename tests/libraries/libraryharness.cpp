@@ -45,6 +45,16 @@ Arg IA(std::vector<int32_t> v) {
     return a;
 }
 
+Arg IG(int32_t outer, int32_t inner, std::vector<int32_t> values) {
+    Arg a;
+    a.kind = Arg::IntGrid;
+    a.outer = outer;
+    a.inner = inner;
+    a.ints = std::move(values);
+    a.ints.resize(size_t(outer) * size_t(inner));
+    return a;
+}
+
 namespace {
 
 bool matches(const vmValType& param, const Arg& arg) {
@@ -55,6 +65,7 @@ bool matches(const vmValType& param, const Arg& arg) {
     case Arg::Vec: return param.basicType == VTP_REAL && param.arrayLevel == 1;
     case Arg::Mat: return param.basicType == VTP_REAL && param.arrayLevel == 2;
     case Arg::IntArray: return param.basicType == VTP_INT && param.arrayLevel == 1;
+    case Arg::IntGrid: return param.basicType == VTP_INT && param.arrayLevel == 2;
     }
     return false;
 }
@@ -127,6 +138,10 @@ CallResult LibraryHarness::call(int library, const std::string& name, const std:
             break;
         case Arg::IntArray:
             rt.setIntArrayResult(a.ints.data(), 1, int(a.ints.size()));
+            vm->valueStack.push(vm->reg);
+            break;
+        case Arg::IntGrid:
+            rt.setIntArrayResult(a.ints.data(), 2, int(a.outer), int(a.inner));
             vm->valueStack.push(vm->reg);
             break;
         }

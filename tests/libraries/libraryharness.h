@@ -31,12 +31,13 @@ struct FakeDesktop final : IDesktopInfo {
 };
 
 struct Arg {
-    enum Kind { Int, Real, Str, Vec, Mat, IntArray } kind = Int;
+    enum Kind { Int, Real, Str, Vec, Mat, IntArray, IntGrid } kind = Int;
     int32_t i = 0;
     float r = 0;
     std::string s;
     std::vector<float> reals;
     std::vector<int32_t> ints;
+    int32_t outer = 0, inner = 0;   // IntGrid sizes
 };
 Arg I(int32_t v);
 Arg R(float v);
@@ -44,6 +45,8 @@ Arg S(std::string v);
 Arg V(std::vector<float> v);          // a 1-D REAL array
 Arg M(std::vector<float> columns);    // a 4 by 4 REAL array, 16 values column by column
 Arg IA(std::vector<int32_t> v);       // a 1-D INT array
+// A 2-D INT array of outer by inner elements, element (i, j) at values[i * inner + j].
+Arg IG(int32_t outer, int32_t inner, std::vector<int32_t> values);
 
 struct CallResult {
     bool found = false;

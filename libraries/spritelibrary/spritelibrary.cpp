@@ -1,0 +1,625 @@
+// The sprite library's registration table, its handle store and bound object, and the
+// functions on sprites, tile maps, the sprite area and the camera.
+#include "libraries/spritelibrary/spritelibrary.h"
+
+#include "host/openglsprite.h"
+#include "host/openglspriteengine.h"
+#include "host/opengltilemap.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+SpriteLibrary* SpriteLibrary::instance = nullptr;
+
+SpriteLibrary::SpriteLibrary(std::shared_ptr<IGraphics2D> graphics2D,
+                             std::shared_ptr<OpenGLSpriteEngine> spriteEngine)
+    : graphics2D(std::move(graphics2D)), spriteEngine(std::move(spriteEngine)) {
+    sprites.reset();
+    // The manager keeps its hooks for its whole life, which may be longer than this library's.
+    this->graphics2D->addDrawHook([](DrawFlags drawn) {
+        if (instance) instance->removeNonPersistentSprites(drawn);
+    });
+    instance = this;
+}
+
+SpriteLibrary::~SpriteLibrary() {
+    if (instance == this) instance = nullptr;
+    sprites.clear();
+}
+
+bool SpriteLibrary::start() {
+    spriteEngine->reset();
+    removeAll();
+    boundHandle = 0;
+    return true;
+}
+
+int SpriteLibrary::create(SpriteType type) {
+    if (liveCount >= maxLiveObjects) return 0;
+    OpenGLSpriteBase* object = type == SPR_TILEMAP ? static_cast<OpenGLSpriteBase*>(new OpenGLTilemap)
+                                                   : new OpenGLSprite;
+    ++liveCount;
+    object->insertIntoList(&spriteEngine->spriteList);
+    int handle = sprites.alloc();
+    sprites.slots[size_t(handle)] = object;
+    return handle;
+}
+
+void SpriteLibrary::remove(int handle) {
+    sprites.deleteElement(handle);
+    sprites.free(handle);
+    --liveCount;
+}
+
+void SpriteLibrary::removeAll() {
+    sprites.clear();
+    liveCount = 0;
+}
+
+void SpriteLibrary::removeNonPersistentSprites(DrawFlags drawn) {
+    bool behind = drawn & DRAW_SPRITES_BEHIND, inFront = drawn & DRAW_SPRITES_INFRONT;
+    for (size_t handle = 1; handle < sprites.slots.size(); ++handle) {
+        OpenGLSpriteBase* o = object<OpenGLSpriteBase>(int(handle));
+        if (o && !o->persistent && (o->zOrder >= 0 ? behind : o->zOrder < 0 && inFront))
+            remove(int(handle));
+    }
+}
+
+namespace {
+
+using Runtime = IDLL_Vornic_Runtime;
+using Base = OpenGLSpriteBase;
+using Sprite = OpenGLSprite;
+using Tilemap = OpenGLTilemap;
+
+SpriteLibrary& lib() { return *SpriteLibrary::instance; }
+OpenGLSpriteEngine& engine() { return *SpriteLibrary::instance->spriteEngine; }
+void redraw() { SpriteLibrary::instance->graphics2D->redraw(); }
+
+// The bound object when it is an Obj, else null.
+template <typename Obj = Base>
+Obj* bound() {
+    return lib().object<Obj>(lib().boundHandle);
+}
+
+// Whom a getter asks: the bound object, or the handle that is its one argument.
+enum class Of { Bound, Handle };
+
+template <typename Obj, Of of>
+Obj* target(Runtime& rt) {
+    return lib().object<Obj>(of == Of::Bound ? lib().boundHandle : rt.getIntParam(1));
+}
+
+// ---- arrays in and out ----
+
+// A whole 1-D INT array.
+std::vector<int> readInts(Runtime& rt, int index) {
+    int count = std::max(rt.getArrayDimension(index, 0), 0);
+    std::vector<int> values(static_cast<size_t>(count));
+    if (count > 0) rt.getIntArrayParam(index, values.data(), 1, count);
+    return values;
+}
+
+// The first n elements of a REAL array, 0 where it is shorter.
+template <int n>
+std::array<float, n> readReals(Runtime& rt, int index) {
+    std::array<float, n> values{};
+    rt.getRealArrayParam(index, values.data(), 1, n);
+    return values;
+}
+
+// Results by the type of what is read: REAL, a truth value, INT, or a vector of REALs.
+void setResult(Runtime& rt, float value) { rt.setRealResult(value); }
+void setResult(Runtime& rt, bool value) { rt.setIntResult(truth(value)); }
+void setResult(Runtime& rt, int value) { rt.setIntResult(value); }
+template <size_t n>
+void setResult(Runtime& rt, const std::array<float, n>& values) {
+    rt.setRealArrayResult(values.data(), 1, int(n));
+}
+
+template <typename T>
+constexpr char resultCode() {
+    if constexpr (std::is_same_v<T, float>) return 'r';
+    else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int>) return 'i';
+    else return 'R';
+}
+
+// ---- getters, by field, member function or plain function of the object ----
+
+template <typename Obj, auto read>
+using ReadValue = std::decay_t<std::invoke_result_t<decltype(read), Obj&>>;
+
+// Zero, or a vector of zeros, for no object or one of the other type.
+template <typename Obj, auto read, Of of>
+void fnGet(Runtime& rt) {
+    Obj* o = target<Obj, of>(rt);
+    setResult(rt, o ? ReadValue<Obj, read>(std::invoke(read, *o)) : ReadValue<Obj, read>{});
+}
+
+float left(const Sprite& s) { return s.x - s.scale * s.xSize * s.xCentre; }
+float right(const Sprite& s) { return s.x + s.scale * s.xSize * (1 - s.xCentre); }
+float top(const Sprite& s) { return s.y - s.scale * s.ySize * s.yCentre; }
+float bottom(const Sprite& s) { return s.y + s.scale * s.ySize * (1 - s.yCentre); }
+float alpha(const Base& o) { return o.colour[3]; }
+std::array<float, 2> position(const Base& o) { return {o.x, o.y}; }
+std::array<float, 2> velocity(const Base& o) { return {o.xVel, o.yVel}; }
+bool animationDone(const Sprite& s) {
+    return !s.animLoop && s.frame >= float(s.textures.size()) - 0.002f;
+}
+
+// ---- setters on the bound object ----
+
+enum Redraw : bool { noRedraw = false, redraws = true };
+
+// A REAL field, or a truth field that stores whether the argument is not 0.
+template <typename Obj, auto field, Redraw after = redraws>
+void fnSet(Runtime& rt) {
+    Obj* o = bound<Obj>();
+    if (!o) return;
+    if constexpr (std::is_same_v<std::decay_t<decltype(o->*field)>, bool>)
+        o->*field = rt.getIntParam(1) != 0;
+    else
+        o->*field = rt.getRealParam(1);
+    if (after) redraw();
+}
+
+void fnSetZOrder(Runtime& rt) {
+    if (Base* o = bound()) {
+        o->zOrder = rt.getRealParam(1);
+        o->reinsertInList();
+        redraw();
+    }
+}
+
+void fnSetFrame(Runtime& rt) {
+    if (Sprite* s = bound<Sprite>()) {
+        s->frame = rt.getRealParam(1);
+        s->validateFrame();
+        redraw();
+    }
+}
+
+void fnSetAlpha(Runtime& rt) {
+    if (Base* o = bound()) {
+        o->colour[3] = rt.getRealParam(1);
+        redraw();
+    }
+}
+
+void fnSetPosition(Runtime& rt) {
+    if (Base* o = bound()) {
+        o->x = rt.getRealParam(2);
+        o->y = rt.getRealParam(1);
+        redraw();
+    }
+}
+
+void fnSetPositionVec(Runtime& rt) {
+    if (Base* o = bound()) {
+        std::array<float, 2> v = readReals<2>(rt, 1);
+        o->x = v[0];
+        o->y = v[1];
+        redraw();
+    }
+}
+
+void fnSetSize(Runtime& rt) {
+    if (Base* o = bound()) {
+        o->xSize = rt.getRealParam(2);
+        o->ySize = rt.getRealParam(1);
+        redraw();
+    }
+}
+
+void fnSetSizeVec(Runtime& rt) {
+    if (Base* o = bound()) {
+        std::array<float, 2> v = readReals<2>(rt, 1);
+        o->xSize = v[0];
+        o->ySize = v[1];
+        redraw();
+    }
+}
+
+// An array of fewer than four elements leaves the alpha as it was.
+void fnSetColourVec(Runtime& rt) {
+    if (Base* o = bound()) {
+        std::array<float, 4> v = readReals<4>(rt, 1);
+        int count = rt.getArrayDimension(1, 0) < 4 ? 3 : 4;
+        std::copy_n(v.begin(), count, o->colour.begin());
+        redraw();
+    }
+}
+
+void fnSetColourRgb(Runtime& rt) {
+    if (Base* o = bound()) {
+        o->colour = {rt.getRealParam(3), rt.getRealParam(2), rt.getRealParam(1), o->colour[3]};
+        redraw();
+    }
+}
+
+void fnSetColourRgba(Runtime& rt) {
+    if (Base* o = bound()) {
+        o->colour = {rt.getRealParam(4), rt.getRealParam(3), rt.getRealParam(2), rt.getRealParam(1)};
+        redraw();
+    }
+}
+
+// Kept as programs know them: the array form does not redraw, the two-number form does.
+void fnSetVelocityVec(Runtime& rt) {
+    if (Base* o = bound()) {
+        std::array<float, 2> v = readReals<2>(rt, 1);
+        o->xVel = v[0];
+        o->yVel = v[1];
+    }
+}
+
+void fnSetVelocity(Runtime& rt) {
+    if (Base* o = bound()) {
+        o->xVel = rt.getRealParam(2);
+        o->yVel = rt.getRealParam(1);
+        redraw();
+    }
+}
+
+// ---- textures and tiles ----
+
+void fnSetTexture(Runtime& rt) {
+    if (Base* o = bound()) {
+        o->setTextures({rt.getIntParam(1)});
+        redraw();
+    }
+}
+
+void fnSetTextures(Runtime& rt) {
+    if (Base* o = bound()) {
+        o->setTextures(readInts(rt, 1));
+        redraw();
+    }
+}
+
+void fnAddTexture(Runtime& rt) {
+    if (Base* o = bound()) {
+        o->textures.push_back(rt.getIntParam(1));
+        o->validateFrame();
+        redraw();
+    }
+}
+
+void fnAddTextures(Runtime& rt) {
+    if (Base* o = bound()) {
+        std::vector<int> more = readInts(rt, 1);
+        o->textures.insert(o->textures.end(), more.begin(), more.end());
+        o->validateFrame();
+        redraw();
+    }
+}
+
+// The array is indexed (column, row); the map keeps its cells row by row.
+void fnSetTiles(Runtime& rt) {
+    Tilemap* map = bound<Tilemap>();
+    if (!map) return;
+    int columns = std::max(rt.getArrayDimension(1, 0), 0), rows = std::max(rt.getArrayDimension(1, 1), 0);
+    std::vector<int> byColumn(size_t(columns) * size_t(rows));
+    if (!byColumn.empty()) rt.getIntArrayParam(1, byColumn.data(), 2, columns, rows);
+    std::vector<int> byRow(byColumn.size());
+    for (size_t x = 0; x < size_t(columns); ++x)
+        for (size_t y = 0; y < size_t(rows); ++y) byRow[x + size_t(columns) * y] = byColumn[x * size_t(rows) + y];
+    map->setTiles(columns, rows, std::move(byRow));
+    redraw();
+}
+
+// ---- creating, binding and deleting ----
+
+template <SpriteType type>
+int createAndBind() {
+    int handle = lib().create(type);
+    lib().boundHandle = handle;
+    return handle;
+}
+
+template <SpriteType type>
+void fnNew(Runtime& rt) {
+    rt.setIntResult(createAndBind<type>());
+    redraw();
+}
+
+template <SpriteType type>
+void fnNewWithTexture(Runtime& rt) {
+    int handle = createAndBind<type>();
+    if (Base* o = lib().object<Base>(handle)) o->setTextures({rt.getIntParam(1)});
+    rt.setIntResult(handle);
+    redraw();
+}
+
+template <SpriteType type>
+void fnNewWithTextures(Runtime& rt) {
+    int handle = createAndBind<type>();
+    if (Base* o = lib().object<Base>(handle)) o->setTextures(readInts(rt, 1));
+    rt.setIntResult(handle);
+    redraw();
+}
+
+// The bound handle stays: it names nothing until another object takes it.
+void fnDelete(Runtime& rt) {
+    int handle = rt.getIntParam(1);
+    if (!lib().sprites.isValid(handle)) return;
+    lib().remove(handle);
+    redraw();
+}
+
+void fnBind(Runtime& rt) { lib().boundHandle = rt.getIntParam(1); }
+
+void fnCopy(Runtime& rt) {
+    Base* destination = bound();
+    Base* source = lib().object<Base>(rt.getIntParam(1));
+    if (!destination || !source) return;
+    destination->copyFrom(*source);
+    destination->reinsertInList();
+    redraw();
+}
+
+void fnClear(Runtime&) {
+    lib().removeAll();
+    redraw();
+}
+
+void fnCount(Runtime& rt) { rt.setIntResult(lib().liveCount); }
+
+// ---- animation ----
+
+// The list is walked to its end before the redraw, whose hook may delete objects.
+void animate(float t, void (Base::*operation)(float)) {
+    for (Base* o = engine().spriteList; o; o = o->next) (o->*operation)(t);
+    redraw();
+}
+
+void fnAnimate(Runtime&) { animate(1, &Base::step); }
+void fnAnimateBy(Runtime& rt) { animate(rt.getRealParam(1), &Base::step); }
+void fnAnimateFrames(Runtime&) { animate(1, &Base::animateFrames); }
+void fnAnimateFramesBy(Runtime& rt) { animate(rt.getRealParam(1), &Base::animateFrames); }
+
+// ---- the sprite area and the camera ----
+
+void fnResizeArea(Runtime& rt) {
+    float width = rt.getRealParam(2), height = rt.getRealParam(1);
+    // Written so that NaN is refused too: it is not greater than 0.
+    if (!(width > 0 && height > 0)) {
+        rt.functionError("Width and height must both be greater than 0");
+        return;
+    }
+    engine().areaWidth = width;
+    engine().areaHeight = height;
+    redraw();
+}
+
+template <float OpenGLSpriteEngine::*field>
+void fnEngineGet(Runtime& rt) {
+    rt.setRealResult(engine().*field);
+}
+
+template <float OpenGLSpriteEngine::*field>
+void fnEngineSet(Runtime& rt) {
+    engine().*field = rt.getRealParam(1);
+    redraw();
+}
+
+void fnCameraSetPosition(Runtime& rt) {
+    engine().cameraX = rt.getRealParam(2);
+    engine().cameraY = rt.getRealParam(1);
+    redraw();
+}
+
+void fnCameraSetPositionVec(Runtime& rt) {
+    std::array<float, 2> v = readReals<2>(rt, 1);
+    engine().cameraX = v[0];
+    engine().cameraY = v[1];
+    redraw();
+}
+
+void fnCameraPosition(Runtime& rt) { setResult(rt, std::array<float, 2>{engine().cameraX, engine().cameraY}); }
+
+// ---- the registration table ----
+
+// Parameters, left to right: i INT, r REAL, I a 1-D INT array, R a 1-D REAL array, T a 2-D INT
+// array. Results: - none, i INT, r REAL, R a 1-D REAL array.
+struct Function {
+    const char* name;
+    DLLFunction fn;
+    const char* params;
+    char result;
+    bool conditional;   // ends the time slice when the call presented a frame
+};
+
+// A property read from the bound object and, registered again after all of them, by handle.
+struct Getter {
+    const char* name;
+    char result;
+    DLLFunction bound, byHandle;
+};
+
+// The handle form asks HandleObj, which for the velocities and spin is a sprite only.
+template <typename Obj, auto read, typename HandleObj = Obj>
+Getter getter(const char* name) {
+    return {name, resultCode<ReadValue<Obj, read>>(), fnGet<Obj, read, Of::Bound>,
+            fnGet<HandleObj, read, Of::Handle>};
+}
+
+constexpr bool cond = true, none = false;
+
+const Function creating[] = {
+    {"newsprite", fnNew<SPR_SPRITE>, "", 'i', cond},
+    {"newsprite", fnNewWithTexture<SPR_SPRITE>, "i", 'i', cond},
+    {"newsprite", fnNewWithTextures<SPR_SPRITE>, "I", 'i', cond},
+    {"newtilemap", fnNew<SPR_TILEMAP>, "", 'i', cond},
+    {"newtilemap", fnNewWithTexture<SPR_TILEMAP>, "i", 'i', cond},
+    {"newtilemap", fnNewWithTextures<SPR_TILEMAP>, "I", 'i', cond},
+    {"deletesprite", fnDelete, "i", '-', cond},
+    {"bindsprite", fnBind, "i", '-', none},
+    {"sprsettexture", fnSetTexture, "i", '-', cond},
+    {"sprsettextures", fnSetTextures, "I", '-', cond},
+    {"spraddtexture", fnAddTexture, "i", '-', cond},
+    {"spraddtextures", fnAddTextures, "I", '-', cond},
+    {"sprsetframe", fnSetFrame, "r", '-', cond},
+    {"sprsetx", fnSet<Base, &Base::x>, "r", '-', cond},
+    {"sprsety", fnSet<Base, &Base::y>, "r", '-', cond},
+    {"sprsetzorder", fnSetZOrder, "r", '-', cond},
+    {"sprsetpos", fnSetPositionVec, "R", '-', cond},
+    {"sprsetpos", fnSetPosition, "rr", '-', cond},
+    {"sprsetxsize", fnSet<Base, &Base::xSize>, "r", '-', cond},
+    {"sprsetysize", fnSet<Base, &Base::ySize>, "r", '-', cond},
+    {"sprsetsize", fnSetSizeVec, "R", '-', cond},
+    {"sprsetsize", fnSetSize, "rr", '-', cond},
+    {"sprsetscale", fnSet<Base, &Base::scale>, "r", '-', cond},
+    {"sprsetxcentre", fnSet<Base, &Base::xCentre>, "r", '-', cond},
+    {"sprsetycentre", fnSet<Base, &Base::yCentre>, "r", '-', cond},
+    {"sprsetxflip", fnSet<Base, &Base::xFlip>, "i", '-', cond},
+    {"sprsetyflip", fnSet<Base, &Base::yFlip>, "i", '-', cond},
+    {"sprsetvisible", fnSet<Base, &Base::visible>, "i", '-', cond},
+    {"sprsetangle", fnSet<Base, &Base::angle>, "r", '-', cond},
+    {"sprsetcolor", fnSetColourVec, "R", '-', cond},
+    {"sprsetcolor", fnSetColourRgb, "rrr", '-', cond},
+    {"sprsetcolor", fnSetColourRgba, "rrrr", '-', cond},
+    {"sprsetalpha", fnSetAlpha, "r", '-', cond},
+    {"sprsetparallax", fnSet<Base, &Base::parallax>, "i", '-', cond},
+    {"sprsetsolid", fnSet<Base, &Base::solid>, "i", '-', cond},
+    {"sprsetscroll", fnSet<Base, &Base::scroll>, "i", '-', cond},
+    {"sprsetpersistent", fnSet<Base, &Base::persistent, noRedraw>, "i", '-', none},
+    {"resizespritearea", fnResizeArea, "rr", '-', cond},
+    {"spriteareawidth", fnEngineGet<&OpenGLSpriteEngine::areaWidth>, "", 'r', none},
+    {"spriteareaheight", fnEngineGet<&OpenGLSpriteEngine::areaHeight>, "", 'r', none},
+};
+
+const Getter properties[] = {
+    getter<Sprite, &Sprite::frame>("sprframe"),
+    getter<Base, &Base::x>("sprx"),
+    getter<Base, &Base::y>("spry"),
+    getter<Base, position>("sprpos"),
+    getter<Base, &Base::zOrder>("sprzorder"),
+    getter<Base, &Base::xSize>("sprxsize"),
+    getter<Base, &Base::ySize>("sprysize"),
+    getter<Base, &Base::scale>("sprscale"),
+    getter<Base, &Base::xCentre>("sprxcentre"),
+    getter<Base, &Base::yCentre>("sprycentre"),
+    getter<Base, &Base::xFlip>("sprxflip"),
+    getter<Base, &Base::yFlip>("spryflip"),
+    getter<Base, &Base::visible>("sprvisible"),
+    getter<Base, &Base::angle>("sprangle"),
+    getter<Base, &Base::colour>("sprcolor"),
+    getter<Base, alpha>("spralpha"),
+    getter<Base, &Base::parallax>("sprparallax"),
+    getter<Base, &Base::solid>("sprsolid"),
+    getter<Sprite, left>("sprleft"),
+    getter<Sprite, right>("sprright"),
+    getter<Sprite, top>("sprtop"),
+    getter<Sprite, bottom>("sprbottom"),
+    getter<Base, &Base::xVel, Sprite>("sprxvel"),
+    getter<Base, &Base::yVel, Sprite>("spryvel"),
+    getter<Base, velocity, Sprite>("sprvel"),
+    getter<Base, &Base::spin, Sprite>("sprspin"),
+    getter<Sprite, &Sprite::animSpeed>("spranimspeed"),
+    getter<Sprite, &Sprite::animLoop>("spranimloop"),
+    getter<Sprite, animationDone>("spranimdone"),
+    getter<Base, &Base::scroll>("sprscroll"),
+    getter<Base, &Base::persistent>("sprpersistent"),
+};
+
+const Function moving[] = {
+    {"sprsetxvel", fnSet<Base, &Base::xVel, noRedraw>, "r", '-', none},
+    {"sprsetyvel", fnSet<Base, &Base::yVel, noRedraw>, "r", '-', none},
+    {"sprsetvel", fnSetVelocityVec, "R", '-', none},
+    {"sprsetvel", fnSetVelocity, "rr", '-', none},
+    {"sprsetspin", fnSet<Base, &Base::spin, noRedraw>, "r", '-', none},
+    {"sprsetanimspeed", fnSet<Sprite, &Sprite::animSpeed, noRedraw>, "r", '-', none},
+    {"sprsetanimloop", fnSet<Sprite, &Sprite::animLoop, noRedraw>, "i", '-', none},
+    {"animatesprites", fnAnimate, "", '-', cond},
+    {"animatesprites", fnAnimateBy, "r", '-', cond},
+    {"animatespriteframes", fnAnimateFrames, "", '-', cond},
+    {"animatespriteframes", fnAnimateFramesBy, "r", '-', cond},
+    {"copysprite", fnCopy, "i", '-', cond},
+};
+
+const Getter types[] = {
+    getter<Base, &Base::type>("sprtype"),
+    getter<Tilemap, &Base::flipWidth>("sprxtiles"),
+    getter<Tilemap, &Base::flipHeight>("sprytiles"),
+};
+
+const Function tiling[] = {
+    {"sprsettiles", fnSetTiles, "T", '-', cond},
+    {"sprsetxrepeat", fnSet<Tilemap, &Tilemap::xRepeat>, "i", '-', cond},
+    {"sprsetyrepeat", fnSet<Tilemap, &Tilemap::yRepeat>, "i", '-', cond},
+};
+
+const Getter repeats[] = {
+    getter<Tilemap, &Tilemap::xRepeat>("sprxrepeat"),
+    getter<Tilemap, &Tilemap::yRepeat>("spryrepeat"),
+};
+
+const Function viewing[] = {
+    {"sprcamerasetx", fnEngineSet<&OpenGLSpriteEngine::cameraX>, "r", '-', cond},
+    {"sprcamerasety", fnEngineSet<&OpenGLSpriteEngine::cameraY>, "r", '-', cond},
+    {"sprcamerasetz", fnEngineSet<&OpenGLSpriteEngine::cameraZ>, "r", '-', cond},
+    {"sprcamerasetpos", fnCameraSetPosition, "rr", '-', cond},
+    {"sprcamerasetpos", fnCameraSetPositionVec, "R", '-', cond},
+    {"sprcamerasetangle", fnEngineSet<&OpenGLSpriteEngine::cameraAngle>, "r", '-', cond},
+    {"sprcamerax", fnEngineGet<&OpenGLSpriteEngine::cameraX>, "", 'r', none},
+    {"sprcameray", fnEngineGet<&OpenGLSpriteEngine::cameraY>, "", 'r', none},
+    {"sprcameraz", fnEngineGet<&OpenGLSpriteEngine::cameraZ>, "", 'r', none},
+    {"sprcamerapos", fnCameraPosition, "", 'R', none},
+    {"sprcameraangle", fnEngineGet<&OpenGLSpriteEngine::cameraAngle>, "", 'r', none},
+    {"sprcamerafov", fnEngineGet<&OpenGLSpriteEngine::fieldOfView>, "", 'r', none},
+    {"sprcamerasetfov", fnEngineSet<&OpenGLSpriteEngine::fieldOfView>, "r", '-', cond},
+    {"clearsprites", fnClear, "", '-', cond},
+    {"spritecount", fnCount, "", 'i', none},
+};
+
+void registerOne(IDLL_Vornic_FunctionRegistry& r, const char* name, DLLFunction fn,
+                 const char* params, char result, bool conditional) {
+    if (result == '-')
+        r.registerVoidFunction(name, fn);
+    else
+        r.registerFunction(name, fn, result == 'i' ? DLL_BASIC_INT : DLL_BASIC_REAL);
+    if (result == 'R') r.setReturnArrayDims(1);
+    for (const char* p = params; *p; ++p) {
+        switch (*p) {
+        case 'i': r.addParam(DLL_BASIC_INT); break;
+        case 'r': r.addParam(DLL_BASIC_REAL); break;
+        case 'I': r.addArrayParam(DLL_BASIC_INT, 1); break;
+        case 'R': r.addArrayParam(DLL_BASIC_REAL, 1); break;
+        case 'T': r.addArrayParam(DLL_BASIC_INT, 2); break;
+        }
+    }
+    if (conditional) r.setConditionalTimeshare();
+}
+
+template <size_t n>
+void registerFunctions(IDLL_Vornic_FunctionRegistry& r, const Function (&table)[n]) {
+    for (const Function& f : table) registerOne(r, f.name, f.fn, f.params, f.result, f.conditional);
+}
+
+template <size_t n>
+void registerGetters(IDLL_Vornic_FunctionRegistry& r, const Getter (&table)[n]) {
+    for (const Getter& g : table) registerOne(r, g.name, g.bound, "", g.result, none);
+    for (const Getter& g : table) registerOne(r, g.name, g.byHandle, "i", g.result, none);
+}
+
+}  // namespace
+
+bool SpriteLibrary::load(IDLL_Vornic_FunctionRegistry& r, bool /*flag*/) {
+    r.registerIntConstant("spr_invalid", SPR_INVALID);
+    r.registerIntConstant("spr_sprite", SPR_SPRITE);
+    r.registerIntConstant("spr_tilemap", SPR_TILEMAP);
+    // The order fixes each function's index in compiled code.
+    registerFunctions(r, creating);
+    registerGetters(r, properties);
+    registerFunctions(r, moving);
+    registerGetters(r, types);
+    registerFunctions(r, tiling);
+    registerGetters(r, repeats);
+    registerFunctions(r, viewing);
+    return true;
+}
