@@ -36,6 +36,7 @@
 #include "libraries/mobilemisclibrary/mobilemisclibrary.h"
 #include "libraries/mobiletouchlibrary/mobiletouchlibrarywindows.h"
 #include "libraries/platforminfolibrary/platforminfolibrary.h"
+#include "libraries/spritelibrary/spritelibrary.h"
 #include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "libraries/textiolibrary/textiolibrary.h"
 #include "libraries/triglibrary/triglibrary.h"
@@ -132,6 +133,7 @@ std::string libraryAt(PluginManager& plugins, size_t index) {
     if (dynamic_cast<StandardLibraryWindows*>(plugin)) return "StandardLibraryWindows";
     if (dynamic_cast<TrigLibrary*>(plugin)) return "TrigLibrary";
     if (dynamic_cast<TextIOLibrary*>(plugin)) return "TextIOLibrary";
+    if (dynamic_cast<SpriteLibrary*>(plugin)) return "SpriteLibrary";
     if (dynamic_cast<PlatformInfoLibrary*>(plugin)) return "PlatformInfoLibrary";
     if (dynamic_cast<MobileMiscLibrary*>(plugin)) return "MobileMiscLibrary";
     if (dynamic_cast<MobileTouchLibraryWindows*>(plugin)) return "MobileTouchLibraryWindows";

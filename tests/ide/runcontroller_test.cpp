@@ -62,6 +62,20 @@ TEST_F(RunControllerTest, AProgramRunsToItsEndAndLeavesTheWindowOpen) {
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
+TEST_F(RunControllerTest, SpritesReachTheWindowAndTheNextRunStartsWithoutThem) {
+    // The character set as a sprite over the middle quarter of the 640 by 480 sprite area.
+    run("language vornic\ndim s\ns = newsprite(1)\nsprsetpos(320, 240)\nsprsetsize(320, 240)\n");
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    int w = access->display().width(), h = access->display().height();
+    EXPECT_TRUE(shownFrameHasLitPixels(outputWindow(), w / 4, h / 4, w / 2, h / 2));
+    EXPECT_FALSE(shownFrameHasLitPixels(outputWindow(), 0, 0, w / 4 - 1, h / 4 - 1));
+
+    run("language vornic\nprintr spritecount()\n");
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    EXPECT_EQ(row(0), "0");
+    EXPECT_FALSE(shownFrameHasLitPixels(outputWindow(), w / 4, h / 4, w / 2, h / 2));
+}
+
 TEST_F(RunControllerTest, ARunTimeErrorShowsItsTextAtTheFailingLineAlsoInAnIncludeTab) {
     run("language vornic\ndim a(3)\nprintr \"before\"\na(10) = 1\nprintr \"after\"\n");
     ASSERT_TRUE(waitFor([&] { return access->runState() == stopped; }));
