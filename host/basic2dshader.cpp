@@ -147,6 +147,24 @@ void Basic2DShader::endDrawing() {
     glDisable(GL_BLEND);
 }
 
+void Basic2DShader::createVertexBuffers(unsigned int& position, unsigned int& texCoord,
+                                        unsigned int& colour) {
+    freeVertexBuffers(position, texCoord, colour);
+    glGenBuffers(1, &position);
+    glGenBuffers(1, &texCoord);
+    glGenBuffers(1, &colour);
+}
+
+void Basic2DShader::freeVertexBuffers(unsigned int& position, unsigned int& texCoord,
+                                      unsigned int& colour) {
+    for (unsigned int* buffer : {&position, &texCoord, &colour}) {
+        if (*buffer != 0) {
+            glDeleteBuffers(1, buffer);
+            *buffer = 0;
+        }
+    }
+}
+
 void Basic2DShader::uploadAttribute(unsigned int buffer, int location, int components,
                                     const float* data, size_t count) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);

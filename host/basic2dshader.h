@@ -40,6 +40,12 @@ public:
     // blending. endDrawing turns the attributes, the program, the texture and blending off.
     void beginDrawing();
     void endDrawing();
+    // The three vertex buffers a 2D layer draws from, in the current context: create deletes
+    // the ones that exist and makes new ones, free deletes them and sets their names to 0.
+    static void createVertexBuffers(unsigned int& position, unsigned int& texCoord,
+                                    unsigned int& colour);
+    static void freeVertexBuffers(unsigned int& position, unsigned int& texCoord,
+                                  unsigned int& colour);
     // Replaces the buffer's contents with count floats and points the attribute at them,
     // components floats a vertex.
     static void uploadAttribute(unsigned int buffer, int location, int components,

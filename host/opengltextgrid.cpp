@@ -36,19 +36,11 @@ OpenGLTextGrid::~OpenGLTextGrid() {
 // GL buffers
 
 void OpenGLTextGrid::createBuffers() {
-    freeBuffers();
-    glGenBuffers(1, &positionBuffer);
-    glGenBuffers(1, &texCoordBuffer);
-    glGenBuffers(1, &colourBuffer);
+    Basic2DShader::createVertexBuffers(positionBuffer, texCoordBuffer, colourBuffer);
 }
 
 void OpenGLTextGrid::freeBuffers() {
-    for (unsigned int* buffer : {&positionBuffer, &texCoordBuffer, &colourBuffer}) {
-        if (*buffer != 0) {
-            glDeleteBuffers(1, buffer);
-            *buffer = 0;
-        }
-    }
+    Basic2DShader::freeVertexBuffers(positionBuffer, texCoordBuffer, colourBuffer);
 }
 
 // ---------------------------------------------------------------------------------------------

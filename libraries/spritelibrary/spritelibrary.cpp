@@ -190,37 +190,23 @@ void fnSetAlpha(Runtime& rt) {
     }
 }
 
-void fnSetPosition(Runtime& rt) {
+// Two REAL fields from two numbers, or from the first two elements of an array.
+template <auto first, auto second, Redraw after = redraws>
+void fnSetPair(Runtime& rt) {
     if (Base* o = bound()) {
-        o->x = rt.getRealParam(2);
-        o->y = rt.getRealParam(1);
-        redraw();
+        o->*first = rt.getRealParam(2);
+        o->*second = rt.getRealParam(1);
+        if (after) redraw();
     }
 }
 
-void fnSetPositionVec(Runtime& rt) {
+template <auto first, auto second, Redraw after = redraws>
+void fnSetPairFromArray(Runtime& rt) {
     if (Base* o = bound()) {
         std::array<float, 2> v = readReals<2>(rt, 1);
-        o->x = v[0];
-        o->y = v[1];
-        redraw();
-    }
-}
-
-void fnSetSize(Runtime& rt) {
-    if (Base* o = bound()) {
-        o->xSize = rt.getRealParam(2);
-        o->ySize = rt.getRealParam(1);
-        redraw();
-    }
-}
-
-void fnSetSizeVec(Runtime& rt) {
-    if (Base* o = bound()) {
-        std::array<float, 2> v = readReals<2>(rt, 1);
-        o->xSize = v[0];
-        o->ySize = v[1];
-        redraw();
+        o->*first = v[0];
+        o->*second = v[1];
+        if (after) redraw();
     }
 }
 
@@ -244,23 +230,6 @@ void fnSetColourRgb(Runtime& rt) {
 void fnSetColourRgba(Runtime& rt) {
     if (Base* o = bound()) {
         o->colour = {rt.getRealParam(4), rt.getRealParam(3), rt.getRealParam(2), rt.getRealParam(1)};
-        redraw();
-    }
-}
-
-// Kept as programs know them: the array form does not redraw, the two-number form does.
-void fnSetVelocityVec(Runtime& rt) {
-    if (Base* o = bound()) {
-        std::array<float, 2> v = readReals<2>(rt, 1);
-        o->xVel = v[0];
-        o->yVel = v[1];
-    }
-}
-
-void fnSetVelocity(Runtime& rt) {
-    if (Base* o = bound()) {
-        o->xVel = rt.getRealParam(2);
-        o->yVel = rt.getRealParam(1);
         redraw();
     }
 }
@@ -467,12 +436,12 @@ const Function creating[] = {
     {"sprsetx", fnSet<Base, &Base::x>, "r", '-', cond},
     {"sprsety", fnSet<Base, &Base::y>, "r", '-', cond},
     {"sprsetzorder", fnSetZOrder, "r", '-', cond},
-    {"sprsetpos", fnSetPositionVec, "R", '-', cond},
-    {"sprsetpos", fnSetPosition, "rr", '-', cond},
+    {"sprsetpos", fnSetPairFromArray<&Base::x, &Base::y>, "R", '-', cond},
+    {"sprsetpos", fnSetPair<&Base::x, &Base::y>, "rr", '-', cond},
     {"sprsetxsize", fnSet<Base, &Base::xSize>, "r", '-', cond},
     {"sprsetysize", fnSet<Base, &Base::ySize>, "r", '-', cond},
-    {"sprsetsize", fnSetSizeVec, "R", '-', cond},
-    {"sprsetsize", fnSetSize, "rr", '-', cond},
+    {"sprsetsize", fnSetPairFromArray<&Base::xSize, &Base::ySize>, "R", '-', cond},
+    {"sprsetsize", fnSetPair<&Base::xSize, &Base::ySize>, "rr", '-', cond},
     {"sprsetscale", fnSet<Base, &Base::scale>, "r", '-', cond},
     {"sprsetxcentre", fnSet<Base, &Base::xCentre>, "r", '-', cond},
     {"sprsetycentre", fnSet<Base, &Base::yCentre>, "r", '-', cond},
@@ -530,8 +499,9 @@ const Getter properties[] = {
 const Function moving[] = {
     {"sprsetxvel", fnSet<Base, &Base::xVel, noRedraw>, "r", '-', none},
     {"sprsetyvel", fnSet<Base, &Base::yVel, noRedraw>, "r", '-', none},
-    {"sprsetvel", fnSetVelocityVec, "R", '-', none},
-    {"sprsetvel", fnSetVelocity, "rr", '-', none},
+    // Kept as programs know them: the array form does not redraw, the two-number form does.
+    {"sprsetvel", fnSetPairFromArray<&Base::xVel, &Base::yVel, noRedraw>, "R", '-', none},
+    {"sprsetvel", fnSetPair<&Base::xVel, &Base::yVel>, "rr", '-', none},
     {"sprsetspin", fnSet<Base, &Base::spin, noRedraw>, "r", '-', none},
     {"sprsetanimspeed", fnSet<Sprite, &Sprite::animSpeed, noRedraw>, "r", '-', none},
     {"sprsetanimloop", fnSet<Sprite, &Sprite::animLoop, noRedraw>, "i", '-', none},
