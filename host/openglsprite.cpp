@@ -1,8 +1,6 @@
 // Sprite frames: their animation, wrapping and clamping, and the sprite's one quad.
 #include "host/openglsprite.h"
 
-#include <cmath>
-
 void OpenGLSprite::copyFrom(const OpenGLSpriteBase& source) {
     OpenGLSpriteBase::copyFrom(source);
     if (auto* sprite = dynamic_cast<const OpenGLSprite*>(&source)) {

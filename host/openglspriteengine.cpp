@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr float degrees = float(M_PI / 180);
-
 glm::mat4 translation(float x, float y) {
     return glm::translate(glm::mat4(1.0f), glm::vec3(x, y, 0));
 }
@@ -27,7 +25,7 @@ glm::mat4 scaling(float x, float y) {
 }
 
 glm::mat4 rotation(float angleDegrees) {
-    return glm::rotate(glm::mat4(1.0f), angleDegrees * degrees, glm::vec3(0, 0, 1));
+    return glm::rotate(glm::mat4(1.0f), glm::radians(angleDegrees), glm::vec3(0, 0, 1));
 }
 
 }  // namespace
@@ -76,7 +74,7 @@ OpenGLSpriteEngine::View OpenGLSpriteEngine::view() const {
     if (cameraAngle != 0)
         v.camera = rotation(-cameraAngle) * v.camera;
     v.projection = scaling(2 / areaWidth, -2 / areaHeight);
-    v.distance = areaHeight / (2 * std::tan(fieldOfView * float(M_PI / 360)));
+    v.distance = areaHeight / (2 * std::tan(glm::radians(fieldOfView) / 2));
     return v;
 }
 

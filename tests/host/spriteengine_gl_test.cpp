@@ -161,7 +161,9 @@ TEST_F(SpriteEngineTest, AlphaBlendsAndSolidIgnoresTheTexturesAlpha) {
     hidden.colour[3] = 0;
     OpenGLSprite& invisible = add(500, 100, whiteTexture);
     invisible.visible = false;
+    lookup->lookups = 0;
     engine->render(DRAW_SPRITES_BEHIND);
+    EXPECT_EQ(lookup->lookups, 3) << "neither the invisible one nor the one of alpha 0";
     // Half over opaque black; the frame's own alpha is blended as well.
     EXPECT_TRUE(colourNear(at(100, 100), {128, 0, 0, 191}, 3));
     EXPECT_TRUE(colourNear(at(200, 100), red));
