@@ -65,7 +65,8 @@ OpenGLTilemap::CellRange OpenGLTilemap::visibleCells(const glm::mat4& transform)
         range.y0 = std::max<int64_t>(range.y0, 0);
         range.y1 = std::min<int64_t>(range.y1, tilesY);
     }
-    if (range.empty() || double(range.x1 - range.x0) * double(range.y1 - range.y0) > maxVisibleCells)
+    double cells = double(range.x1 - range.x0) * double(range.y1 - range.y0);
+    if (range.empty() || cells > maxVisibleCells)
         return {};
     return range;
 }

@@ -2,6 +2,8 @@
 // functions on sprites, tile maps, the sprite area and the camera.
 #include "libraries/spritelibrary/spritelibrary.h"
 
+#include "libraries/functiontable.h"
+
 #include "host/openglsprite.h"
 #include "host/openglspriteengine.h"
 #include "host/opengltilemap.h"
@@ -40,8 +42,11 @@ bool SpriteLibrary::start() {
 
 int SpriteLibrary::create(SpriteType type) {
     if (liveCount >= maxLiveObjects) return 0;
-    OpenGLSpriteBase* object = type == SPR_TILEMAP ? static_cast<OpenGLSpriteBase*>(new OpenGLTilemap)
-                                                   : new OpenGLSprite;
+    OpenGLSpriteBase* object;
+    if (type == SPR_TILEMAP)
+        object = new OpenGLTilemap;
+    else
+        object = new OpenGLSprite;
     ++liveCount;
     object->insertIntoList(&spriteEngine->spriteList);
     int handle = sprites.alloc();
@@ -121,12 +126,6 @@ void setResult(Runtime& rt, const std::array<float, n>& values) {
     rt.setRealArrayResult(values.data(), 1, int(n));
 }
 
-template <typename T>
-constexpr char resultCode() {
-    if constexpr (std::is_same_v<T, float>) return 'r';
-    else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int>) return 'i';
-    else return 'R';
-}
 
 // ---- getters, by field, member function or plain function of the object ----
 
@@ -229,7 +228,8 @@ void fnSetColourRgb(Runtime& rt) {
 
 void fnSetColourRgba(Runtime& rt) {
     if (Base* o = bound()) {
-        o->colour = {rt.getRealParam(4), rt.getRealParam(3), rt.getRealParam(2), rt.getRealParam(1)};
+        o->colour = {rt.getRealParam(4), rt.getRealParam(3), rt.getRealParam(2),
+                     rt.getRealParam(1)};
         redraw();
     }
 }
@@ -271,12 +271,14 @@ void fnAddTextures(Runtime& rt) {
 void fnSetTiles(Runtime& rt) {
     Tilemap* map = bound<Tilemap>();
     if (!map) return;
-    int columns = std::max(rt.getArrayDimension(1, 0), 0), rows = std::max(rt.getArrayDimension(1, 1), 0);
+    int columns = std::max(rt.getArrayDimension(1, 0), 0);
+    int rows = std::max(rt.getArrayDimension(1, 1), 0);
     std::vector<int> byColumn(size_t(columns) * size_t(rows));
     if (!byColumn.empty()) rt.getIntArrayParam(1, byColumn.data(), 2, columns, rows);
     std::vector<int> byRow(byColumn.size());
     for (size_t x = 0; x < size_t(columns); ++x)
-        for (size_t y = 0; y < size_t(rows); ++y) byRow[x + size_t(columns) * y] = byColumn[x * size_t(rows) + y];
+        for (size_t y = 0; y < size_t(rows); ++y)
+            byRow[x + size_t(columns) * y] = byColumn[x * size_t(rows) + y];
     map->setTiles(columns, rows, std::move(byRow));
     redraw();
 }
@@ -389,77 +391,72 @@ void fnCameraSetPositionVec(Runtime& rt) {
     redraw();
 }
 
-void fnCameraPosition(Runtime& rt) { setResult(rt, std::array<float, 2>{engine().cameraX, engine().cameraY}); }
+void fnCameraPosition(Runtime& rt) {
+    setResult(rt, std::array<float, 2>{engine().cameraX, engine().cameraY});
+}
 
 // ---- the registration table ----
-
-// Parameters, left to right: i INT, r REAL, I a 1-D INT array, R a 1-D REAL array, T a 2-D INT
-// array. Results: - none, i INT, r REAL, R a 1-D REAL array.
-struct Function {
-    const char* name;
-    DLLFunction fn;
-    const char* params;
-    char result;
-    bool conditional;   // ends the time slice when the call presented a frame
-};
 
 // A property read from the bound object and, registered again after all of them, by handle.
 struct Getter {
     const char* name;
-    char result;
+    int result, resultDims;
     DLLFunction bound, byHandle;
 };
 
 // The handle form asks HandleObj, which for the velocities and spin is a sprite only.
 template <typename Obj, auto read, typename HandleObj = Obj>
 Getter getter(const char* name) {
-    return {name, resultCode<ReadValue<Obj, read>>(), fnGet<Obj, read, Of::Bound>,
-            fnGet<HandleObj, read, Of::Handle>};
+    // Truth values and integers are INT; a REAL, or an array of them, is REAL.
+    using Value = ReadValue<Obj, read>;
+    bool integer = std::is_same_v<Value, bool> || std::is_same_v<Value, int>;
+    return {name, integer ? DLL_BASIC_INT : DLL_BASIC_REAL, std::is_arithmetic_v<Value> ? 0 : 1,
+            fnGet<Obj, read, Of::Bound>, fnGet<HandleObj, read, Of::Handle>};
 }
 
-constexpr bool cond = true, none = false;
+constexpr int none = FN_NO_RESULT, cond = FN_CONDITIONAL_TIMESHARE, real = DLL_BASIC_REAL;
 
-const Function creating[] = {
-    {"newsprite", fnNew<SPR_SPRITE>, "", 'i', cond},
-    {"newsprite", fnNewWithTexture<SPR_SPRITE>, "i", 'i', cond},
-    {"newsprite", fnNewWithTextures<SPR_SPRITE>, "I", 'i', cond},
-    {"newtilemap", fnNew<SPR_TILEMAP>, "", 'i', cond},
-    {"newtilemap", fnNewWithTexture<SPR_TILEMAP>, "i", 'i', cond},
-    {"newtilemap", fnNewWithTextures<SPR_TILEMAP>, "I", 'i', cond},
-    {"deletesprite", fnDelete, "i", '-', cond},
-    {"bindsprite", fnBind, "i", '-', none},
-    {"sprsettexture", fnSetTexture, "i", '-', cond},
-    {"sprsettextures", fnSetTextures, "I", '-', cond},
-    {"spraddtexture", fnAddTexture, "i", '-', cond},
-    {"spraddtextures", fnAddTextures, "I", '-', cond},
-    {"sprsetframe", fnSetFrame, "r", '-', cond},
-    {"sprsetx", fnSet<Base, &Base::x>, "r", '-', cond},
-    {"sprsety", fnSet<Base, &Base::y>, "r", '-', cond},
-    {"sprsetzorder", fnSetZOrder, "r", '-', cond},
-    {"sprsetpos", fnSetPairFromArray<&Base::x, &Base::y>, "R", '-', cond},
-    {"sprsetpos", fnSetPair<&Base::x, &Base::y>, "rr", '-', cond},
-    {"sprsetxsize", fnSet<Base, &Base::xSize>, "r", '-', cond},
-    {"sprsetysize", fnSet<Base, &Base::ySize>, "r", '-', cond},
-    {"sprsetsize", fnSetPairFromArray<&Base::xSize, &Base::ySize>, "R", '-', cond},
-    {"sprsetsize", fnSetPair<&Base::xSize, &Base::ySize>, "rr", '-', cond},
-    {"sprsetscale", fnSet<Base, &Base::scale>, "r", '-', cond},
-    {"sprsetxcentre", fnSet<Base, &Base::xCentre>, "r", '-', cond},
-    {"sprsetycentre", fnSet<Base, &Base::yCentre>, "r", '-', cond},
-    {"sprsetxflip", fnSet<Base, &Base::xFlip>, "i", '-', cond},
-    {"sprsetyflip", fnSet<Base, &Base::yFlip>, "i", '-', cond},
-    {"sprsetvisible", fnSet<Base, &Base::visible>, "i", '-', cond},
-    {"sprsetangle", fnSet<Base, &Base::angle>, "r", '-', cond},
-    {"sprsetcolor", fnSetColourVec, "R", '-', cond},
-    {"sprsetcolor", fnSetColourRgb, "rrr", '-', cond},
-    {"sprsetcolor", fnSetColourRgba, "rrrr", '-', cond},
-    {"sprsetalpha", fnSetAlpha, "r", '-', cond},
-    {"sprsetparallax", fnSet<Base, &Base::parallax>, "i", '-', cond},
-    {"sprsetsolid", fnSet<Base, &Base::solid>, "i", '-', cond},
-    {"sprsetscroll", fnSet<Base, &Base::scroll>, "i", '-', cond},
-    {"sprsetpersistent", fnSet<Base, &Base::persistent, noRedraw>, "i", '-', none},
-    {"resizespritearea", fnResizeArea, "rr", '-', cond},
-    {"spriteareawidth", fnEngineGet<&OpenGLSpriteEngine::areaWidth>, "", 'r', none},
-    {"spriteareaheight", fnEngineGet<&OpenGLSpriteEngine::areaHeight>, "", 'r', none},
+const FunctionRow creating[] = {
+    {"newsprite", fnNew<SPR_SPRITE>, DLL_BASIC_INT, "", cond},
+    {"newsprite", fnNewWithTexture<SPR_SPRITE>, DLL_BASIC_INT, "i", cond},
+    {"newsprite", fnNewWithTextures<SPR_SPRITE>, DLL_BASIC_INT, "i1", cond},
+    {"newtilemap", fnNew<SPR_TILEMAP>, DLL_BASIC_INT, "", cond},
+    {"newtilemap", fnNewWithTexture<SPR_TILEMAP>, DLL_BASIC_INT, "i", cond},
+    {"newtilemap", fnNewWithTextures<SPR_TILEMAP>, DLL_BASIC_INT, "i1", cond},
+    {"deletesprite", fnDelete, none, "i", cond},
+    {"bindsprite", fnBind, none, "i", FN_NO_FLAGS},
+    {"sprsettexture", fnSetTexture, none, "i", cond},
+    {"sprsettextures", fnSetTextures, none, "i1", cond},
+    {"spraddtexture", fnAddTexture, none, "i", cond},
+    {"spraddtextures", fnAddTextures, none, "i1", cond},
+    {"sprsetframe", fnSetFrame, none, "r", cond},
+    {"sprsetx", fnSet<Base, &Base::x>, none, "r", cond},
+    {"sprsety", fnSet<Base, &Base::y>, none, "r", cond},
+    {"sprsetzorder", fnSetZOrder, none, "r", cond},
+    {"sprsetpos", fnSetPairFromArray<&Base::x, &Base::y>, none, "r1", cond},
+    {"sprsetpos", fnSetPair<&Base::x, &Base::y>, none, "rr", cond},
+    {"sprsetxsize", fnSet<Base, &Base::xSize>, none, "r", cond},
+    {"sprsetysize", fnSet<Base, &Base::ySize>, none, "r", cond},
+    {"sprsetsize", fnSetPairFromArray<&Base::xSize, &Base::ySize>, none, "r1", cond},
+    {"sprsetsize", fnSetPair<&Base::xSize, &Base::ySize>, none, "rr", cond},
+    {"sprsetscale", fnSet<Base, &Base::scale>, none, "r", cond},
+    {"sprsetxcentre", fnSet<Base, &Base::xCentre>, none, "r", cond},
+    {"sprsetycentre", fnSet<Base, &Base::yCentre>, none, "r", cond},
+    {"sprsetxflip", fnSet<Base, &Base::xFlip>, none, "i", cond},
+    {"sprsetyflip", fnSet<Base, &Base::yFlip>, none, "i", cond},
+    {"sprsetvisible", fnSet<Base, &Base::visible>, none, "i", cond},
+    {"sprsetangle", fnSet<Base, &Base::angle>, none, "r", cond},
+    {"sprsetcolor", fnSetColourVec, none, "r1", cond},
+    {"sprsetcolor", fnSetColourRgb, none, "rrr", cond},
+    {"sprsetcolor", fnSetColourRgba, none, "rrrr", cond},
+    {"sprsetalpha", fnSetAlpha, none, "r", cond},
+    {"sprsetparallax", fnSet<Base, &Base::parallax>, none, "i", cond},
+    {"sprsetsolid", fnSet<Base, &Base::solid>, none, "i", cond},
+    {"sprsetscroll", fnSet<Base, &Base::scroll>, none, "i", cond},
+    {"sprsetpersistent", fnSet<Base, &Base::persistent, noRedraw>, none, "i", FN_NO_FLAGS},
+    {"resizespritearea", fnResizeArea, none, "rr", cond},
+    {"spriteareawidth", fnEngineGet<&OpenGLSpriteEngine::areaWidth>, real, "", FN_NO_FLAGS},
+    {"spriteareaheight", fnEngineGet<&OpenGLSpriteEngine::areaHeight>, real, "", FN_NO_FLAGS},
 };
 
 const Getter properties[] = {
@@ -496,20 +493,20 @@ const Getter properties[] = {
     getter<Base, &Base::persistent>("sprpersistent"),
 };
 
-const Function moving[] = {
-    {"sprsetxvel", fnSet<Base, &Base::xVel, noRedraw>, "r", '-', none},
-    {"sprsetyvel", fnSet<Base, &Base::yVel, noRedraw>, "r", '-', none},
+const FunctionRow moving[] = {
+    {"sprsetxvel", fnSet<Base, &Base::xVel, noRedraw>, none, "r", FN_NO_FLAGS},
+    {"sprsetyvel", fnSet<Base, &Base::yVel, noRedraw>, none, "r", FN_NO_FLAGS},
     // Kept as programs know them: the array form does not redraw, the two-number form does.
-    {"sprsetvel", fnSetPairFromArray<&Base::xVel, &Base::yVel, noRedraw>, "R", '-', none},
-    {"sprsetvel", fnSetPair<&Base::xVel, &Base::yVel>, "rr", '-', none},
-    {"sprsetspin", fnSet<Base, &Base::spin, noRedraw>, "r", '-', none},
-    {"sprsetanimspeed", fnSet<Sprite, &Sprite::animSpeed, noRedraw>, "r", '-', none},
-    {"sprsetanimloop", fnSet<Sprite, &Sprite::animLoop, noRedraw>, "i", '-', none},
-    {"animatesprites", fnAnimate, "", '-', cond},
-    {"animatesprites", fnAnimateBy, "r", '-', cond},
-    {"animatespriteframes", fnAnimateFrames, "", '-', cond},
-    {"animatespriteframes", fnAnimateFramesBy, "r", '-', cond},
-    {"copysprite", fnCopy, "i", '-', cond},
+    {"sprsetvel", fnSetPairFromArray<&Base::xVel, &Base::yVel, noRedraw>, none, "r1", FN_NO_FLAGS},
+    {"sprsetvel", fnSetPair<&Base::xVel, &Base::yVel>, none, "rr", FN_NO_FLAGS},
+    {"sprsetspin", fnSet<Base, &Base::spin, noRedraw>, none, "r", FN_NO_FLAGS},
+    {"sprsetanimspeed", fnSet<Sprite, &Sprite::animSpeed, noRedraw>, none, "r", FN_NO_FLAGS},
+    {"sprsetanimloop", fnSet<Sprite, &Sprite::animLoop, noRedraw>, none, "i", FN_NO_FLAGS},
+    {"animatesprites", fnAnimate, none, "", cond},
+    {"animatesprites", fnAnimateBy, none, "r", cond},
+    {"animatespriteframes", fnAnimateFrames, none, "", cond},
+    {"animatespriteframes", fnAnimateFramesBy, none, "r", cond},
+    {"copysprite", fnCopy, none, "i", cond},
 };
 
 const Getter types[] = {
@@ -518,10 +515,10 @@ const Getter types[] = {
     getter<Tilemap, &Base::flipHeight>("sprytiles"),
 };
 
-const Function tiling[] = {
-    {"sprsettiles", fnSetTiles, "T", '-', cond},
-    {"sprsetxrepeat", fnSet<Tilemap, &Tilemap::xRepeat>, "i", '-', cond},
-    {"sprsetyrepeat", fnSet<Tilemap, &Tilemap::yRepeat>, "i", '-', cond},
+const FunctionRow tiling[] = {
+    {"sprsettiles", fnSetTiles, none, "i2", cond},
+    {"sprsetxrepeat", fnSet<Tilemap, &Tilemap::xRepeat>, none, "i", cond},
+    {"sprsetyrepeat", fnSet<Tilemap, &Tilemap::yRepeat>, none, "i", cond},
 };
 
 const Getter repeats[] = {
@@ -529,52 +526,32 @@ const Getter repeats[] = {
     getter<Tilemap, &Tilemap::yRepeat>("spryrepeat"),
 };
 
-const Function viewing[] = {
-    {"sprcamerasetx", fnEngineSet<&OpenGLSpriteEngine::cameraX>, "r", '-', cond},
-    {"sprcamerasety", fnEngineSet<&OpenGLSpriteEngine::cameraY>, "r", '-', cond},
-    {"sprcamerasetz", fnEngineSet<&OpenGLSpriteEngine::cameraZ>, "r", '-', cond},
-    {"sprcamerasetpos", fnCameraSetPosition, "rr", '-', cond},
-    {"sprcamerasetpos", fnCameraSetPositionVec, "R", '-', cond},
-    {"sprcamerasetangle", fnEngineSet<&OpenGLSpriteEngine::cameraAngle>, "r", '-', cond},
-    {"sprcamerax", fnEngineGet<&OpenGLSpriteEngine::cameraX>, "", 'r', none},
-    {"sprcameray", fnEngineGet<&OpenGLSpriteEngine::cameraY>, "", 'r', none},
-    {"sprcameraz", fnEngineGet<&OpenGLSpriteEngine::cameraZ>, "", 'r', none},
-    {"sprcamerapos", fnCameraPosition, "", 'R', none},
-    {"sprcameraangle", fnEngineGet<&OpenGLSpriteEngine::cameraAngle>, "", 'r', none},
-    {"sprcamerafov", fnEngineGet<&OpenGLSpriteEngine::fieldOfView>, "", 'r', none},
-    {"sprcamerasetfov", fnEngineSet<&OpenGLSpriteEngine::fieldOfView>, "r", '-', cond},
-    {"clearsprites", fnClear, "", '-', cond},
-    {"spritecount", fnCount, "", 'i', none},
+const FunctionRow viewing[] = {
+    {"sprcamerasetx", fnEngineSet<&OpenGLSpriteEngine::cameraX>, none, "r", cond},
+    {"sprcamerasety", fnEngineSet<&OpenGLSpriteEngine::cameraY>, none, "r", cond},
+    {"sprcamerasetz", fnEngineSet<&OpenGLSpriteEngine::cameraZ>, none, "r", cond},
+    {"sprcamerasetpos", fnCameraSetPosition, none, "rr", cond},
+    {"sprcamerasetpos", fnCameraSetPositionVec, none, "r1", cond},
+    {"sprcamerasetangle", fnEngineSet<&OpenGLSpriteEngine::cameraAngle>, none, "r", cond},
+    {"sprcamerax", fnEngineGet<&OpenGLSpriteEngine::cameraX>, real, "", FN_NO_FLAGS},
+    {"sprcameray", fnEngineGet<&OpenGLSpriteEngine::cameraY>, real, "", FN_NO_FLAGS},
+    {"sprcameraz", fnEngineGet<&OpenGLSpriteEngine::cameraZ>, real, "", FN_NO_FLAGS},
+    {"sprcamerapos", fnCameraPosition, real, "", FN_NO_FLAGS, 1},
+    {"sprcameraangle", fnEngineGet<&OpenGLSpriteEngine::cameraAngle>, real, "", FN_NO_FLAGS},
+    {"sprcamerafov", fnEngineGet<&OpenGLSpriteEngine::fieldOfView>, real, "", FN_NO_FLAGS},
+    {"sprcamerasetfov", fnEngineSet<&OpenGLSpriteEngine::fieldOfView>, none, "r", cond},
+    {"clearsprites", fnClear, none, "", cond},
+    {"spritecount", fnCount, DLL_BASIC_INT, "", FN_NO_FLAGS},
 };
-
-void registerOne(IDLL_Vornic_FunctionRegistry& r, const char* name, DLLFunction fn,
-                 const char* params, char result, bool conditional) {
-    if (result == '-')
-        r.registerVoidFunction(name, fn);
-    else
-        r.registerFunction(name, fn, result == 'i' ? DLL_BASIC_INT : DLL_BASIC_REAL);
-    if (result == 'R') r.setReturnArrayDims(1);
-    for (const char* p = params; *p; ++p) {
-        switch (*p) {
-        case 'i': r.addParam(DLL_BASIC_INT); break;
-        case 'r': r.addParam(DLL_BASIC_REAL); break;
-        case 'I': r.addArrayParam(DLL_BASIC_INT, 1); break;
-        case 'R': r.addArrayParam(DLL_BASIC_REAL, 1); break;
-        case 'T': r.addArrayParam(DLL_BASIC_INT, 2); break;
-        }
-    }
-    if (conditional) r.setConditionalTimeshare();
-}
-
-template <size_t n>
-void registerFunctions(IDLL_Vornic_FunctionRegistry& r, const Function (&table)[n]) {
-    for (const Function& f : table) registerOne(r, f.name, f.fn, f.params, f.result, f.conditional);
-}
 
 template <size_t n>
 void registerGetters(IDLL_Vornic_FunctionRegistry& r, const Getter (&table)[n]) {
-    for (const Getter& g : table) registerOne(r, g.name, g.bound, "", g.result, none);
-    for (const Getter& g : table) registerOne(r, g.name, g.byHandle, "i", g.result, none);
+    for (const char* params : {"", "i"})
+        for (const Getter& g : table) {
+            FunctionRow row{g.name, *params ? g.byHandle : g.bound, g.result, params, FN_NO_FLAGS,
+                            g.resultDims};
+            registerFunctionRows(r, &row, 1);
+        }
 }
 
 }  // namespace
@@ -584,12 +561,12 @@ bool SpriteLibrary::load(IDLL_Vornic_FunctionRegistry& r, bool /*flag*/) {
     r.registerIntConstant("spr_sprite", SPR_SPRITE);
     r.registerIntConstant("spr_tilemap", SPR_TILEMAP);
     // The order fixes each function's index in compiled code.
-    registerFunctions(r, creating);
+    registerFunctionRows(r, creating);
     registerGetters(r, properties);
-    registerFunctions(r, moving);
+    registerFunctionRows(r, moving);
     registerGetters(r, types);
-    registerFunctions(r, tiling);
+    registerFunctionRows(r, tiling);
     registerGetters(r, repeats);
-    registerFunctions(r, viewing);
+    registerFunctionRows(r, viewing);
     return true;
 }
