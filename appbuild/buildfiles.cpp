@@ -55,6 +55,13 @@ QString parentFolder(const QString& path) {
     return last < 0 ? QString() : out.left(last);
 }
 
+bool isPlainFileName(const QString& name) {
+    if (name.isEmpty() || name == "." || name == "..") return false;
+    for (QChar c : name)
+        if (c == '/' || c == '\\' || c.category() == QChar::Other_Control) return false;
+    return true;
+}
+
 void copyFileOverwrite(const QString& source, const QString& destination) {
     if (QFileInfo::exists(destination)) QFile::remove(destination);
     if (!QFile::copy(source, destination)) copyFailed(source, destination);

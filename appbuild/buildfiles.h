@@ -15,6 +15,10 @@ QString withTrailingSeparator(const QString& path);
 // The path up to, not including, its last separator; "" when it has none.
 QString parentFolder(const QString& path);
 
+// A name that stays a file in the folder it is joined to: not empty, no '/' or '\', not "."
+// or "..", no control characters.
+bool isPlainFileName(const QString& name);
+
 // Replaces the destination: "Copy file failed. " + source + " => " + destination.
 void copyFileOverwrite(const QString& source, const QString& destination);
 

@@ -7,7 +7,7 @@
 #include "base/qt/qtstrings.h"
 #include "base/qt/settingsstore.h"
 #include "base/qt/shellfolders.h"
-#include "ide/screenresolutions.h"
+#include "base/qt/screenresolutions.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "ide/appsettings.h"
-#include "ide/screenresolutions.h"
+#include "base/qt/screenresolutions.h"
 #include "ui_mobileoptionsdialog.h"
 
 namespace {

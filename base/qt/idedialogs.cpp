@@ -85,9 +85,11 @@ QString chooseSaveFile(QWidget* parent, const QString& title, const QString& pro
     return QFileDialog::getSaveFileName(parent, title, proposal, filter);
 }
 
-QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) {
+QString chooseFolder(QWidget* parent, const QString& title, const QString& folder, bool resolveLinks) {
     QString answer;
     if (answeredWithoutDialog({IdeDialogKind::Folder, title, folder, QString()}, answer))
         return answer;
-    return QFileDialog::getExistingDirectory(parent, title, folder);
+    QFileDialog::Options options = QFileDialog::ShowDirsOnly;
+    if (!resolveLinks) options |= QFileDialog::DontResolveSymlinks;
+    return QFileDialog::getExistingDirectory(parent, title, folder, options);
 }

@@ -32,7 +32,9 @@ QStringList chooseOpenFiles(QWidget* parent, const QString& title, const QString
                             const QString& filter);
 QString chooseSaveFile(QWidget* parent, const QString& title, const QString& proposal,
                        const QString& filter);
-QString chooseFolder(QWidget* parent, const QString& title, const QString& folder);
+// A folder chooser resolves symbolic links in the chosen path unless told to keep them.
+QString chooseFolder(QWidget* parent, const QString& title, const QString& folder,
+                     bool resolveLinks = true);
 
 // Test scaffolding: the hook answers in place of the dialog: "Yes", "No" or "Cancel" for
 // questions, "OK" or "Cancel" for OK/Cancel questions, a path or "" for choosers (several

@@ -30,7 +30,7 @@ void showInExplorer(const QString& path) {
     openWithShell(QUrl::fromLocalFile(folder));
 }
 
-bool startDetached(const QString& program, const QString& workingFolder) {
-    if (startDetachedHook) return startDetachedHook(program, workingFolder);
-    return QProcess::startDetached(program, QStringList(), workingFolder);
+bool startDetached(const QString& program, const QString& workingFolder, const QStringList& arguments) {
+    if (startDetachedHook) return startDetachedHook(program, workingFolder, arguments);
+    return QProcess::startDetached(program, arguments, workingFolder);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 
@@ -13,15 +14,17 @@ bool openWithShell(const QUrl& url);
 // file itself cannot be selected portably).
 void showInExplorer(const QString& path);
 
-// Starts a program detached, without arguments, in the working folder; false when it could
-// not be started.
-bool startDetached(const QString& program, const QString& workingFolder);
+// Starts a program detached in the working folder, each argument passed as one argument (no
+// shell reads them); false when it could not be started.
+bool startDetached(const QString& program, const QString& workingFolder,
+                   const QStringList& arguments = QStringList());
 
 // Test scaffolding: each hook receives the calls instead of the shell (the URL, the path
-// shown, the program and its folder). An empty hook restores the shell.
+// shown, the program, its folder and its arguments). An empty hook restores the shell.
 using ShellOpenHook = std::function<bool(const QUrl& url)>;
 void setShellOpenHook(ShellOpenHook hook);
 using ShowInExplorerHook = std::function<void(const QString& path)>;
 void setShowInExplorerHook(ShowInExplorerHook hook);
-using StartDetachedHook = std::function<bool(const QString& program, const QString& workingFolder)>;
+using StartDetachedHook = std::function<bool(const QString& program, const QString& workingFolder,
+                                             const QStringList& arguments)>;
 void setStartDetachedHook(StartDetachedHook hook);

@@ -61,6 +61,13 @@ TEST(BuildFiles, ProjectFolders) {
     EXPECT_EQ(androidProjectFolder(""), "/vornicmobile_android_project/");
 }
 
+TEST(BuildFiles, PlainFileNames) {
+    for (const char* name : {"game", "my game", "it's; $(x)", "a.b", "-o", "...", "spiel\u00e4"})
+        EXPECT_TRUE(isPlainFileName(QString::fromUtf8(name))) << name;
+    for (const char* name : {"", ".", "..", "a/b", "../x", "/x", "a\\b", "a\tb", "a\nb", "a\x7f"})
+        EXPECT_FALSE(isPlainFileName(QString::fromUtf8(name))) << name;
+}
+
 TEST(BuildFiles, CopyingReplacesAndFailsWithBothPaths) {
     TestFolder f;
     f.write("src/a.txt", "new");

@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "base/qt/applicationfolder.h"
 #include "base/qt/listwidgethelpers.h"
@@ -82,13 +84,22 @@ TEST(QtHelpers, ShowInExplorerOpensTheFolder) {
     setShowInExplorerHook(nullptr);
     EXPECT_EQ(shown, QStringList{file});
     QStringList started;
-    setStartDetachedHook([&](const QString& program, const QString& folder) {
-        started << program << folder;
+    setStartDetachedHook([&](const QString& program, const QString& folder, const QStringList& arguments) {
+        started << program << folder << arguments;
         return false;
     });
-    EXPECT_FALSE(startDetached(dir.path() + "/run.sh", dir.path()));
+    EXPECT_FALSE(startDetached(dir.path() + "/run.sh", dir.path(), {"a b", "c"}));
     setStartDetachedHook(nullptr);
-    EXPECT_EQ(started, QStringList({dir.path() + "/run.sh", dir.path()}));
+    EXPECT_EQ(started, QStringList({dir.path() + "/run.sh", dir.path(), "a b", "c"}));
+
+    // A real start gets each argument whole, in its working folder, and no shell reads them.
+    const QString marker = "$(touch pwned); 'x'";
+    ASSERT_TRUE(startDetached("/bin/sh", dir.path(), {"-c", "printf '%s' \"$1\" >started", "sh", marker}));
+    QFile startedFile(dir.path() + "/started");
+    for (int i = 0; i < 200 && startedFile.size() < marker.size(); ++i) QThread::msleep(10);
+    ASSERT_TRUE(startedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(startedFile.readAll()), marker);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/pwned"));
 }
 
 TEST(QtHelpers, MessageBoxGoesThroughTheHook) {

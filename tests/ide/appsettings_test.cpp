@@ -6,7 +6,7 @@
 #include <QSettings>
 
 #include "ide/appsettings.h"
-#include "ide/screenresolutions.h"
+#include "base/qt/screenresolutions.h"
 
 namespace {
 

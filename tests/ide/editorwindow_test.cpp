@@ -19,7 +19,7 @@
 #include "ide/aboutdialog.h"
 #include "ide/finddialog.h"
 #include "ide/mobileoptionsdialog.h"
-#include "ide/screenresolutions.h"
+#include "base/qt/screenresolutions.h"
 #include "tests/ide/ideharness.h"
 #include "tests/ide/modaldialog.h"
 

@@ -21,8 +21,8 @@ ScriptedDialogs::ScriptedDialogs() {
         return answer;
     });
     setShowInExplorerHook([this](const QString& path) { shownInExplorer << path; });
-    setStartDetachedHook([this](const QString& program, const QString& folder) {
-        detachedStarts.emplace_back(program, folder);
+    setStartDetachedHook([this](const QString& program, const QString& folder, const QStringList& arguments) {
+        detachedStarts.push_back({program, folder, arguments});
         return true;
     });
 }

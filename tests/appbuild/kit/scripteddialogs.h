@@ -30,5 +30,10 @@ public:
     std::vector<std::string> messages;         // showMessageBox texts
     std::vector<IdeDialogRequest> dialogs;     // questions, error boxes and choosers
     QStringList shownInExplorer;               // showInExplorer paths
-    std::vector<std::pair<QString, QString>> detachedStarts;  // program, working folder
+    struct DetachedStart {
+        QString program;
+        QString folder;
+        QStringList arguments;
+    };
+    std::vector<DetachedStart> detachedStarts;
 };

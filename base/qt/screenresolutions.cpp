@@ -1,5 +1,5 @@
 // Resolution labels for the combo boxes of the settings and app-builder dialogs.
-#include "ide/screenresolutions.h"
+#include "base/qt/screenresolutions.h"
 
 #include <QComboBox>
 #include <QIcon>
