@@ -21,7 +21,8 @@ bool OptionFileReader::flag() { return text() == "true"; }
 
 QStringList OptionFileReader::assetList() {
     QStringList keys;
-    for (int count = number(); count > 0; --count) {
+    // A count past the file's end reads no further than the file: a crafted count costs nothing.
+    for (int count = number(); count > 0 && next < lines.size(); --count) {
         QString key = text().replace('\\', '/');
         if (isAssetKey(key)) keys << key;
     }

@@ -2,6 +2,8 @@
 // numbers, and asset lists that drop keys leaving the program's folder.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "appbuild/optionfile.h"
 #include "tests/appbuild/kit/appbuildkit.h"
 
@@ -61,6 +63,14 @@ TEST(OptionFile, AssetListsDropKeysThatLeaveTheProgramsFolder) {
     EXPECT_TRUE(in.assetList().isEmpty());  // a count below one
     // A list cut short: the missing lines read empty and are dropped.
     EXPECT_EQ(in.assetList(), QStringList({"only.png"}));
+
+    // However large the count, the reading ends with the file.
+    f.write("huge.txt", "2147483647\nonly.png\n");
+    ASSERT_TRUE(in.open(f.path("huge.txt")));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(in.assetList(), QStringList({"only.png"}));
+    EXPECT_LT(clock.elapsed(), 1000);
 }
 
 TEST(OptionFile, AFileThatCannotBeWrittenIsLeftAsItWas) {
