@@ -12,6 +12,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "appbuild/androidappdialog.h"
 #include "appbuild/appdialogbase.h"
 #include "base/qt/applicationfolder.h"
 #include "base/qt/qtstrings.h"
@@ -94,6 +95,7 @@ VornicMobileEditor::VornicMobileEditor(QWidget* parent)
     optionsDialog = new MobileOptionsDialog(this);
     aboutDialog = new AboutDialog(this);
     findDialog = new FindDialog(this);
+    androidAppDialog = std::make_unique<AndroidAppDialog>();
     ui = std::make_unique<Ui_VornicMobileEditor>();
     ui->setupUi(this);
     ui->sourceCodeSplitter->setSizes({500, 75});

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libx11-dev libxtst-dev libxrandr-dev
   lua5.4
+  openjdk-17-jdk-headless
 )
 
 missing=()

@@ -1,0 +1,68 @@
+// The four escapes.
+#include "appbuild/androidescapes.h"
+
+namespace {
+
+QString entitiesEscaped(const QString& text, bool quotes) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += quotes ? "&quot;" : "\""; break;
+        case '\'': out += quotes ? "&apos;" : "'"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QString xmlEscaped(const QString& text) { return entitiesEscaped(text, true); }
+
+QString androidStringEscaped(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 2);
+    for (int i = 0; i < text.size(); ++i) {
+        QChar c = text[i];
+        bool reference = i == 0 && (c == '@' || c == '?');
+        if (c == '\\' || c == '\'' || c == '"' || reference) out += '\\';
+        out += c;
+    }
+    // The quotes are backslashed already; as entities they would be read back unescaped.
+    return entitiesEscaped(out, false);
+}
+
+QString propertiesEscaped(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        ushort c = text[i].unicode();
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == ' ' && i == 0)
+            out += "\\ ";
+        else if (c > 0x7e)
+            out += QString("\\u%1").arg(c, 4, 16, QChar('0'));
+        else
+            out += QChar(c);
+    }
+    return out;
+}
+
+QString distinguishedNameEscaped(const QString& text) {
+    static const QString special = ",+=\"\\<>;";
+    QString out;
+    out.reserve(text.size() + 2);
+    for (int i = 0; i < text.size(); ++i) {
+        QChar c = text[i];
+        bool leading = i == 0 && (c == '#' || c == ' ');
+        bool trailing = i == text.size() - 1 && c == ' ';
+        if (special.contains(c) || leading || trailing) out += '\\';
+        out += c;
+    }
+    return out;
+}

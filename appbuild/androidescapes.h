@@ -1,0 +1,22 @@
+// Values the Android build writes into files and arguments that other tools read, escaped
+// for each reader, so that no value can change what the file or argument says. Plain text
+// (letters, digits, spaces inside, dots) comes out as it went in.
+#pragma once
+
+#include <QString>
+
+// An XML attribute or element text: & < > " ' as entities.
+QString xmlEscaped(const QString& text);
+
+// The text of a <string> in an Android resource file: \ ' " get a backslash, and so does a
+// leading @ or ? (read as a reference otherwise); then & < > as entities.
+QString androidStringEscaped(const QString& text);
+
+// A value in a Java properties file (ISO-8859-1): \ doubled, characters outside ASCII as
+// \uXXXX, a leading space as "\ ".
+QString propertiesEscaped(const QString& text);
+
+// An attribute value of a distinguished name ("CN=" + value): , + = " \ < > ; get a
+// backslash, and so do a leading # or space and a trailing space ("Smith, John" gives
+// "Smith\, John").
+QString distinguishedNameEscaped(const QString& text);

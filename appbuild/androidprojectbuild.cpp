@@ -1,0 +1,155 @@
+// The Android project build and the package install.
+#include "appbuild/androidprojectbuild.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <stdexcept>
+
+#include "appbuild/androidescapes.h"
+#include "appbuild/buildfiles.h"
+#include "appbuild/ilogger.h"
+#include "appbuild/projectfolders.h"
+#include "appbuild/runprocess.h"
+#include "base/qt/applicationfolder.h"
+#include "base/qt/qtstrings.h"
+#include "compiler/compilerstandardfunctions.h"
+#include "vm/vmstatefile.h"
+
+namespace {
+
+[[noreturn]] void fail(const QString& text) { throw std::runtime_error(toStdStringLatin1(text)); }
+
+void log(ILogger& logger, const QString& text) { logger.info(toStdStringLatin1(text)); }
+
+QString screenOrientation(int32_t orientation) {
+    switch (orientation) {
+    case AndroidAppSettings::ORIENTATION_LANDSCAPE: return "landscape";
+    case AndroidAppSettings::ORIENTATION_PORTRAIT: return "portrait";
+    case AndroidAppSettings::ORIENTATION_BOTH: return "fullSensor";
+    default: return QString();
+    }
+}
+
+void writeAssetIndex(const QString& path, const QStringList& assets) {
+    QFile index(path);
+    if (!index.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail("Failed to create asset index file");
+    for (const QString& asset : assets) index.write(asset.toLocal8Bit() + '\n');
+    index.close();
+}
+
+void fillTemplateFiles(const QString& proj, const AndroidAppSettings& options) {
+    QMap<QString, QString> manifest = {
+        {"[PACKAGE_NAME]", xmlEscaped(options.packageName)},
+        {"[VERSION_CODE]", QString::number(options.versionCode)},
+        {"[VERSION_NAME]", xmlEscaped(options.versionName)},
+    };
+    QString orientation = screenOrientation(options.orientation);
+    if (!orientation.isEmpty()) manifest.insert("[SCREEN_ORIENTATION]", orientation);
+    replacePlaceholdersInFile(proj + "AndroidManifest.xml", manifest);
+    replacePlaceholdersInFile(proj + "res/values/strings.xml",
+                              {{"[APPLICATION_NAME]", androidStringEscaped(options.title)}});
+}
+
+// The filled "ant.properties" holds both passwords: it goes when the Ant run is over,
+// whichever way the scope is left.
+class PasswordFileRemoval {
+public:
+    PasswordFileRemoval(QString path, ILogger& logger) : path(std::move(path)), logger(logger) {}
+    ~PasswordFileRemoval() {
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            logger.error(toStdStringLatin1("Could not delete file: " + path));
+    }
+    PasswordFileRemoval(const PasswordFileRemoval&) = delete;
+    PasswordFileRemoval& operator=(const PasswordFileRemoval&) = delete;
+
+private:
+    QString path;
+    ILogger& logger;
+};
+
+void signedRelease(const QString& proj, const AndroidAppSettings& options, const QString& ant,
+                   ILogger& logger) {
+    QString storeName = QFileInfo(options.keyStoreFile).fileName();
+    copyFileOverwrite(options.keyStoreFile, proj + storeName);
+    QString properties = proj + "ant.properties";
+    PasswordFileRemoval removal(properties, logger);
+    // Owner-only before any password is in it (the template's copy may be readable by all).
+    if (!QFile::setPermissions(properties, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        fail("Failed to open file for write: " + properties);
+    QString keyPassword = options.separateKeyPassword ? options.keyPassword : options.keyStorePassword;
+    const QMap<QString, QString> signing = {
+        {"[PACKAGE_NAME]", propertiesEscaped(options.packageName)},
+        {"[KEYSTORE_FILENAME]", propertiesEscaped(storeName)},
+        {"[KEY_NAME]", propertiesEscaped(options.keyName)},
+        {"[KEYSTORE_PASSWORD]", propertiesEscaped(options.keyStorePassword)},
+        {"[KEY_PASSWORD]", propertiesEscaped(keyPassword)},
+    };
+    replacePlaceholdersInFile(properties, signing);
+    runProcess(ant, proj, {"release"}, logger, antTimeoutMs);
+}
+
+}  // namespace
+
+QString androidPackagePath(const AndroidAppSettings& options) {
+    return androidProjectFolder(options.outputFolder) + "bin/" +
+           (options.releaseBuild ? "androidapp-release.apk" : "androidapp-debug.apk");
+}
+
+void buildAndroidProject(AndroidAppSettings options, AndroidToolPaths tools, const VelVM& vm,
+                         const VelBasicCompiler& compiler, ILogger& logger) {
+    log(logger, "Building Android project");
+    const QString proj = androidProjectFolder(options.outputFolder);
+    log(logger, "Project path: " + proj);
+
+    log(logger, "Copying project template files");
+    QString templateFolder = withTrailingSeparator(applicationFolderPath("Standalone/Android"));
+    copyFileList(templateFolder, proj, listFolderFiles(templateFolder));
+
+    log(logger, "Writing program.vm");
+    QString programFile = proj + "assets/vornicmobile/program.vm";
+    if (QFileInfo::exists(programFile)) QFile::remove(programFile);
+    writeVMStateFile(QFile::encodeName(programFile).toStdString(), vm, CompilerStandardFunctions(compiler));
+
+    log(logger, "Copying asset files");
+    copyFileList(withTrailingSeparator(QDir::currentPath()), proj + "assets/", options.assetFiles);
+    log(logger, "Writing asset index");
+    writeAssetIndex(proj + "assets/_index.txt", options.assetFiles);
+
+    if (options.iconFile.isEmpty()) {
+        log(logger, "Using default icon image");
+    } else {
+        log(logger, "Copying image file: " + options.iconFile);
+        if (QFileInfo::exists(options.iconFile))
+            copyFileOverwrite(options.iconFile, proj + "res/drawable-xxhdpi/ic_launcher.png");
+        else
+            logger.error("Icon image file not found. Using default.");
+    }
+
+    log(logger, "Updating template files");
+    fillTemplateFiles(proj, options);
+
+    runProcess(tools.androidPath, proj, {"update", "project", "--path", ".", "--name", "androidapp"}, logger,
+               androidProjectToolTimeoutMs);
+    QDir().mkpath(proj + "src");
+
+    if (options.releaseBuild)
+        signedRelease(proj, options, tools.antPath, logger);
+    else
+        runProcess(tools.antPath, proj, {"debug"}, logger, antTimeoutMs);
+}
+
+void installAndStartPackage(const QString& adb, const QString& apkFile, const QString& packageName,
+                            ILogger& logger) {
+    QFileInfo package(apkFile);
+    QString folder = package.absolutePath();
+    try {
+        runProcess(adb, folder, {"uninstall", packageName}, logger, adbInstallTimeoutMs);
+    } catch (const std::exception&) {
+        logger.info("Uninstall failed (maybe not installed to begin with?), proceeding anyway.");
+    }
+    runProcess(adb, folder, {"install", "-rdt", package.fileName()}, logger, adbInstallTimeoutMs);
+    runProcess(adb, folder, {"shell", "am", "start", "-n", packageName + "/android.app.NativeActivity"}, logger,
+               adbStartTimeoutMs);
+}

@@ -1,0 +1,45 @@
+// The key store dialog: asks for the passwords and the key's name of a new key store, checks
+// them, asks where to save it and runs the key tool to make a 2048-bit RSA key in it. The
+// passwords stay in the widgets; they reach the key tool through its environment only.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class ILogger;
+class Ui_CreateKeystoreDialog;
+
+class CreateKeystoreDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CreateKeystoreDialog(QWidget* parent = nullptr);
+    ~CreateKeystoreDialog() override;
+
+    // The whole dialog and the key generation; true when a key store was made. The key
+    // tool's output goes to the logger, a failure into a message box.
+    bool createKeystore(const QString& keyTool, const QString& suggestedPath, const QString& suggestedName,
+                        ILogger& logger);
+
+    // What was typed, for the builder to sign with after a true result.
+    QString filePassword() const;
+    QString keyName() const;
+    // False also when the store made cannot hold a key password of its own.
+    bool isSeparateKeyPassword() const;
+    QString keyPassword() const;
+    QString createdKeystorePath() const { return keystorePath; }
+
+    // On the first problem: the field focused, its message shown, and false.
+    bool validate();
+
+private Q_SLOTS:
+    void on_separateKeyPasswordCheck_clicked();
+
+private:
+    bool refuse(QWidget* field, const char* message);
+    void keepOnlyFilePassword(ILogger& logger);
+
+    std::unique_ptr<Ui_CreateKeystoreDialog> ui;
+    QString keystorePath;  // the key store last created, or chosen for it
+};

@@ -1,0 +1,336 @@
+// The Android build through the dialog with stand-in tools and a template made by the test:
+// the project's files, the tools' calls, the version code, release signing without a
+// password left anywhere, crafted options, failures, and the package buttons.
+#include "tests/appbuild/androidfixture.h"
+
+#include <QFile>
+
+namespace {
+
+class AndroidBuild : public AndroidFixture {
+protected:
+    QByteArray projectFile(const QString& relative) const {
+        QFile file(projectFolder() + relative);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QByteArray templateFile(const QString& relative) const { return app.read("Standalone/Android/" + relative); }
+    QStringList toolsCalled() const {
+        QStringList tools;
+        for (const StandInCall& call : standIns.tools.calls()) tools << call.tool + " " + call.arguments.join(' ');
+        return tools;
+    }
+};
+
+TEST_F(AndroidBuild, ADebugBuildFillsTheProjectAndRunsTheToolsInOrder) {
+    openAnd([&] {
+        find<QRadioButton>("orientationBothRadio")->click();
+        edit("titleEdit")->setText("Ball Game");
+        buildAndWait();
+        EXPECT_TRUE(button("showApkButton")->isEnabled());
+        EXPECT_TRUE(button("installAndRunButton")->isEnabled());
+        EXPECT_EQ(edit("versionCodeEdit")->text(), "2");
+    });
+    const QString proj = projectFolder();
+    EXPECT_EQ(projectFile("assets/vornicmobile/program.vm"), compiled.programVm());
+    EXPECT_EQ(projectFile("assets/vornicmobile/charset.png"), templateFile("assets/vornicmobile/charset.png"));
+    EXPECT_EQ(projectFile("assets/gfx/ball.png"), tinyPng());
+    EXPECT_EQ(projectFile("assets/snd/hit.wav"), "RIFF hit");
+    EXPECT_EQ(projectFile("assets/_index.txt"), "gfx/ball.png\nsnd/hit.wav\n");
+    EXPECT_EQ(projectFile("AndroidManifest.xml"),
+              "<manifest package=\"com.mycompany.Ball\" android:versionCode=\"1\"\n"
+              "    android:versionName=\"1.0\">\n"
+              "  <activity android:name=\"com.mycompany.Ball.Main\" android:screenOrientation=\"fullSensor\"/>\n"
+              "</manifest>\n");
+    EXPECT_EQ(projectFile("res/values/strings.xml"),
+              "<resources>\n  <string name=\"app_name\">Ball Game</string>\n"
+              "  <string name=\"title\">Ball Game</string>\n</resources>\n");
+    EXPECT_EQ(projectFile("res/drawable-xxhdpi/ic_launcher.png"), templateFile("res/drawable-xxhdpi/ic_launcher.png"));
+    EXPECT_EQ(projectFile("ant.properties"), templateFile("ant.properties"));  // a debug build leaves it
+    EXPECT_TRUE(QFileInfo(proj + "src").isDir());
+    EXPECT_EQ(projectFile("bin/androidapp-debug.apk"), "package debug");
+
+    std::vector<StandInCall> calls = standIns.tools.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].tool, "android");
+    EXPECT_EQ(calls[0].folder + "/", proj);
+    EXPECT_EQ(calls[0].arguments, QStringList({"update", "project", "--path", ".", "--name", "androidapp"}));
+    EXPECT_EQ(calls[1].tool, "ant");
+    EXPECT_EQ(calls[1].folder + "/", proj);
+    EXPECT_EQ(calls[1].arguments, QStringList({"debug"}));
+
+    const QString shown = shownText(log());
+    const QString expected = QStringList({"Removing previous folder: " + proj, "Building Android project",
+                                          "Project path: " + proj, "Copying project template files",
+                                          "Writing program.vm", "Copying asset files", "Writing asset index",
+                                          "Using default icon image", "Updating template files",
+                                          "Running: " + standIns.android, "Running: " + standIns.ant, "BUILD DONE\n",
+                                          "Build succeeded"})
+                                 .join('\n');
+    EXPECT_EQ(shown, expected);
+    // The option file holds the next version code and the package.
+    QList<QByteArray> lines = program.read("Ball.androidoptions").split('\n');
+    ASSERT_GE(lines.size(), 13);
+    EXPECT_EQ(lines[4], "2");
+    EXPECT_EQ(lines[11], (proj + "bin/androidapp-debug.apk").toUtf8());
+    EXPECT_EQ(lines[12], "2");
+}
+
+TEST_F(AndroidBuild, TheVersionCodeGrowsWithEachSuccessAndAFailureKeepsIt) {
+    auto manifestVersion = [&] {
+        QByteArray manifest = projectFile("AndroidManifest.xml");
+        int at = manifest.indexOf("versionCode=\"") + 13;
+        return manifest.mid(at, manifest.indexOf('"', at) - at);
+    };
+    openAnd([&] {
+        buildAndWait();
+        EXPECT_EQ(manifestVersion(), "1");
+        buildAndWait();
+        EXPECT_EQ(manifestVersion(), "2");
+        standIns.setAnt(1, "BUILD FAILED: no sdk\n");
+        buildAndWait();
+        EXPECT_EQ(manifestVersion(), "3");
+        EXPECT_EQ(edit("versionCodeEdit")->text(), "3");
+        EXPECT_FALSE(button("showApkButton")->isEnabled());
+        EXPECT_TRUE(shownText(log()).endsWith("Build failed\n" + standIns.ant + " failed.\nExit code: 1"));
+        EXPECT_EQ(shownLines(log()).back().colour, QColor(Qt::darkRed));
+        EXPECT_TRUE(shownText(log()).contains("BUILD FAILED: no sdk"));
+        standIns.setAnt(0);
+        buildAndWait();
+        EXPECT_EQ(manifestVersion(), "3");
+    });
+    EXPECT_EQ(program.read("Ball.androidoptions").split('\n')[4], "4");
+}
+
+TEST_F(AndroidBuild, AReleaseBuildSignsWithEscapedPasswordsAndLeavesThemNowhere) {
+    const QString storePassword = QString::fromUtf8("St\xc3\xb6re\\Pa$$ 1"), keyPassword = "K3y'pass=word";
+    program.write("keys/Ball Release.keystore", "\xFE\xED\xFE\xED store bytes");
+    const QString keyStore = program.path("keys/Ball Release.keystore");
+    for (int antExit : {0, 1}) {
+        SCOPED_TRACE(antExit);
+        standIns.tools.clearCalls();
+        standIns.setAnt(antExit);
+        openAnd([&] {
+            chooseRelease(keyStore, storePassword);
+            edit("keyNameEdit")->setText("Smith, John");
+            find<QCheckBox>("separateKeyPasswordCheck2")->click();
+            edit("keyNamePasswordEdit")->setText(keyPassword);
+            buildAndWait();
+            EXPECT_EQ(shownText(log()).contains("Build succeeded"), antExit == 0);
+        });
+        EXPECT_EQ(standIns.antSaw(), "package=com.mycompany.Ball\nkey.store=Ball Release.keystore\n"
+                                     "key.alias=Smith, John\nkey.store.password=St\\u00f6re\\\\Pa$$ 1\n"
+                                     "key.alias.password=K3y'pass=word\n");
+        EXPECT_EQ(standIns.tools.read("ant-saw.mode"), "600\n");
+        EXPECT_EQ(toolsCalled().last(), "ant release");
+        EXPECT_FALSE(QFileInfo::exists(projectFolder() + "ant.properties"));
+        EXPECT_EQ(projectFile("Ball Release.keystore"), program.read("keys/Ball Release.keystore"));
+        EXPECT_EQ(projectFile("bin/androidapp-release.apk"), "package release");
+        // Nowhere the system writes: the program's and output folder, the templates, the
+        // settings store and the home folder; nor the log.
+        for (const QString& password : {storePassword, keyPassword, QString("St\\u00f6re")}) {
+            for (const QString& folder : {program.path(), app.path(), QDir::homePath()})
+                EXPECT_EQ(filesHolding(folder, password), QStringList()) << password.toStdString();
+            EXPECT_FALSE(shownText(log()).contains(password)) << password.toStdString();
+        }
+        QList<QByteArray> lines = program.read("Ball.androidoptions").split('\n');
+        EXPECT_EQ(lines[8], "release");
+        EXPECT_EQ(lines[9], keyStore.toUtf8());
+        EXPECT_EQ(lines[10], "Smith, John");
+    }
+}
+
+TEST_F(AndroidBuild, AMissingKeyStoreFailsBeforeAntAndLeavesTheTemplatesProperties) {
+    openAnd([&] {
+        chooseRelease(program.path("missing.keystore"), "secret1");
+        buildAndWait();
+    });
+    std::vector<ShownLine> lines = shownLines(log());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back().text, "Copy file failed. " + program.path("missing.keystore") + " => " + projectFolder() +
+                                     "missing.keystore");
+    EXPECT_EQ(toolsCalled(), QStringList({"android update project --path . --name androidapp"}));
+    EXPECT_EQ(projectFile("ant.properties"), templateFile("ant.properties"));
+    EXPECT_EQ(filesHolding(program.path(), "secret1"), QStringList());
+}
+
+TEST_F(AndroidBuild, ACraftedOptionFileReadsNothingOutsideAndWritesOnlyItsProjectEscaped) {
+    TestFolder outside;
+    outside.write("secret.txt", "outside secret");
+    const QString up = "../" + QFileInfo(outside.path()).fileName();
+    program.write("Ball.androidoptions",
+                  ("6\n" + program.path("out/") + "\nTom's \"Ball\" & <Co>\ncom.mycompany.ball\n5\ntrue\n"
+                   "1.0\" android:debuggable=\"true\n\ndebug\n\nball\n\n1\n5\n" + up + "/secret.txt\n" +
+                   outside.path("secret.txt") + "\ngfx\\ball.png\ngfx/../" + up + "/secret.txt\n@list\n")
+                      .toUtf8());
+    program.write("@list", "at asset");
+    openAnd([&] {
+        EXPECT_EQ(listItems(find<QListWidget>("assetList")), QStringList({"@list", "gfx/ball.png"}));
+        buildAndWait();
+        EXPECT_TRUE(shownText(log()).contains("Build succeeded"));
+    });
+    const QString proj = program.path("out/vornicmobile_android_project/");
+    QFile manifest(proj + "AndroidManifest.xml");
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(manifest.readAll().contains("android:versionName=\"1.0&quot; android:debuggable=&quot;true\">"));
+    QFile strings(proj + "res/values/strings.xml");
+    ASSERT_TRUE(strings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(strings.readAll().contains("<string name=\"app_name\">Tom\\'s \\\"Ball\\\" &amp; &lt;Co&gt;</string>"));
+    QFile index(proj + "assets/_index.txt");
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_EQ(index.readAll(), "@list\ngfx/ball.png\n");
+    EXPECT_EQ(filesHolding(program.path(), "outside secret"), QStringList());
+    // Only the project and the option file were written.
+    QStringList written;
+    QDirIterator files(program.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QString path = files.next().mid(program.path().size() + 1);
+        if (!path.startsWith("out/vornicmobile_android_project/")) written << path;
+    }
+    written.sort();
+    EXPECT_EQ(written, QStringList({"@list", "Ball.androidoptions", "Ball.vrnm", "gfx/ball.png", "snd/hit.wav"}));
+    EXPECT_EQ(toolsCalled(), QStringList({"android update project --path . --name androidapp", "ant debug"}));
+}
+
+TEST_F(AndroidBuild, ACraftedPackageNameRunsNothingOnTheHostOrTheDevice) {
+    program.write("app.apk", "package");
+    for (const char* name : {"com.a;touch PWNED", "com.a\" android:debuggable=\"true", "$(touch PWNED).a"}) {
+        program.write("Ball.androidoptions", QByteArray("6\n/o/\nBall\n") + name + "\n1\ntrue\n1.0\n\ndebug\n\nb\n" +
+                                                 program.path("app.apk").toUtf8() + "\n0\n0\n");
+        dialogs.messages.clear();
+        openAnd([&] {
+            edit("adbPathEdit")->setText(standIns.adb);
+            button("installAndRunButton")->click();
+            button("createAppButton")->click();
+        });
+        EXPECT_EQ(dialogs.messages, std::vector<std::string>({"Please enter a package name like: com.company.product",
+                                                              "Please enter a package name like: com.company.product"}))
+            << name;
+    }
+    EXPECT_TRUE(standIns.tools.calls().empty());
+    EXPECT_TRUE(dialogs.dialogs.empty());  // not even the device question
+    EXPECT_FALSE(program.exists("PWNED"));
+}
+
+TEST_F(AndroidBuild, ATemplateWithoutItsProgramFolderOrAnIconThatIsGoneFailOrWarn) {
+    TemplateFiles files = TemporaryAppFolder::androidTemplate();
+    for (const auto& [path, bytes] : files) QFile::remove(app.path(path));
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const auto& file) { return file.first.contains("assets/vornicmobile"); }),
+                files.end());
+    app.writeTemplate(files);
+    QDir(app.path("Standalone/Android/assets")).removeRecursively();
+    program.write("icon.png", tinyPng(0xff00ff00u));
+    openAnd([&] {
+        dialogs.answers = {program.path("icon.png")};
+        button("chooseImageButton")->click();
+        QFile::remove(program.path("icon.png"));
+        buildAndWait();
+    });
+    // After the build the preview says the chosen icon is gone.
+    const QString iconGone = "Icon file not found: " + program.path("icon.png");
+    EXPECT_TRUE(shownText(log()).endsWith("Build failed\nError creating VM state file.\n" + iconGone));
+    EXPECT_TRUE(standIns.tools.calls().empty());
+
+    app.writeTemplate(TemporaryAppFolder::androidTemplate());
+    openAnd([&] { buildAndWait(); });
+    std::vector<ShownLine> lines = shownLines(log());
+    auto missing = std::find_if(lines.begin(), lines.end(),
+                                [](const ShownLine& l) { return l.text == "Icon image file not found. Using default."; });
+    ASSERT_NE(missing, lines.end());
+    EXPECT_EQ(missing->colour, QColor(Qt::darkRed));
+    EXPECT_EQ((missing - 1)->text, "Copying image file: " + program.path("icon.png"));
+    EXPECT_TRUE(shownText(log()).endsWith("Build succeeded\n" + iconGone));
+    EXPECT_EQ(projectFile("res/drawable-xxhdpi/ic_launcher.png"), templateFile("res/drawable-xxhdpi/ic_launcher.png"));
+}
+
+TEST_F(AndroidBuild, TheChosenIconReplacesTheTemplatesAndNoAssetsGiveAnEmptyIndex) {
+    program.write("icon.png", tinyPng(0xff00ff00u));
+    openAnd([&] {
+        dialogs.answers = {program.path("icon.png")};
+        button("chooseImageButton")->click();
+        find<QListWidget>("assetList")->selectAll();
+        button("assetRemoveBtn")->click();
+        buildAndWait();
+    });
+    EXPECT_EQ(projectFile("res/drawable-xxhdpi/ic_launcher.png"), tinyPng(0xff00ff00u));
+    EXPECT_EQ(projectFile("assets/_index.txt"), "");
+    EXPECT_EQ(projectFile("assets/vornicmobile/charset.png"), templateFile("assets/vornicmobile/charset.png"));
+    EXPECT_FALSE(QFileInfo::exists(projectFolder() + "assets/gfx"));
+}
+
+// ---- the package buttons ----
+
+TEST_F(AndroidBuild, ShowApkNeedsABuiltPackageAndShowsItsFile) {
+    openAnd([&] {
+        buildAndWait();
+        const QString apk = projectFolder() + "bin/androidapp-debug.apk";
+        button("showApkButton")->click();
+        EXPECT_EQ(dialogs.shownInExplorer, QStringList({apk}));
+        QFile::remove(apk);
+        button("showApkButton")->click();
+        EXPECT_EQ(dialogs.messages, std::vector<std::string>({("APK file not found: " + apk).toStdString()}));
+    });
+}
+
+TEST_F(AndroidBuild, InstallAndRunAsksForTheDeviceUntilOneFullSuccess) {
+    const QString okText = "Please ensure you have an Android phone/tablet connected via USB cable with USB debugging "
+                           "enabled. (Otherwise Vornic Mobile may lockup for a few seconds.)\n\nContinue?";
+    openAnd([&] {
+        buildAndWait();
+        standIns.tools.clearCalls();
+        const QString bin = projectFolder() + "bin";
+        dialogs.answers = {"Cancel"};
+        button("installAndRunButton")->click();
+        EXPECT_TRUE(standIns.tools.calls().empty());
+
+        standIns.setAdb(0, 1);  // the install fails: the question comes back
+        dialogs.answers = {"OK"};
+        button("installAndRunButton")->click();
+        EXPECT_EQ(dialogs.messages, std::vector<std::string>({(standIns.adb + " failed.\nExit code: 1").toStdString()}));
+
+        standIns.setAdb(1);  // not installed before: the uninstall fails, the install goes on
+        standIns.tools.clearCalls();
+        log()->clear();
+        dialogs.answers = {"OK"};
+        button("installAndRunButton")->click();
+        std::vector<StandInCall> calls = standIns.tools.calls();
+        ASSERT_EQ(calls.size(), 3u);
+        for (const StandInCall& call : calls) EXPECT_EQ(call.folder, bin);
+        EXPECT_EQ(calls[0].arguments, QStringList({"uninstall", "com.mycompany.Ball"}));
+        EXPECT_EQ(calls[1].arguments, QStringList({"install", "-rdt", "androidapp-debug.apk"}));
+        EXPECT_EQ(calls[2].arguments,
+                  QStringList({"shell", "am", "start", "-n", "com.mycompany.Ball/android.app.NativeActivity"}));
+        EXPECT_EQ(shownText(log()), QStringList({"Running: " + standIns.adb,
+                                                 "Uninstall failed (maybe not installed to begin with?), proceeding anyway.",
+                                                 "Running: " + standIns.adb, "Running: " + standIns.adb})
+                                        .join('\n'));
+
+        button("installAndRunButton")->click();  // no question any more
+    });
+    size_t questions = 0;
+    for (const IdeDialogRequest& request : dialogs.dialogs) {
+        EXPECT_EQ(request.kind, IdeDialogKind::OkCancelQuestion);
+        EXPECT_EQ(request.title, "Android device required");
+        EXPECT_EQ(request.text, okText);
+        ++questions;
+    }
+    EXPECT_EQ(questions, 3u);
+    EXPECT_EQ(standIns.tools.calls().size(), 6u);
+}
+
+TEST_F(AndroidBuild, InstallAndRunNeedsAPackageAndTheBridgesPath) {
+    openAnd([&] {
+        button("installAndRunButton")->click();  // disabled before a build
+        EXPECT_TRUE(dialogs.messages.empty());
+        buildAndWait();
+        edit("adbPathEdit")->clear();
+        tabs()->setCurrentIndex(0);
+        button("installAndRunButton")->click();
+        EXPECT_EQ(dialogs.messages, std::vector<std::string>({"Please enter path to adb.exe"}));
+        EXPECT_EQ(currentTab(), "buildToolsTab");
+        EXPECT_EQ(focused(), "adbPathEdit");
+    });
+    EXPECT_TRUE(dialogs.dialogs.empty());
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// The key store dialog: its checks in order through its modal loop, the key tool's arguments,
+// folder and password variables with a stand-in, the Android dialog's signing fields filled
+// from it, failures, and a key store made by the real key tool without a password showing.
+#include "tests/appbuild/androidfixture.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "appbuild/createkeystoredialog.h"
+
+namespace {
+
+class KeyStore : public AndroidFixture {
+protected:
+    QString keyTool;
+
+    // A key tool that records its call and writes the store it was asked for, starting with
+    // the given bytes (a JKS store's magic number, or not).
+    void standInKeyTool(const QByteArray& storeStart, int exitCode = 0, const QByteArray& standardError = {}) {
+        StandInBehaviour tool;
+        tool.exitCode = exitCode;
+        tool.standardError = standardError;
+        tool.recordedVariables = QStringList({"VORNIC_STOREPASS", "VORNIC_KEYPASS"});
+        if (exitCode == 0) tool.script = "printf '" + QString::fromLatin1(storeStart) + "' >\"$4\"";
+        keyTool = standIns.tools.add("keytool", tool, "jdk/bin");
+    }
+    CreateKeystoreDialog* keystoreDialog() const { return dialog->findChild<CreateKeystoreDialog*>(); }
+    QLineEdit* keystoreEdit(const char* name) const { return keystoreDialog()->findChild<QLineEdit*>(name); }
+    QCheckBox* separateCheck() const { return keystoreDialog()->findChild<QCheckBox*>("separateKeyPasswordCheck"); }
+
+    // Once the key store dialog shows: fill it and press OK.
+    void fillWhenShown(const QString& password, bool separate = false, const QString& keyPassword = QString(),
+                       const QString& name = QString()) {
+        QTimer::singleShot(0, dialog.get(), [=] {
+            EXPECT_TRUE(keystoreDialog()->isVisible());
+            keystoreEdit("filePasswordEdit")->setText(password);
+            keystoreEdit("confirmFilePasswordEdit")->setText(password);
+            if (!name.isEmpty()) keystoreEdit("keyNameEdit")->setText(name);
+            if (separate) separateCheck()->click();
+            keystoreEdit("keyPasswordEdit")->setText(keyPassword);
+            keystoreEdit("confirmKeyPasswordEdit")->setText(keyPassword);
+            keystoreDialog()->accept();
+        });
+    }
+    void expectSigningFields(const QString& store, const QString& password, const QString& name, bool separate,
+                             const QString& keyPassword) {
+        EXPECT_EQ(edit("keyFilenameEdit")->text(), store);
+        EXPECT_EQ(edit("keyFilePasswordEdit")->text(), password);
+        EXPECT_EQ(edit("keyNameEdit")->text(), name);
+        EXPECT_EQ(find<QCheckBox>("separateKeyPasswordCheck2")->isChecked(), separate);
+        EXPECT_EQ(edit("keyNamePasswordEdit")->text(), keyPassword);
+        EXPECT_EQ(!find<QWidget>("keyNamePasswordEdit")->isHidden(), separate);
+    }
+};
+
+QStringList keyToolArguments(const QString& file, const QString& alias, const QString& commonName) {
+    return {"-genkey", "-v", "-keystore", file, "-alias", alias, "-keyalg", "RSA", "-keysize", "2048",
+            "-validity", "10000", "-storepass:env", "VORNIC_STOREPASS", "-keypass:env", "VORNIC_KEYPASS",
+            "-dname", "CN=" + commonName};
+}
+
+const QByteArray jksStart = "\\376\\355\\376\\355", pkcs12Start = "0\\202";
+
+TEST_F(KeyStore, TheChecksComeInOrderAndTheDialogReturnsUntilValidOrCancelled) {
+    struct Step {
+        QString password, confirm, name;
+        bool separate;
+        QString keyPassword, keyConfirm;
+        const char* message;  // the answer to these values
+        const char* focus;
+    };
+    const QString fiveEmoji = QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80");
+    const std::vector<Step> steps = {
+        {"", "", "Ball", false, "", "", "Please enter password for the key file", "filePasswordEdit"},
+        {"12345", "12345", "Ball", false, "", "", "File password must be at least 6 characters long", "filePasswordEdit"},
+        {fiveEmoji, fiveEmoji, "Ball", false, "", "", "File password must be at least 6 characters long",
+         "filePasswordEdit"},
+        {"123456", "12345x", "Ball", false, "", "", "File passwords do not match", "confirmFilePasswordEdit"},
+        {"123456", "123456", "", false, "", "", "Please enter a name for the key", "keyNameEdit"},
+        {"123456", "123456", "k", true, "", "", "Please enter a password for the key", "keyPasswordEdit"},
+        {"123456", "123456", "k", true, "abcde", "abcde", "Key password must be at least 6 characters long",
+         "keyPasswordEdit"},
+        {"123456", "123456", "k", true, "abcdef", "abcdeg", "Key passwords do not match", "confirmKeyPasswordEdit"},
+        {"123456", "123456", "k", true, "abcdef", "abcdef", nullptr, nullptr},
+    };
+    standInKeyTool(jksStart);
+    size_t next = 0;
+    std::function<void()> answer = [&] {
+        ASSERT_LT(next, steps.size());
+        const Step& step = steps[next];
+        CreateKeystoreDialog* keystore = keystoreDialog();
+        EXPECT_TRUE(keystore->isVisible());
+        if (next > 0) {
+            EXPECT_EQ(keystore->focusWidget()->objectName(), steps[next - 1].focus) << steps[next - 1].message;
+        }
+        keystoreEdit("filePasswordEdit")->setText(step.password);
+        keystoreEdit("confirmFilePasswordEdit")->setText(step.confirm);
+        keystoreEdit("keyNameEdit")->setText(step.name);
+        if (separateCheck()->isChecked() != step.separate) separateCheck()->click();
+        EXPECT_EQ(keystoreEdit("keyPasswordEdit")->isVisible(), step.separate);
+        EXPECT_EQ(keystoreEdit("confirmKeyPasswordEdit")->isVisible(), step.separate);
+        keystoreEdit("keyPasswordEdit")->setText(step.keyPassword);
+        keystoreEdit("confirmKeyPasswordEdit")->setText(step.keyConfirm);
+        ++next;
+        keystore->accept();
+    };
+    dialogs.onMessage = [&](const std::string&) { QTimer::singleShot(0, dialog.get(), answer); };
+    openAnd([&] {
+        edit("keyToolPathEdit")->setText(keyTool);
+        edit("keyFilenameEdit")->clear();
+        QTimer::singleShot(0, dialog.get(), answer);
+        dialogs.answers = {QString()};  // the file chooser is cancelled
+        button("createKeyFileButton")->click();
+        EXPECT_EQ(next, steps.size());
+        expectSigningFields(QString(), QString(), "Ball", false, QString());
+    });
+    std::vector<std::string> expected;
+    for (const Step& step : steps)
+        if (step.message) expected.push_back(step.message);
+    EXPECT_EQ(dialogs.messages, expected);
+    ASSERT_EQ(dialogs.dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.dialogs[0].kind, IdeDialogKind::SaveFile);
+    EXPECT_EQ(dialogs.dialogs[0].title, "Save keystore as");
+    EXPECT_EQ(dialogs.dialogs[0].text, program.path("Ball.keystore"));
+    EXPECT_EQ(dialogs.dialogs[0].filter, "Keystore files (*.keystore);;All files (*)");
+    EXPECT_TRUE(standIns.tools.calls().empty());
+}
+
+TEST_F(KeyStore, TheKeyToolGetsItsArgumentsInOrderAndThePasswordsOnlyInItsEnvironment) {
+    TestFolder elsewhere;
+    standInKeyTool(jksStart);
+    openAnd([&] {
+        edit("keyToolPathEdit")->setText(keyTool);
+        find<QRadioButton>("releaseBuildRadio")->click();
+
+        // Without a separate password the key gets the file's.
+        fillWhenShown("file-secret", false, QString(), "My Key");
+        dialogs.answers = {program.path("Ball.keystore")};
+        button("createKeyFileButton")->click();
+        expectSigningFields(program.path("Ball.keystore"), "file-secret", "My Key", false, QString());
+
+        // Another folder; a name the distinguished name must escape; a JKS store keeps the
+        // separate password. The dialog opens with the name passed in and no passwords.
+        QTimer::singleShot(0, dialog.get(), [&] {
+            EXPECT_EQ(keystoreEdit("keyNameEdit")->text(), "My Key");
+            for (const char* name : {"filePasswordEdit", "confirmFilePasswordEdit", "keyPasswordEdit",
+                                     "confirmKeyPasswordEdit"})
+                EXPECT_EQ(keystoreEdit(name)->text(), QString()) << name;
+            EXPECT_FALSE(separateCheck()->isChecked());
+            EXPECT_FALSE(keystoreEdit("keyPasswordEdit")->isVisible());
+        });
+        fillWhenShown("file-secret2", true, "key-secret2", "Smith, John");
+        dialogs.answers = {elsewhere.path("release.keystore")};
+        button("createKeyFileButton")->click();
+        expectSigningFields(elsewhere.path("release.keystore"), "file-secret2", "Smith, John", true, "key-secret2");
+    });
+    std::vector<StandInCall> calls = standIns.tools.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].folder, program.path());
+    EXPECT_EQ(calls[0].arguments, keyToolArguments("Ball.keystore", "My Key", "My Key"));
+    EXPECT_EQ(calls[0].environment.value("VORNIC_STOREPASS"), "file-secret");
+    EXPECT_EQ(calls[0].environment.value("VORNIC_KEYPASS"), "file-secret");
+    EXPECT_EQ(calls[1].folder, elsewhere.path());
+    EXPECT_EQ(calls[1].arguments, keyToolArguments("release.keystore", "Smith, John", "Smith\\, John"));
+    EXPECT_EQ(calls[1].environment.value("VORNIC_STOREPASS"), "file-secret2");
+    EXPECT_EQ(calls[1].environment.value("VORNIC_KEYPASS"), "key-secret2");
+    // The passwords are in this process's environment never, and in the log never.
+    EXPECT_FALSE(qEnvironmentVariableIsSet("VORNIC_STOREPASS"));
+    for (const char* secret : {"file-secret", "key-secret2"}) EXPECT_FALSE(shownText(log()).contains(secret));
+    EXPECT_EQ(shownText(log()), "Running: " + keyTool + "\nRunning: " + keyTool);
+}
+
+TEST_F(KeyStore, AStoreWithoutKeyPasswordsOfItsOwnSignsWithTheFilePassword) {
+    standInKeyTool(pkcs12Start);
+    openAnd([&] {
+        edit("keyToolPathEdit")->setText(keyTool);
+        find<QRadioButton>("releaseBuildRadio")->click();
+        fillWhenShown("file-secret", true, "key-secret");
+        dialogs.answers = {program.path("Ball.keystore")};
+        button("createKeyFileButton")->click();
+        expectSigningFields(program.path("Ball.keystore"), "file-secret", "Ball", false, QString());
+        std::vector<ShownLine> lines = shownLines(log());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().text,
+                  "Separate key password not supported by this key store type; the key uses the file password");
+        EXPECT_EQ(lines.back().colour, QColor(Qt::darkYellow));
+        buildAndWait();
+    });
+    EXPECT_TRUE(standIns.antSaw().contains("key.store.password=file-secret\nkey.alias.password=file-secret\n"));
+}
+
+TEST_F(KeyStore, AFailingKeyToolOrNoneChangesNothing) {
+    standInKeyTool(QByteArray(), 1, "keytool error: java.lang.Exception: bad\n");
+    openAnd([&] {
+        find<QRadioButton>("releaseBuildRadio")->click();
+        edit("keyToolPathEdit")->clear();
+        tabs()->setCurrentIndex(0);
+        button("createKeyFileButton")->click();
+        EXPECT_EQ(currentTab(), "buildToolsTab");
+        EXPECT_EQ(focused(), "keyToolPathEdit");
+
+        edit("keyToolPathEdit")->setText(keyTool);
+        fillWhenShown("file-secret");
+        dialogs.answers = {program.path("Ball.keystore")};
+        button("createKeyFileButton")->click();
+        expectSigningFields(program.path("Ball.keystore"), QString(), "Ball", false, QString());
+        EXPECT_EQ(shownText(log()), "Running: " + keyTool + "\nkeytool error: java.lang.Exception: bad\n");
+        EXPECT_EQ(shownLines(log())[1].colour, QColor(Qt::darkRed));
+
+        // Cancelled: nothing runs.
+        QTimer::singleShot(0, dialog.get(), [&] { keystoreDialog()->reject(); });
+        button("createKeyFileButton")->click();
+    });
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>({"Please enter the path to 'keytool.exe'",
+                                                          (keyTool + " failed.\nExit code: 1").toStdString()}));
+    EXPECT_EQ(standIns.tools.calls().size(), 1u);
+}
+
+TEST_F(KeyStore, TheRealKeyToolMakesAStoreAndNoPasswordShowsAnywhere) {
+    const QString realKeyTool = QStandardPaths::findExecutable("keytool", {"/usr/bin"});
+    ASSERT_FALSE(realKeyTool.isEmpty()) << "keytool (openjdk-17-jdk-headless) is needed";
+    // Through a wrapper that records what it is given, then runs the real tool.
+    StandInBehaviour wrapper;
+    wrapper.script = "exec " + shellQuoted(realKeyTool) + " \"$@\"";
+    keyTool = standIns.tools.add("keytool", wrapper, "jdk/bin");
+    setRunProcessTimeoutLimit(0);
+    const QString password = "pa$$ w0rd\\x", keyPassword = "k3y pa$$";
+    openAnd([&] {
+        edit("keyToolPathEdit")->setText(keyTool);
+        find<QRadioButton>("releaseBuildRadio")->click();
+        fillWhenShown(password, true, keyPassword, "Smith, John");
+        dialogs.answers = {program.path("Ball.keystore")};
+        button("createKeyFileButton")->click();
+        // The default store type (PKCS12) keeps the key under the file password.
+        expectSigningFields(program.path("Ball.keystore"), password, "Smith, John", false, QString());
+        buildAndWait();
+    });
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+    ASSERT_TRUE(program.exists("Ball.keystore"));
+
+    QProcess list;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LIST_PASSWORD", password);
+    list.setProcessEnvironment(environment);
+    list.start(realKeyTool, {"-list", "-v", "-keystore", program.path("Ball.keystore"), "-storepass:env", "LIST_PASSWORD"});
+    ASSERT_TRUE(list.waitForFinished(120000));
+    QString listed = QString::fromLocal8Bit(list.readAllStandardOutput());
+    EXPECT_EQ(list.exitCode(), 0) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("Alias name: smith, john")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("Owner: CN=\"Smith, John\"")) << listed.toStdString();
+
+    for (const QString& secret : {password, keyPassword}) {
+        EXPECT_FALSE(shownText(log()).contains(secret));
+        for (const QString& folder : {program.path(), app.path(), QDir::homePath()})
+            EXPECT_EQ(filesHolding(folder, secret), QStringList()) << secret.toStdString();
+        for (const StandInCall& call : standIns.tools.calls()) EXPECT_FALSE(call.arguments.join(' ').contains(secret));
+    }
+    // The release build signed with it through "ant.properties", which is gone again.
+    EXPECT_TRUE(standIns.antSaw().contains("key.store.password=pa$$ w0rd\\\\x\nkey.alias.password=pa$$ w0rd\\\\x\n"));
+    EXPECT_FALSE(QFileInfo::exists(projectFolder() + "ant.properties"));
+}
+
+}  // namespace
