@@ -10,6 +10,8 @@ namespace {
 class AndroidDialog : public AndroidFixture {};
 
 TEST_F(AndroidDialog, AProgramWithoutOptionsOpensWithTheDefaultsAndTheFoundTools) {
+    // A file of another version counts as none.
+    program.write("Ball.androidoptions", "7\n/o/\nOther\ncom.other.app\n9\nfalse\n9.9\n\nrelease\n\n\n\n0\n0\n");
     openAnd([&] {
         EXPECT_EQ(dialog->windowTitle(), "Create Android App");
         EXPECT_EQ(currentTab(), "appTab");
