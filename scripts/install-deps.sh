@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev qtbase5-dev-tools
   libglfw3-dev libglew-dev libpng-dev libjpeg62-turbo-dev libglm-dev
+  libsdl2-mixer-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libx11-dev libxtst-dev libxrandr-dev
   lua5.4
