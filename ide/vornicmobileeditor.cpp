@@ -40,6 +40,7 @@
 #include "libraries/mobilemisclibrary/mobilemisclibrary.h"
 #include "libraries/mobiletouchlibrary/mobiletouchlibrarywindows.h"
 #include "libraries/platforminfolibrary/platforminfolibrary.h"
+#include "libraries/soundlibrary/soundlibrarywindows.h"
 #include "libraries/spritelibrary/spritelibrary.h"
 #include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "libraries/textiolibrary/textiolibrary.h"
@@ -169,7 +170,7 @@ void VornicMobileEditor::registerFunctionLibraries() {
     addLibrary<MobileTouchLibraryWindows>(display.get());   // 6
     addLibrary<MobileKeyboardLibrary>();                    // 7
     addLibrary<GraphicsLibrary>(fileSystem, graphics2D, display.get(), textureStore);  // 8
-    addLibrary<EmptyLibrary>("SoundLibraryWindows");        // 9
+    addLibrary<SoundLibraryWindows>(pathResolver);          // 9
     addLibrary<FileIOLibrary>(fileSystem);                  // 10
     addLibrary<LanguageLibrary>(&vm);                       // 11
     addLibrary<GLESLibrary2>(shader, textureStore);                                 // 12

@@ -72,6 +72,19 @@ std::string currentFolder() {
     return fromOsName(buffer.data());
 }
 
+std::string applicationFolder() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return "";
+        if (size_t(n) < buffer.size()) {
+            std::string exe(buffer.data(), size_t(n));
+            return fromOsName(exe.substr(0, std::max<size_t>(exe.rfind('/'), 1)));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 bool setCurrentFolder(const std::string& path) { return chdir(osName(path).c_str()) == 0; }
 
 std::string environmentValue(const std::string& name) {

@@ -12,6 +12,7 @@ std::string osName(const std::string& latin1Path);
 std::string fromOsName(const std::string& osBytes);
 
 std::string currentFolder();                 // "" when it cannot be read
+std::string applicationFolder();             // the running executable's folder; "" unknown
 bool setCurrentFolder(const std::string& path);
 // The exact name first, else the first variable whose name matches ignoring ASCII case;
 // "" when none is set.

@@ -1,6 +1,6 @@
 // The vornicmobile executable run as a user runs it, with message boxes written to standard
-// error and answered: command-line errors, and a start without a usable "charset.png" (also
-// in an application folder the environment names).
+// error and answered: command-line errors, a start without a usable "charset.png" (also in an
+// application folder the environment names), and one without the sound module.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -52,7 +52,8 @@ protected:
         return result;
     }
 
-    // A copy of the executable in a folder of its own, optionally with a charset.png.
+    // A copy of the executable in a folder of its own, optionally with a charset.png; the
+    // sound module stays behind.
     QString copyOfProgram(const QTemporaryDir& folder, const QByteArray* charset) {
         QString copy = folder.path() + "/vornicmobile";
         EXPECT_TRUE(QFile::copy(VORNICMOBILE_BINARY, copy));
@@ -106,6 +107,21 @@ TEST_F(EntryTest, WithoutAUsableCharsetTheProgramEndsWithOneBox) {
         // The settings had been loaded, so they are written back on the way out.
         EXPECT_TRUE(QFile::exists(settingsFile()));
     }
+}
+
+TEST_F(EntryTest, WithoutTheSoundModuleBesideItTheProgramEndsWithTheLoadersText) {
+    QFile built(QFileInfo(VORNICMOBILE_BINARY).path() + "/charset.png");
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    const QByteArray charset = built.readAll();
+    QTemporaryDir folder;
+    QString program = copyOfProgram(folder, &charset);
+    ProcessRun result = run(program, {});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.boxes, QStringList{"Exception: Error initialising plugin libraries: Error loading "
+                                        "VrncSound.dll: " + folder.path() +
+                                        "/libVrncSound.so: cannot open shared object file: No such "
+                                        "file or directory"});
 }
 
 TEST_F(EntryTest, TheBuiltProgramFindsItsCharsetAndKeepsRunning) {

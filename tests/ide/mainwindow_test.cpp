@@ -36,6 +36,7 @@
 #include "libraries/mobilemisclibrary/mobilemisclibrary.h"
 #include "libraries/mobiletouchlibrary/mobiletouchlibrarywindows.h"
 #include "libraries/platforminfolibrary/platforminfolibrary.h"
+#include "libraries/soundlibrary/soundlibrarywindows.h"
 #include "libraries/spritelibrary/spritelibrary.h"
 #include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "libraries/textiolibrary/textiolibrary.h"
@@ -141,6 +142,7 @@ std::string libraryAt(PluginManager& plugins, size_t index) {
     if (dynamic_cast<GraphicsLibrary*>(plugin)) return "GraphicsLibrary";
     if (dynamic_cast<FileIOLibrary*>(plugin)) return "FileIOLibrary";
     if (dynamic_cast<LanguageLibrary*>(plugin)) return "LanguageLibrary";
+    if (dynamic_cast<SoundLibraryWindows*>(plugin)) return "SoundLibraryWindows";
     if (dynamic_cast<GLESLibrary2*>(plugin)) return "GLESLibrary2";
     return "?";
 }

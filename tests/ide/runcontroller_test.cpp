@@ -1,6 +1,6 @@
 // The run and debug controller driven through the main window's actions: programs that end,
 // fail, loop, sleep and wait for input, pausing, stepping and stopping, the output window's
-// close and Escape, the integer division fault, compile errors and "program.vm".
+// close and Escape, the integer division fault, compile errors, "program.vm" and a sound.
 #include "ideharness.h"
 
 #include <GL/glew.h>
@@ -264,6 +264,25 @@ TEST_F(RunControllerTest, IntegerDivisionByZeroIsSkippedAndTheProgramGoesOn) {
     ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
     EXPECT_EQ(row(0), "after");
     EXPECT_EQ(row(1), "end");
+}
+
+TEST_F(RunControllerTest, AProgramPlaysASoundFromItsOwnFolderOnly) {
+    QFile beep(VORNIC_TEST_DATA "/fixtures/beep.wav");
+    ASSERT_TRUE(beep.open(QIODevice::ReadOnly));
+    const QByteArray wave = beep.readAll();
+    writeFile("beep.wav", wave);
+    writeFile("game/beep.wav", wave);
+    writeFile("game/main.vrnm",
+              "language vornic\ndim s\ns = loadsound(\"beep.wav\")\nprintr s\n"
+              "printr playsound(s) > 0\nprintr loadsound(\"../beep.wav\")\nprintr left$(sounderror(), 5)\n");
+    access->openFile(path("game/main.vrnm"));
+    trigger("actionRun");
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    EXPECT_EQ(row(0), "1");
+    EXPECT_EQ(row(1), "-1");
+    EXPECT_EQ(row(2), "0");  // beside the program's folder, so outside the sandbox
+    EXPECT_EQ(row(3), "Path");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 TEST_F(RunControllerTest, SleepKeepsTheSlicesGoingAndCompletes) {

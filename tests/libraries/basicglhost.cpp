@@ -10,6 +10,7 @@
 #include "compiler/diskfileserver.h"
 #include "compiler/sourcetext.h"
 #include "compiler/velbasiccompiler.h"
+#include "host/filepathresolver.h"
 #include "host/ifilesystem.h"
 #include "host/image.h"
 #include "libraries/fileiolibrary/fileiolibrary.h"
@@ -20,10 +21,13 @@
 #include "libraries/mobilemisclibrary/mobilemisclibrary.h"
 #include "libraries/mobiletouchlibrary/mobiletouchlibrarywindows.h"
 #include "libraries/platforminfolibrary/platforminfolibrary.h"
+#include "libraries/soundlibrary/soundlibrarywindows.h"
 #include "libraries/spritelibrary/spritelibrary.h"
 #include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "libraries/textiolibrary/textiolibrary.h"
 #include "libraries/triglibrary/triglibrary.h"
+#include "platform/linuxfiles.h"
+#include "platform/linuxpathroutines.h"
 #include "tests/runner/capturelibrary.h"
 #include "vm/vmarithmeticfault.h"
 
@@ -107,7 +111,8 @@ void BasicGlHost::SetUp() {
     add(new MobileTouchLibraryWindows(display.get()));                        // 6
     add(new MobileKeyboardLibrary);                                           // 7
     add(new GraphicsLibrary(files, graphics, display.get(), store));          // 8
-    add(new EmptyLibrary);                                                    // 9
+    add(new SoundLibraryWindows(std::make_shared<FilePathResolver>(
+        std::make_shared<LinuxPathRoutines>(), platform::currentFolder())));  // 9
     add(new FileIOLibrary(files));                                            // 10
     add(new LanguageLibrary(vm.get()));                                       // 11
     add(new GLESLibrary2(shader, store));                                     // 12

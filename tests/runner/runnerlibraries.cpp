@@ -5,6 +5,7 @@
 #include "libraries/languagelibrary/languagelibrary.h"
 #include "libraries/mobilemisclibrary/mobilemisclibrary.h"
 #include "libraries/platforminfolibrary/platforminfolibrary.h"
+#include "libraries/soundlibrary/soundlibrarywindows.h"
 #include "libraries/standardlibrary/standardlibrary.h"
 #include "libraries/triglibrary/triglibrary.h"
 #include "platform/linuxclock.h"
@@ -31,6 +32,7 @@ const struct {
     {2, [](const RunnerHost&) { return own(new CaptureLibrary); }},
     {4, [](const RunnerHost&) { return own(new PlatformInfoLibrary); }},
     {5, [](const RunnerHost&) { return own(new MobileMiscLibrary(nullptr)); }},
+    {9, [](const RunnerHost& host) { return own(new SoundLibraryWindows(host.resolver)); }},
     {10, [](const RunnerHost& host) { return own(new FileIOLibrary(host.fileSystem)); }},
     {11, [](const RunnerHost& host) { return own(new LanguageLibrary(&host.vm)); }},
 };

@@ -6,16 +6,18 @@
 
 #include "vm/idll_vornic_plugin.h"
 
+class FilePathResolver;
 class IFileSystem;
 class VelVM;
 
 using RunnerLibrary = std::unique_ptr<IDLL_Vornic_Plugin, void (*)(IDLL_Vornic_Plugin*)>;
 
 // What libraries are built over: the machine the language library reads, the sandbox the
-// file library opens files in.
+// file library opens files in, and its rule, which the sound library resolves files with.
 struct RunnerHost {
     VelVM& vm;
     std::shared_ptr<IFileSystem> fileSystem;
+    std::shared_ptr<FilePathResolver> resolver;
 };
 
 // The libraries that need no window, in plug-in order; the capture library stands in for the

@@ -2,7 +2,7 @@
 // in time slices, for end-to-end tests. Errors go to standard error as FILE:LINE:COLUMN: TEXT.
 //
 //   vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] [--sandbox FOLDER] FILE
-//   The file library's sandbox is the program's folder unless FOLDER is given.
+//   The file and sound libraries' sandbox is the program's folder unless FOLDER is given.
 //   exit 0 ended, 1 compile or include error, 2 run-time error, 3 step limit, 64 bad usage
 #include <cstdio>
 #include <cstdlib>
@@ -127,16 +127,16 @@ int main(int argc, char** argv) {
 
     // The program's folder is the sandbox, as opening a program makes it.
     if (sandbox.empty()) sandbox = platform::currentFolder();
-    auto fileSystem = std::make_shared<FileSystem>(
-        std::make_shared<FilePathResolver>(std::make_shared<LinuxPathRoutines>(), sandbox),
-        std::make_shared<FileStreamOpener>(), std::make_shared<LinuxPathCreationRoutines>());
+    auto resolver = std::make_shared<FilePathResolver>(std::make_shared<LinuxPathRoutines>(), sandbox);
+    auto fileSystem = std::make_shared<FileSystem>(resolver, std::make_shared<FileStreamOpener>(),
+                                                   std::make_shared<LinuxPathCreationRoutines>());
 
     // The libraries outlive the manager, which unloads them; the machine is made before them
     // because the language library reads it.
     std::vector<RunnerLibrary> libraries;
     PluginManager plugins(false);
     VelVM vm(&plugins, nullptr, DATA_SIZE, STACK_SIZE);
-    libraries = makeRunnerLibraries({vm, fileSystem});
+    libraries = makeRunnerLibraries({vm, fileSystem, resolver});
     for (auto& library : libraries) {
         if (!plugins.addLibrary(library.get())) {
             std::fprintf(stderr, "%s:0:0: Error initialising plugin libraries: %s\n", key.c_str(),

@@ -17,10 +17,10 @@ constexpr int32_t defaultSyntax = 2;
 }  // namespace
 
 // The machine comes before the libraries, since the language library reads it; programs are
-// only compiled here, so the file library needs no sandbox.
+// only compiled here, so the file and sound libraries need no sandbox.
 CompiledProgram::CompiledProgram() : manager(std::make_unique<PluginManager>(false)) {
     vm = std::make_unique<VelVM>(manager.get(), nullptr, dataSize, stackSize);
-    libraries = makeRunnerLibraries({*vm, nullptr});
+    libraries = makeRunnerLibraries({*vm, nullptr, nullptr});
     for (auto& library : libraries) EXPECT_TRUE(manager->addLibrary(library.get())) << manager->errorText;
     compiler = std::make_unique<VelBasicCompiler>(*vm, *manager, false);
 }
