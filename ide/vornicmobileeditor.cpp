@@ -14,6 +14,7 @@
 
 #include "appbuild/androidappdialog.h"
 #include "appbuild/appdialogbase.h"
+#include "appbuild/webassemblyappdialog.h"
 #include "base/qt/applicationfolder.h"
 #include "base/qt/qtstrings.h"
 #include "compiler/diskfileserver.h"
@@ -97,6 +98,7 @@ VornicMobileEditor::VornicMobileEditor(QWidget* parent)
     aboutDialog = new AboutDialog(this);
     findDialog = new FindDialog(this);
     androidAppDialog = std::make_unique<AndroidAppDialog>();
+    webAssemblyAppDialog = std::make_unique<WebAssemblyAppDialog>();
     ui = std::make_unique<Ui_VornicMobileEditor>();
     ui->setupUi(this);
     ui->sourceCodeSplitter->setSizes({500, 75});

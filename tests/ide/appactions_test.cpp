@@ -2,8 +2,11 @@
 // builder dialog for the program (a stand-in dialog that closes itself), or shows why not.
 #include "ideharness.h"
 
+#include <QLineEdit>
 #include <QTextEdit>
 #include <QTimer>
+
+#include "appbuild/webassemblyappdialog.h"
 
 namespace {
 
@@ -89,6 +92,28 @@ TEST_F(AppActionsTest, ARunningProgramStopsFirstAndAFaultyOneOpensNothing) {
     EXPECT_EQ(boxes, std::vector<std::string>(
                          {"Program does not compile.\nPlease fix the problem and try again.",
                           "Program does not produce any executable code.\nPlease fix the problem and try again."}));
+}
+
+// The main window's own builders: made once, without a parent, and opened by their actions.
+class BuilderDialogsTest : public IdeFixture {};
+
+TEST_F(BuilderDialogsTest, TheWebAssemblyActionOpensTheWebAssemblyBuilder) {
+    auto* dialog = dynamic_cast<WebAssemblyAppDialog*>(access->webAssemblyAppDialog().get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parent(), nullptr);
+
+    setProgram("language vornic\nprintr \"ball\"\n");
+    QString title;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, dialog, [&] {
+        if (!dialog->isVisible()) return;
+        title = dialog->findChild<QLineEdit*>("titleEdit")->text();
+        dialog->reject();
+    });
+    closer.start(10);
+    trigger("actionWebAssemblyApp");
+    EXPECT_EQ(title, "unnamed");
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

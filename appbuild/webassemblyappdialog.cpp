@@ -1,0 +1,171 @@
+// The WebAssembly dialog's options, widgets and buttons.
+#include "appbuild/webassemblyappdialog.h"
+
+#include <QFileInfo>
+
+#include "appbuild/assetlist.h"
+#include "appbuild/buildfiles.h"
+#include "appbuild/webassemblybuild.h"
+#include "appbuild/webassemblyscripts.h"
+#include "base/qt/idedialogs.h"
+#include "base/qt/messagebox.h"
+#include "base/qt/qtstrings.h"
+#include "base/qt/screenresolutions.h"
+#include "base/qt/shellopener.h"
+#include "ui_webassemblyappdialog.h"
+
+namespace {
+
+// The tabs' pages.
+constexpr int appPage = 0;
+constexpr int buildToolsPage = 2;
+
+}  // namespace
+
+WebAssemblyAppDialog::WebAssemblyAppDialog(QWidget* parent)
+    : AppDialogBase(parent), ui(std::make_unique<Ui::WebAssemblyAppDialog>()) {
+    ui->setupUi(this);
+    fillResolutionCombo(ui->resCombo);
+}
+
+WebAssemblyAppDialog::~WebAssemblyAppDialog() = default;
+
+QTextEdit* WebAssemblyAppDialog::logWidget() { return ui->logTextEdit; }
+
+QString WebAssemblyAppDialog::optionFile() const { return optionFilePath(".webassemblyoptions"); }
+
+// ---- the options ----
+
+void WebAssemblyAppDialog::loadToolPaths() {
+    WebAssemblyToolPaths stored;
+    toolPaths.emsdkPath = stored.emsdkPath;
+    toolPaths.autoSearch(*this);
+}
+
+bool WebAssemblyAppDialog::loadOptions() { return options.load(optionFile()); }
+
+void WebAssemblyAppDialog::setDefaultOptions() {
+    options = WebAssemblyAppSettings();
+    options.outputFolder = defaultBuildFolder();
+    options.title = programBaseName();
+    options.fileName = programBaseName();
+    addReferencedAssets(options.assetFiles);
+}
+
+void WebAssemblyAppDialog::saveOptions() {
+    if (!isUnnamedProgram()) options.save(optionFile());
+}
+
+void WebAssemblyAppDialog::optionsToWidgets() {
+    ui->emsdkPathEdit->setText(toolPaths.emsdkPath);
+    ui->titleEdit->setText(options.title);
+    ui->outputFolderEdit->setText(options.outputFolder);
+    ui->filenameEdit->setText(options.fileName);
+    // The buttons exclude each other: checking one clears the others; another value keeps them.
+    if (options.displayMode == DISPLAY_FIXED) ui->modeFixedBtn->setChecked(true);
+    if (options.displayMode == DISPLAY_STRETCH) ui->modeStretchBtn->setChecked(true);
+    if (options.displayMode == DISPLAY_SCALE) ui->modeScaleBtn->setChecked(true);
+    ui->resCombo->setCurrentIndex(options.resolutionIndex);
+    ui->fullscreenAllowedCheck->setChecked(options.fullscreenAllowed);
+    ui->fullscreenResizeCheck->setChecked(options.fullscreenResize);
+    ui->fullscreenHideCursorCheck->setChecked(options.fullscreenHideCursor);
+    ui->assetList->clear();
+    ui->assetList->addItems(options.assetFiles);
+    ui->assetList->sortItems(Qt::AscendingOrder);
+    const bool built = !options.builtProjectFolder.isEmpty();
+    ui->showFilesBtn->setEnabled(built);
+    ui->runBtn->setEnabled(built);
+}
+
+void WebAssemblyAppDialog::widgetsToOptions() {
+    toolPaths.emsdkPath = ui->emsdkPathEdit->text();
+    options.title = ui->titleEdit->text();
+    options.outputFolder = ui->outputFolderEdit->text();
+    options.fileName = ui->filenameEdit->text();
+    options.displayMode = ui->modeFixedBtn->isChecked()     ? DISPLAY_FIXED
+                          : ui->modeStretchBtn->isChecked() ? DISPLAY_STRETCH
+                                                            : DISPLAY_SCALE;
+    options.resolutionIndex = ui->resCombo->currentIndex();
+    options.fullscreenAllowed = ui->fullscreenAllowedCheck->isChecked();
+    options.fullscreenResize = ui->fullscreenResizeCheck->isChecked();
+    options.fullscreenHideCursor = ui->fullscreenHideCursorCheck->isChecked();
+    options.assetFiles.clear();
+    for (int row = 0; row < ui->assetList->count(); ++row) options.assetFiles << ui->assetList->item(row)->text();
+}
+
+bool WebAssemblyAppDialog::refuse(int page, QWidget* field, const char* message) {
+    ui->tabs->setCurrentIndex(page);
+    field->setFocus();
+    showMessageBox(message);
+    return false;
+}
+
+bool WebAssemblyAppDialog::validateOptions() {
+    if (ui->titleEdit->text().isEmpty()) return refuse(appPage, ui->titleEdit, "Please enter a title");
+    if (ui->outputFolderEdit->text().isEmpty())
+        return refuse(appPage, ui->outputFolderEdit,
+                      "Please select an output folder to create the WebAssembly build project");
+    // The name ends up in the page's file names and on the compiler's command line.
+    if (!isPlainFileName(ui->filenameEdit->text()))
+        return refuse(appPage, ui->filenameEdit, "Please enter a file name (no folders)");
+    if (ui->emsdkPathEdit->text().isEmpty())
+        return refuse(buildToolsPage, ui->emsdkPathEdit, "Please enter the path to 'Emscripten SDK folder'");
+    return true;
+}
+
+void WebAssemblyAppDialog::setControlsEnabled(bool on) {
+    ui->tabs->setEnabled(on);
+    ui->createAppBtn->setEnabled(on);
+    const bool built = !options.builtProjectFolder.isEmpty();
+    ui->showFilesBtn->setEnabled(on && built);
+    ui->runBtn->setEnabled(on && built);
+}
+
+// ---- the build ----
+
+QString WebAssemblyAppDialog::projectFolder() { return webAssemblyBuildFolder(options); }
+
+void WebAssemblyAppDialog::recordBuildOutput() { options.builtProjectFolder = webAssemblyBuildFolder(options); }
+
+void WebAssemblyAppDialog::clearBuildOutput() { options.builtProjectFolder.clear(); }
+
+void WebAssemblyAppDialog::runBuild(ILogger& logger) {
+    buildWebAssemblyProject(options, toolPaths, *vm, *compiler, logger);
+}
+
+// ---- the buttons ----
+
+void WebAssemblyAppDialog::on_assetAddBtn_clicked() { addChosenAssets(this, ui->assetList); }
+
+void WebAssemblyAppDialog::on_assetRemoveBtn_clicked() { removeSelectedAssets(ui->assetList); }
+
+void WebAssemblyAppDialog::on_outputFolderButton_clicked() { chooseOutputFolder(ui->outputFolderEdit); }
+
+void WebAssemblyAppDialog::on_emsdkPathButton_clicked() {
+    QString folder = chooseFolder(this, tr("Select directory"), ui->emsdkPathEdit->text(), false);
+    if (!folder.isEmpty()) ui->emsdkPathEdit->setText(folder);
+}
+
+// Searches for the stored folder, not the typed one, and shows the stored one again.
+void WebAssemblyAppDialog::on_autoSearchButton_clicked() {
+    toolPaths.autoSearch(*this);
+    ui->emsdkPathEdit->setText(toolPaths.emsdkPath);
+}
+
+void WebAssemblyAppDialog::on_createAppBtn_clicked() { build(); }
+
+void WebAssemblyAppDialog::on_showFilesBtn_clicked() {
+    QString page = options.builtProjectFolder + "distributed/index.html";
+    if (QFileInfo::exists(page))
+        showInExplorer(page);
+    else
+        showMessageBox(toStdStringLatin1(page));
+}
+
+// Runs nothing from the recorded folder, which an option file can name: only the page
+// served there is its choice. A missing page or server fails silently.
+void WebAssemblyAppDialog::on_runBtn_clicked() {
+    WebAssemblyToolPaths stored;
+    DetachedCommand command = webAssemblyRunCommand(stored.emsdkPath, options.builtProjectFolder);
+    startDetached(command.program, options.builtProjectFolder, command.arguments);
+}

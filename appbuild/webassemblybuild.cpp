@@ -1,0 +1,106 @@
+// The WebAssembly build, step by step.
+#include "appbuild/webassemblybuild.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <stdexcept>
+
+#include "appbuild/buildfiles.h"
+#include "appbuild/ilogger.h"
+#include "appbuild/projectfolders.h"
+#include "appbuild/runprocess.h"
+#include "appbuild/webassemblyscripts.h"
+#include "base/qt/applicationfolder.h"
+#include "base/qt/qtstrings.h"
+#include "base/qt/screenresolutions.h"
+#include "compiler/compilerstandardfunctions.h"
+#include "vm/vmstatefile.h"
+
+namespace {
+
+// The SDK's compiler builds the C library and the player: minutes on a slow machine.
+constexpr int buildTimeoutMs = 300000;
+
+[[noreturn]] void fail(const QString& text) { throw std::runtime_error(toStdStringLatin1(text)); }
+
+// Truncated, line feeds, readable and runnable by the user alone; false when it cannot be
+// opened.
+bool writeScript(const QString& path, const QString& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    file.write(text.toLocal8Bit());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
+QString displayModeName(int displayMode) {
+    switch (displayMode) {
+    case DISPLAY_FIXED: return "fixed";
+    case DISPLAY_STRETCH: return "stretch";
+    default: return "scale";
+    }
+}
+
+QString trueOrFalse(bool value) { return value ? "true" : "false"; }
+
+QMap<QString, QString> pagePlaceholders(const WebAssemblyAppSettings& options) {
+    if (options.resolutionIndex < 0 || options.resolutionIndex >= screenResolutionCount)
+        fail("Invalid resolution: " + QString::number(options.resolutionIndex));
+    const ScreenResolution& resolution = screenResolutions[size_t(options.resolutionIndex)];
+    return {
+        {"[FILENAME]", options.fileName},
+        {"[TITLE]", options.title},
+        {"[DISPLAYMODE]", displayModeName(options.displayMode)},
+        {"[DISPLAYWIDTH]", QString::number(resolution.width)},
+        {"[DISPLAYHEIGHT]", QString::number(resolution.height)},
+        {"[FULLSCREENALLOWED]", trueOrFalse(options.fullscreenAllowed)},
+        {"[FULLSCREENRESIZE]", trueOrFalse(options.fullscreenResize)},
+        {"[FULLSCREENHIDECURSOR]", trueOrFalse(options.fullscreenHideCursor)},
+    };
+}
+
+}  // namespace
+
+QString webAssemblyBuildFolder(const WebAssemblyAppSettings& options) {
+    return webAssemblyProjectFolder(QDir::current().absoluteFilePath(options.outputFolder));
+}
+
+void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPaths toolPaths,
+                             const VelVM& vm, const VelBasicCompiler& compiler, ILogger& logger) {
+    const QString project = webAssemblyBuildFolder(options);
+    const QString& fileName = options.fileName;
+    logger.info("Building WebAssembly project");
+
+    logger.info("Copying project template files");
+    const QString templateFolder = withTrailingSeparator(applicationFolderPath("Standalone/webassembly"));
+    copyFileList(templateFolder, project, listFolderFiles(templateFolder));
+
+    // The "vornicmobile" folder comes from the template; without it the file cannot be made.
+    logger.info("Writing program.vm");
+    const QString programFile = project + "vornicmobile/program.vm";
+    QFile::remove(programFile);
+    writeVMStateFile(QFile::encodeName(programFile).toStdString(), vm, CompilerStandardFunctions(compiler));
+
+    logger.info("Copying asset files");
+    copyFileList(withTrailingSeparator(QDir::currentPath()), project + "assets/", options.assetFiles);
+
+    logger.info("Updating webpage template");
+    replacePlaceholdersInFile(project + "template.html", pagePlaceholders(options));
+
+    const QString buildScript = project + "build.sh";
+    if (!writeScript(buildScript, webAssemblyBuildScript(toolPaths.emsdkPath, fileName)))
+        fail("Unable to create batch file: " + buildScript);
+    runProcess(buildScript, project, QStringList(), logger, buildTimeoutMs);
+
+    const QString distributed = project + "distributed/";
+    QDir().mkpath(distributed);
+    for (const char* extension : {".wasm", ".data", ".js"})
+        copyFileOverwrite(project + fileName + extension, distributed + fileName + extension);
+    copyFileOverwrite(project + "template.html", distributed + "index.html");
+    copyFileOverwrite(project + "fullscreen.png", distributed + "fullscreen.png");
+
+    // For the user to serve the page by hand; the build does not need it.
+    writeScript(project + "run.sh", webAssemblyRunScript(toolPaths.emsdkPath));
+}

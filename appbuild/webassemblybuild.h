@@ -1,0 +1,22 @@
+// The WebAssembly build: the player template with the program and its assets, the page
+// filled in, the SDK's compiler run over it, and the page collected in "distributed/".
+#pragma once
+
+#include <QString>
+
+#include "appbuild/webassemblyappsettings.h"
+#include "appbuild/webassemblytoolpaths.h"
+
+class ILogger;
+class VelBasicCompiler;
+class VelVM;
+
+// The project folder a build makes and deletes: below the output folder, which is read
+// against the current folder (the program's) when it is relative; it ends in '/'.
+QString webAssemblyBuildFolder(const WebAssemblyAppSettings& options);
+
+// On the build thread, with copies of the options and tool paths (the copy saves the SDK
+// folder when it goes) and the compiled program, which stays untouched meanwhile. Every
+// step is logged; a failure throws std::runtime_error with the whole message.
+void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPaths toolPaths,
+                             const VelVM& vm, const VelBasicCompiler& compiler, ILogger& logger);

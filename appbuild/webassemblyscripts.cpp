@@ -1,0 +1,74 @@
+// The WebAssembly project's script texts and Run's command.
+#include "appbuild/webassemblyscripts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "appbuild/toolnames.h"
+
+namespace {
+
+// The compiler's arguments: the player, the program's folder and the assets, packed.
+const char* const emccOptions =
+    " -s WASM=1 -s USE_GLFW=3 -s CASE_INSENSITIVE_FS=1 -s PRECISE_F32=1 -O3 -s TOTAL_MEMORY=67108864"
+    " --js-library helpers.js --pre-js helperspre.js --preload-file vornicmobile"
+    " --preload-file assets@/readonly -o ";
+// The local server: on the loopback address only, so the page is not offered to the network.
+const char* const emrunOptions = " --hostname=127.0.0.1 --port=8080 index.html";
+
+const char* const interpreterLine = "#!/bin/bash\n";
+
+// Takes the SDK's environment when it has an environment script.
+QString environmentLine(const QString& sdkFolder) {
+    QString script = shellWord(cleanedPath(sdkFolder + "/" + toolnames::emsdkEnvironment));
+    return "if [ -f " + script + " ]; then . " + script + "; fi\n";
+}
+
+// $1 the SDK folder, $2 the project folder; the server is looked for as emscriptenTool does
+// (the first of the three that exists, else the first). The environment script is sourced
+// without arguments, as "run.sh" sources it.
+QString runCommandText() {
+    return QString("sdk=$1\n"
+                   "cd -- \"$2/distributed\" || exit 1\n"
+                   "set --\n"
+                   "for emrun in \"$sdk/emscripten/incoming/emrun\" \"$sdk/upstream/emscripten/emrun\" "
+                   "\"$sdk/emrun\" \"$sdk/emscripten/incoming/emrun\"; do [ -e \"$emrun\" ] && break; done\n"
+                   "if [ -f \"$sdk/emsdk_env.sh\" ]; then . \"$sdk/emsdk_env.sh\"; fi\n"
+                   "exec \"$emrun\"") +
+           emrunOptions + "\n";
+}
+
+}  // namespace
+
+QString shellWord(const QString& text) {
+    QString quoted = text;
+    quoted.replace("'", "'\\''");
+    return "'" + quoted + "'";
+}
+
+QString cleanedPath(const QString& path) { return QDir::cleanPath(QString(path).replace('\\', '/')); }
+
+QString emscriptenTool(const QString& sdkFolder, const QString& tool) {
+    const QStringList candidates = {
+        cleanedPath(sdkFolder + "/emscripten/incoming/" + tool),   // the SDK's older layout
+        cleanedPath(sdkFolder + "/upstream/emscripten/" + tool),   // its current layout
+        cleanedPath(sdkFolder + "/" + tool),                       // a folder of the tools alone
+    };
+    for (const QString& candidate : candidates)
+        if (QFileInfo::exists(candidate)) return candidate;
+    return candidates.first();
+}
+
+QString webAssemblyBuildScript(const QString& sdkFolder, const QString& fileName) {
+    return interpreterLine + environmentLine(sdkFolder) + shellWord(emscriptenTool(sdkFolder, toolnames::emcc)) + emccOptions +
+           shellWord(fileName + ".html") + " vornic.bc\n";
+}
+
+QString webAssemblyRunScript(const QString& sdkFolder) {
+    return interpreterLine + QString("cd distributed\n") + environmentLine(sdkFolder) +
+           shellWord(emscriptenTool(sdkFolder, toolnames::emrun)) + emrunOptions + "\n";
+}
+
+DetachedCommand webAssemblyRunCommand(const QString& sdkFolder, const QString& projectFolder) {
+    return {"/bin/bash", {"-c", runCommandText(), "vornic-run", sdkFolder, projectFolder}};
+}

@@ -1,0 +1,26 @@
+// The SDK folder in the settings store, and its search.
+#include "appbuild/webassemblytoolpaths.h"
+
+#include <QSettings>
+
+#include "appbuild/buildfiles.h"
+#include "appbuild/toolnames.h"
+#include "appbuild/toolsearch.h"
+#include "base/qt/qtstrings.h"
+#include "base/qt/settingsstore.h"
+
+void WebAssemblyToolPaths::load() {
+    QSettings store(settingsOrganisation, settingsApplication);
+    emsdkPath = store.value(emsdkPathKey, emsdkPath).toString();
+}
+
+void WebAssemblyToolPaths::save() const {
+    QSettings store(settingsOrganisation, settingsApplication);
+    store.setValue(emsdkPathKey, emsdkPath);
+}
+
+void WebAssemblyToolPaths::autoSearch(ILogger& logger) {
+    if (!emsdkPath.isEmpty()) return;
+    std::string found = findTool(toolnames::emsdk, "EMSDK", "", logger);
+    if (!found.empty()) emsdkPath = withTrailingSeparator(parentFolder(fromStdStringLatin1(found)));
+}

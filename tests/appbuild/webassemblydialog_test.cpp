@@ -1,0 +1,520 @@
+// The WebAssembly dialog and its build, against a stand-in SDK (an environment script and a
+// compiler that records its call and writes the page's files) and a template made here:
+// defaults and option files, validation, the page built step by step, the build's failures,
+// a crafted option file, Auto Search, Show Web Files and Run.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+#include <stdexcept>
+
+#include "appbuild/webassemblyappdialog.h"
+#include "appbuild/webassemblybuild.h"
+#include "appbuild/webassemblyscripts.h"
+#include "tests/appbuild/kit/appbuildkit.h"
+
+// Failures show the texts.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+const QStringList emccArguments = {
+    "-s", "WASM=1", "-s", "USE_GLFW=3", "-s", "CASE_INSENSITIVE_FS=1", "-s", "PRECISE_F32=1", "-O3",
+    "-s", "TOTAL_MEMORY=67108864", "--js-library", "helpers.js", "--pre-js", "helperspre.js",
+    "--preload-file", "vornicmobile", "--preload-file", "assets@/readonly", "-o"};
+
+// The stand-in compiler writes what emcc would, named after its -o argument.
+const char* const emccWritesThePage =
+    "prev=; for a in \"$@\"; do [ \"$prev\" = -o ] && out=$a; prev=$a; done\n"
+    "base=${out%.html}\n"
+    "printf 'page' >\"$out\"; printf 'wasm' >\"$base.wasm\"; printf 'js' >\"$base.js\"; printf 'data' >\"$base.data\"";
+
+class WebAssemblyDialogTest : public testing::Test {
+protected:
+    TemporaryAppFolder app;
+    ProgramFolder program;
+    StandInTools tools;
+    ScriptedDialogs dialogs;
+    CompiledProgram compiled;
+    QString sdk;
+
+    void SetUp() override {
+        clearSettingsStore();
+        app.writeTemplate(TemporaryAppFolder::webAssemblyTemplate());
+        program.write("gfx/ball.png", tinyPng());
+        program.write("snd/hit.wav", "RIFF");
+        ASSERT_TRUE(compiled.compile("language vornic\nprintr \"gfx/ball.png\"\nprintr \"snd/hit.wav\"\n"))
+            << compiled.errorText();
+        sdk = addStandInSdk("emsdk");
+        storeSdkFolder(sdk);
+    }
+    void TearDown() override { clearSettingsStore(); }
+
+    // A stand-in SDK below the tools' folder; its environment script names it. Answers its path.
+    QString addStandInSdk(const QString& name, const StandInBehaviour& emcc = compilerThatWritesThePage()) {
+        tools.add("emcc", emcc, name + "/emscripten/incoming");
+        tools.write(name + "/emsdk_env.sh", ("export VORNIC_SDK_ENVIRONMENT=" + shellQuoted(name) + "\n").toUtf8());
+        return tools.path(name);
+    }
+    static void storeSdkFolder(const QString& folder) {
+        WebAssemblyToolPaths stored;
+        stored.emsdkPath = folder;
+    }
+    static StandInBehaviour compilerThatWritesThePage() {
+        StandInBehaviour emcc;
+        emcc.script = emccWritesThePage;
+        emcc.recordedVariables = QStringList{"VORNIC_SDK_ENVIRONMENT"};
+        return emcc;
+    }
+
+    // Opens the dialog for the program and acts inside its modal loop, then closes it.
+    void openAnd(WebAssemblyAppDialog& dialog, const QString& programPath, const std::function<void()>& act) {
+        QTimer::singleShot(0, &dialog, [&] {
+            act();
+            dialog.reject();
+        });
+        dialog.openForProgram(programPath, compiled.vm.get(), compiled.compiler.get());
+    }
+    static void buildAndWait(WebAssemblyAppDialog& dialog) {
+        widget<QPushButton>(dialog, "createAppBtn")->click();
+        ASSERT_TRUE(waitUntil([&] { return !dialog.isBuilding(); }, 30000));
+    }
+    template <class T>
+    static T* widget(const QWidget& dialog, const char* name) {
+        T* found = dialog.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static QString text(const QWidget& dialog, const char* lineEdit) {
+        return widget<QLineEdit>(dialog, lineEdit)->text();
+    }
+    static QString logText(const QWidget& dialog) { return shownText(widget<QTextEdit>(dialog, "logTextEdit")); }
+
+    // Every file below a folder, relative to it.
+    static QStringList filesBelow(const QString& folder) {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+};
+
+TEST_F(WebAssemblyDialogTest, TheFormHoldsTheTabsAndButtons) {
+    WebAssemblyAppDialog dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Create WebAssembly App");
+    EXPECT_EQ(dialog.size(), QSize(640, 519));
+    QTabWidget* tabs = widget<QTabWidget>(dialog, "tabs");
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(QStringList({tabs->tabText(0), tabs->tabText(1), tabs->tabText(2)}),
+              QStringList({"App", "Assets", "Build tools"}));
+    const std::pair<const char*, const char*> buttons[] = {
+        {"createAppBtn", "Create WebAssembly App"}, {"showFilesBtn", "Show Web Files"}, {"runBtn", "Run"},
+        {"assetAddBtn", "Add..."}, {"assetRemoveBtn", "Remove"}, {"autoSearchButton", "Auto Search"},
+        {"modeFixedBtn", "Fixed size"}, {"modeStretchBtn", "Use all space"},
+        {"modeScaleBtn", "Scale and keep aspect ratio"}, {"fullscreenAllowedCheck", "Allow switching to full screen"},
+        {"fullscreenResizeCheck", "Resize window on fullscreen"},
+        {"fullscreenHideCursorCheck", "Hide mouse pointer on fullscreen"}};
+    for (const auto& [name, label] : buttons) EXPECT_EQ(widget<QAbstractButton>(dialog, name)->text(), label) << name;
+    QComboBox* resolutions = widget<QComboBox>(dialog, "resCombo");
+    ASSERT_EQ(resolutions->count(), 16);
+    EXPECT_EQ(resolutions->itemText(0), "640x480 (4:3)");
+    EXPECT_TRUE(widget<QTextEdit>(dialog, "logTextEdit")->isReadOnly());
+    EXPECT_EQ(widget<QListWidget>(dialog, "assetList")->selectionMode(), QAbstractItemView::MultiSelection);
+
+    // Close rejects the dialog.
+    bool rejected = false;
+    QObject::connect(&dialog, &QDialog::rejected, [&] { rejected = true; });
+    widget<QDialogButtonBox>(dialog, "buttonBox_2")->button(QDialogButtonBox::Close)->click();
+    EXPECT_TRUE(rejected);
+}
+
+TEST_F(WebAssemblyDialogTest, AnUnnamedProgramOpensWithDefaultsAndKeepsNoOptionFile) {
+    program.write("unnamed.webassemblyoptions", "1\n/elsewhere/\nOld\nold\n0\n5\nfalse\ntrue\ntrue\n/x/\n0\n");
+    WebAssemblyAppDialog dialog;
+    openAnd(dialog, program.path("unnamed.vrnm"), [&] {
+        EXPECT_EQ(text(dialog, "titleEdit"), "unnamed");
+        EXPECT_EQ(text(dialog, "filenameEdit"), "unnamed");
+        EXPECT_EQ(text(dialog, "outputFolderEdit"), program.path("build_unnamed/"));
+        EXPECT_EQ(text(dialog, "emsdkPathEdit"), sdk);
+        EXPECT_TRUE(widget<QRadioButton>(dialog, "modeScaleBtn")->isChecked());
+        EXPECT_EQ(widget<QComboBox>(dialog, "resCombo")->currentIndex(), 0);
+        EXPECT_TRUE(widget<QCheckBox>(dialog, "fullscreenAllowedCheck")->isChecked());
+        EXPECT_FALSE(widget<QCheckBox>(dialog, "fullscreenResizeCheck")->isChecked());
+        EXPECT_FALSE(widget<QCheckBox>(dialog, "fullscreenHideCursorCheck")->isChecked());
+        QListWidget* assets = widget<QListWidget>(dialog, "assetList");
+        ASSERT_EQ(assets->count(), 2);
+        EXPECT_EQ(assets->item(0)->text(), "gfx/ball.png");
+        EXPECT_EQ(assets->item(1)->text(), "snd/hit.wav");
+        EXPECT_FALSE(widget<QPushButton>(dialog, "showFilesBtn")->isEnabled());
+        EXPECT_FALSE(widget<QPushButton>(dialog, "runBtn")->isEnabled());
+        buildAndWait(dialog);
+        EXPECT_TRUE(logText(dialog).endsWith("Build succeeded")) << logText(dialog).toStdString();
+    });
+    EXPECT_EQ(program.read("unnamed.webassemblyoptions"),
+              "1\n/elsewhere/\nOld\nold\n0\n5\nfalse\ntrue\ntrue\n/x/\n0\n");
+    EXPECT_TRUE(program.exists("build_unnamed/vornicmobile_webassembly_project/distributed/unnamed.wasm"));
+}
+
+TEST_F(WebAssemblyDialogTest, AnOptionFileOpensIntoTheWidgets) {
+    program.write("Ball.webassemblyoptions",
+                  "1\n/out/\nBall Game\nball\n1\n99\nfalse\ntrue\ntrue\n\n2\nsnd/hit.wav\n../secret.txt\n");
+    WebAssemblyAppDialog dialog;
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        EXPECT_EQ(text(dialog, "titleEdit"), "Ball Game");
+        EXPECT_EQ(text(dialog, "outputFolderEdit"), "/out/");
+        EXPECT_EQ(text(dialog, "filenameEdit"), "ball");
+        EXPECT_TRUE(widget<QRadioButton>(dialog, "modeStretchBtn")->isChecked());
+        EXPECT_FALSE(widget<QRadioButton>(dialog, "modeFixedBtn")->isChecked());
+        // An index past the sixteen opens as the first.
+        EXPECT_EQ(widget<QComboBox>(dialog, "resCombo")->currentIndex(), 0);
+        EXPECT_FALSE(widget<QCheckBox>(dialog, "fullscreenAllowedCheck")->isChecked());
+        EXPECT_TRUE(widget<QCheckBox>(dialog, "fullscreenHideCursorCheck")->isChecked());
+        QListWidget* assets = widget<QListWidget>(dialog, "assetList");
+        ASSERT_EQ(assets->count(), 1);
+        EXPECT_EQ(assets->item(0)->text(), "snd/hit.wav");
+    });
+
+    // A version this system does not know gives the defaults.
+    program.write("Ball.webassemblyoptions", "2\n/out/\nBall Game\nball\n1\n3\n");
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        EXPECT_EQ(text(dialog, "titleEdit"), "Ball");
+        EXPECT_EQ(text(dialog, "outputFolderEdit"), program.path("build_Ball/"));
+    });
+}
+
+TEST_F(WebAssemblyDialogTest, ValidationNamesTheFirstMissingOrUnsafeField) {
+    struct Case {
+        QString title, output, fileName, sdkFolder;
+        const char* message;
+        int page;
+        const char* field;
+    } cases[] = {
+        {"", "", "", "", "Please enter a title", 0, "titleEdit"},
+        {"T", "", "", "", "Please select an output folder to create the WebAssembly build project", 0, "outputFolderEdit"},
+        {"T", "/o", "", "", "Please enter a file name (no folders)", 0, "filenameEdit"},
+        {"T", "/o", "../escape", "/sdk", "Please enter a file name (no folders)", 0, "filenameEdit"},
+        {"T", "/o", "a/b", "/sdk", "Please enter a file name (no folders)", 0, "filenameEdit"},
+        {"T", "/o", "a\\b", "/sdk", "Please enter a file name (no folders)", 0, "filenameEdit"},
+        {"T", "/o", "..", "/sdk", "Please enter a file name (no folders)", 0, "filenameEdit"},
+        {"T", "/o", "a\nb", "/sdk", "Please enter a file name (no folders)", 0, "filenameEdit"},
+        {"T", "/o", "game", "", "Please enter the path to 'Emscripten SDK folder'", 2, "emsdkPathEdit"},
+    };
+    WebAssemblyAppDialog dialog;
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        QTabWidget* tabs = widget<QTabWidget>(dialog, "tabs");
+        for (const Case& c : cases) {
+            widget<QLineEdit>(dialog, "titleEdit")->setText(c.title);
+            widget<QLineEdit>(dialog, "outputFolderEdit")->setText(c.output);
+            widget<QLineEdit>(dialog, "filenameEdit")->setText(c.fileName);
+            widget<QLineEdit>(dialog, "emsdkPathEdit")->setText(c.sdkFolder);
+            tabs->setCurrentIndex(1);
+            dialogs.messages.clear();
+            widget<QPushButton>(dialog, "createAppBtn")->click();
+            EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message}) << c.fileName.toStdString();
+            EXPECT_EQ(tabs->currentIndex(), c.page) << c.message;
+            EXPECT_EQ(dialog.focusWidget(), widget<QLineEdit>(dialog, c.field)) << c.message;
+            EXPECT_FALSE(dialog.isBuilding());
+        }
+        EXPECT_EQ(logText(dialog), "");
+    });
+    EXPECT_FALSE(program.exists("Ball.webassemblyoptions"));
+}
+
+TEST_F(WebAssemblyDialogTest, ABuildMakesThePageFromTheTemplateTheProgramAndItsAssets) {
+    const QString project = program.path("build_Ball/vornicmobile_webassembly_project/");
+    program.write("build_Ball/vornicmobile_webassembly_project/left-by-hand.txt", "gone after the build");
+    const QString typedSdk = addStandInSdk("typed-sdk");
+    WebAssemblyAppDialog dialog;
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        widget<QLineEdit>(dialog, "emsdkPathEdit")->setText(typedSdk);
+        widget<QLineEdit>(dialog, "titleEdit")->setText("Ball Game");
+        widget<QLineEdit>(dialog, "filenameEdit")->setText("ball");
+        widget<QRadioButton>(dialog, "modeFixedBtn")->setChecked(true);
+        widget<QComboBox>(dialog, "resCombo")->setCurrentIndex(2);
+        widget<QCheckBox>(dialog, "fullscreenResizeCheck")->setChecked(true);
+        widget<QPushButton>(dialog, "createAppBtn")->click();
+        EXPECT_TRUE(dialog.isBuilding());
+        EXPECT_FALSE(widget<QTabWidget>(dialog, "tabs")->isEnabled());
+        EXPECT_FALSE(widget<QPushButton>(dialog, "createAppBtn")->isEnabled());
+        ASSERT_TRUE(waitUntil([&] { return !dialog.isBuilding(); }, 30000));
+        // The build's own copy of the SDK folder saved it, while the dialog's is still here.
+        EXPECT_EQ(storedSetting("webassembly.emsdkpath"), typedSdk);
+        EXPECT_TRUE(widget<QTabWidget>(dialog, "tabs")->isEnabled());
+        EXPECT_TRUE(widget<QPushButton>(dialog, "showFilesBtn")->isEnabled());
+        EXPECT_TRUE(widget<QPushButton>(dialog, "runBtn")->isEnabled());
+    });
+
+    std::vector<ShownLine> shown = shownLines(widget<QTextEdit>(dialog, "logTextEdit"));
+    QStringList lines;
+    for (const ShownLine& line : shown) lines << line.text;
+    EXPECT_EQ(lines, QStringList({"Removing previous folder: " + project, "Building WebAssembly project",
+                                  "Copying project template files", "Writing program.vm", "Copying asset files",
+                                  "Updating webpage template", "Running: " + project + "build.sh",
+                                  "Build succeeded"}));
+
+    std::vector<StandInCall> calls = tools.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].folder + "/", project);
+    EXPECT_EQ(calls[0].arguments, emccArguments + QStringList({"ball.html", "vornic.bc"}));
+    EXPECT_EQ(calls[0].environment.value("VORNIC_SDK_ENVIRONMENT"), "typed-sdk");
+
+    const QString projectRelative = "build_Ball/vornicmobile_webassembly_project/";
+    EXPECT_EQ(filesBelow(project),
+              QStringList({"assets/gfx/ball.png", "assets/snd/hit.wav", "ball.data", "ball.html", "ball.js",
+                           "ball.wasm", "build.sh", "distributed/ball.data", "distributed/ball.js",
+                           "distributed/ball.wasm", "distributed/fullscreen.png", "distributed/index.html",
+                           "fullscreen.png", "helpers.js", "helperspre.js", "run.sh", "template.html", "vornic.bc",
+                           "vornicmobile/program.vm", "vornicmobile/readme.txt"}));
+    EXPECT_EQ(program.read(projectRelative + "vornicmobile/program.vm"), compiled.programVm());
+    EXPECT_EQ(program.read(projectRelative + "assets/gfx/ball.png"), tinyPng());
+    EXPECT_EQ(program.read(projectRelative + "distributed/ball.wasm"), "wasm");
+    EXPECT_EQ(program.read(projectRelative + "distributed/fullscreen.png"), tinyPng(0xffffffffu));
+    EXPECT_EQ(program.read(projectRelative + "distributed/index.html"),
+              "<title>Ball Game</title>\n<h1>Ball Game</h1>\n<script src=\"ball.js\"></script>\n"
+              "<!-- ball -->\n"
+              "<script>mode='fixed'; w=1024; h=768;\n"
+              "full=true; resize=true; hide=false;</script>\n");
+    EXPECT_EQ(program.read(projectRelative + "build.sh"), webAssemblyBuildScript(typedSdk, "ball").toUtf8());
+    EXPECT_EQ(program.read(projectRelative + "run.sh"), webAssemblyRunScript(typedSdk).toUtf8());
+    for (const char* script : {"build.sh", "run.sh"})
+        EXPECT_EQ(QFileInfo(project + script).permissions() & 0x7777,
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
+                      QFile::ExeUser)
+            << script;
+
+    // The options, saved with the built folder.
+    EXPECT_EQ(program.read("Ball.webassemblyoptions"),
+              ("1\n" + program.path("build_Ball/") + "\nBall Game\nball\n0\n2\ntrue\ntrue\nfalse\n" + project +
+               "\n2\ngfx/ball.png\nsnd/hit.wav\n")
+                  .toUtf8());
+
+    // Show Web Files shows the page; Run serves it with the stored SDK.
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        widget<QPushButton>(dialog, "showFilesBtn")->click();
+        widget<QPushButton>(dialog, "runBtn")->click();
+    });
+    EXPECT_EQ(dialogs.shownInExplorer, QStringList{project + "distributed/index.html"});
+    ASSERT_EQ(dialogs.detachedStarts.size(), 1u);
+    DetachedCommand expected = webAssemblyRunCommand(typedSdk, project);
+    EXPECT_EQ(dialogs.detachedStarts[0].program, "/bin/bash");
+    EXPECT_EQ(dialogs.detachedStarts[0].folder, project);
+    EXPECT_EQ(dialogs.detachedStarts[0].arguments, expected.arguments);
+}
+
+TEST_F(WebAssemblyDialogTest, AFailingCompilerFailsTheBuildWithItsText) {
+    StandInBehaviour failing;
+    failing.exitCode = 2;
+    failing.standardError = "emcc: error: undefined symbol: main\n";
+    storeSdkFolder(addStandInSdk("failing-sdk", failing));
+    program.write("Ball.webassemblyoptions",
+                  "1\n" + program.path("out").toUtf8() + "\nBall\nball\n2\n0\ntrue\nfalse\nfalse\n/earlier/\n0\n");
+    const QString project = program.path("out/vornicmobile_webassembly_project/");
+    WebAssemblyAppDialog dialog;
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        EXPECT_TRUE(widget<QPushButton>(dialog, "runBtn")->isEnabled());
+        buildAndWait(dialog);
+        EXPECT_FALSE(widget<QPushButton>(dialog, "showFilesBtn")->isEnabled());
+        EXPECT_FALSE(widget<QPushButton>(dialog, "runBtn")->isEnabled());
+        EXPECT_TRUE(widget<QPushButton>(dialog, "createAppBtn")->isEnabled());
+    });
+    EXPECT_TRUE(logText(dialog).endsWith("Running: " + project + "build.sh\nemcc: error: undefined symbol: main\n\n"
+                                          "Build failed\n" + project + "build.sh failed.\nExit code: 2"))
+        << logText(dialog).toStdString();
+    std::vector<ShownLine> shown = shownLines(widget<QTextEdit>(dialog, "logTextEdit"));
+    EXPECT_EQ(shown.back().colour, QColor(Qt::darkRed));
+    EXPECT_FALSE(program.exists("out/vornicmobile_webassembly_project/distributed"));
+    // The failed build forgets the folder recorded before.
+    EXPECT_TRUE(program.read("Ball.webassemblyoptions").contains("\nfalse\n\n0\n"));
+}
+
+// The build function alone, on this thread: its failures and the page's placeholders.
+TEST_F(WebAssemblyDialogTest, BuildStepsFailWithTheirMessages) {
+    WebAssemblyAppSettings options;
+    options.outputFolder = program.path("out");
+    options.title = "T";
+    options.fileName = "game";
+    const QString project = program.path("out/vornicmobile_webassembly_project/");
+    auto failure = [&](const WebAssemblyAppSettings& o) -> std::string {
+        RecordingLogger log;
+        WebAssemblyToolPaths paths;
+        try {
+            buildWebAssemblyProject(o, paths, *compiled.vm, *compiled.compiler, log);
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "";
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string expected;
+    } cases[] = {
+        {"succeeds", [] {}, ""},
+        {"a script's name taken by a folder", [&] { app.write("Standalone/webassembly/build.sh/x", "x"); },
+         "Unable to create batch file: " + (project + "build.sh").toStdString()},
+        {"run.sh cannot be written: skipped", [&] { app.write("Standalone/webassembly/run.sh/x", "x"); }, ""},
+        {"no vornicmobile folder", [&] { QDir(app.path("Standalone/webassembly/vornicmobile")).removeRecursively(); },
+         "Error creating VM state file."},
+    };
+    for (const Case& c : cases) {
+        QDir(app.path("Standalone")).removeRecursively();
+        app.writeTemplate(TemporaryAppFolder::webAssemblyTemplate());
+        QDir(program.path("out")).removeRecursively();
+        c.arrange();
+        EXPECT_EQ(failure(options), c.expected) << c.name;
+    }
+
+    app.writeTemplate(TemporaryAppFolder::webAssemblyTemplate());
+    options.resolutionIndex = 16;
+    EXPECT_EQ(failure(options), "Invalid resolution: 16");
+    options.resolutionIndex = -1;
+    EXPECT_EQ(failure(options), "Invalid resolution: -1");
+}
+
+TEST_F(WebAssemblyDialogTest, ThePageShowsTheDisplayModeResolutionAndFlags) {
+    app.write("Standalone/webassembly/template.html",
+              "[DISPLAYMODE] [DISPLAYWIDTH]x[DISPLAYHEIGHT] [FULLSCREENALLOWED] [FULLSCREENRESIZE] "
+              "[FULLSCREENHIDECURSOR] [TITLE] [FILENAME]");
+    struct Case {
+        int displayMode, resolutionIndex;
+        bool allowed, resize, hide;
+        QString title, fileName;
+        QByteArray page;
+    } cases[] = {
+        {0, 0, true, false, false, "T", "f", "fixed 640x480 true false false T f"},
+        {1, 15, false, true, false, "T", "f", "stretch 2560x1600 false true false T f"},
+        {2, 8, false, false, true, "T", "f", "scale 1920x1080 false false true T f"},
+        {7, 3, true, true, true, "T", "f", "scale 1152x864 true true true T f"},
+        // [TITLE] comes after [FILENAME]: a title naming it keeps it, a file name naming it does not.
+        {2, 0, true, false, false, "[FILENAME]", "x[TITLE]", "scale 640x480 true false false [FILENAME] x[FILENAME]"},
+    };
+    for (const Case& c : cases) {
+        WebAssemblyAppSettings o;
+        o.outputFolder = "out";  // below the program's folder
+        o.displayMode = c.displayMode;
+        o.resolutionIndex = c.resolutionIndex;
+        o.fullscreenAllowed = c.allowed;
+        o.fullscreenResize = c.resize;
+        o.fullscreenHideCursor = c.hide;
+        o.title = c.title;
+        o.fileName = c.fileName;
+        RecordingLogger log;
+        buildWebAssemblyProject(o, WebAssemblyToolPaths(), *compiled.vm, *compiled.compiler, log);
+        EXPECT_EQ(program.read("out/vornicmobile_webassembly_project/distributed/index.html"), c.page);
+    }
+}
+
+// Every value of a crafted option file stays a value: the build runs the stand-in compiler
+// and nothing else, and writes only inside the project folder.
+TEST_F(WebAssemblyDialogTest, ACraftedOptionFileBuildsCleanlyAndRunsNothingElse) {
+    const QString hostile = "$(touch pwned); `touch pwned` 'q' \"d\" & x";
+    storeSdkFolder(addStandInSdk("sdk " + hostile));
+    program.makeFolder("a");
+    const QString output = program.path("a/../out " + hostile);
+    program.write("Ball.webassemblyoptions",
+                  ("1\n" + output + "\n" + hostile + "[FILENAME]\n" + hostile + "\n2\n0\ntrue\nfalse\nfalse\n" +
+                   program.path("elsewhere") + "\n3\n../secret.txt\n/etc/passwd\ngfx/ball.png\n")
+                      .toUtf8());
+    const QStringList before = filesBelow(program.path());
+    WebAssemblyAppDialog dialog;
+    openAnd(dialog, program.path("Ball.vrnm"), [&] { buildAndWait(dialog); });
+    ASSERT_TRUE(logText(dialog).endsWith("Build succeeded")) << logText(dialog).toStdString();
+
+    std::vector<StandInCall> calls = tools.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments, emccArguments + QStringList({hostile + ".html", "vornic.bc"}));
+    const QString project = "out " + hostile + "/vornicmobile_webassembly_project/";
+    for (const QString& file : filesBelow(program.path())) {
+        if (before.contains(file) || file == "Ball.webassemblyoptions") continue;
+        EXPECT_TRUE(file.startsWith(project)) << file.toStdString();
+    }
+    EXPECT_TRUE(program.exists(project + "distributed/" + hostile + ".wasm"));
+    EXPECT_TRUE(program.exists(project + "assets/gfx/ball.png"));
+    EXPECT_FALSE(program.exists(project + "assets/etc/passwd"));
+    for (const TestFolder* folder : std::initializer_list<const TestFolder*>{&program, &tools, &app})
+        for (const QString& file : filesBelow(folder->path()))
+            EXPECT_FALSE(file.endsWith("pwned")) << file.toStdString();
+}
+
+TEST_F(WebAssemblyDialogTest, TheChoosersFillTheirFieldsAndTheAssetList) {
+    WebAssemblyAppDialog dialog;
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        QListWidget* assets = widget<QListWidget>(dialog, "assetList");
+        assets->item(1)->setSelected(true);
+        widget<QPushButton>(dialog, "assetRemoveBtn")->click();
+        dialogs.answers = {"/chosen/output", "", "/chosen/sdk", program.path("snd/hit.wav") + "\n/elsewhere/a.png"};
+        widget<QPushButton>(dialog, "outputFolderButton")->click();
+        widget<QPushButton>(dialog, "emsdkPathButton")->click();  // cancelled: the field stays
+        widget<QPushButton>(dialog, "emsdkPathButton")->click();
+        widget<QPushButton>(dialog, "assetAddBtn")->click();
+        EXPECT_EQ(text(dialog, "outputFolderEdit"), "/chosen/output");
+        EXPECT_EQ(text(dialog, "emsdkPathEdit"), "/chosen/sdk");
+        ASSERT_EQ(assets->count(), 2);
+        EXPECT_EQ(assets->item(1)->text(), "snd/hit.wav");
+    });
+    ASSERT_EQ(dialogs.dialogs.size(), 4u);
+    EXPECT_EQ(dialogs.dialogs[0].title, "Select output folder");
+    EXPECT_EQ(dialogs.dialogs[0].text, program.path("build_Ball/"));
+    EXPECT_EQ(dialogs.dialogs[1].title, "Select directory");
+    EXPECT_EQ(dialogs.dialogs[1].text, sdk);
+    EXPECT_EQ(dialogs.dialogs[3].kind, IdeDialogKind::OpenFiles);
+    EXPECT_EQ(dialogs.dialogs[3].title, "Select file(s) to add");
+}
+
+TEST_F(WebAssemblyDialogTest, AutoSearchLooksOnlyWhenNoFolderIsStoredAndShowsTheStoredOne) {
+    tools.add("emsdk", StandInBehaviour(), "found-sdk");
+    ScopedEnvironment environment;
+    environment.set("EMSDK", tools.path("found-sdk"));
+    WebAssemblyAppDialog dialog;
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        widget<QLineEdit>(dialog, "emsdkPathEdit")->setText("/typed/since/opening");
+        widget<QPushButton>(dialog, "autoSearchButton")->click();
+        EXPECT_EQ(text(dialog, "emsdkPathEdit"), sdk);
+        EXPECT_EQ(logText(dialog), "");
+    });
+
+    // Opening searches for an empty stored folder; its lines go with the log's clearing.
+    clearSettingsStore();
+    WebAssemblyAppDialog searching;
+    openAnd(searching, program.path("Ball.vrnm"), [&] {
+        EXPECT_EQ(text(searching, "emsdkPathEdit"), tools.path("found-sdk") + "/");
+        EXPECT_EQ(logText(searching), "");
+    });
+    EXPECT_EQ(storedSetting("webassembly.emsdkpath"), "");
+}
+
+TEST_F(WebAssemblyDialogTest, ShowWebFilesWithoutAPageShowsItsPathAndRunNeverRunsTheRecordedFolder) {
+    TestFolder recorded;
+    recorded.write("run.sh", "#!/bin/bash\ntouch ran\n", 0755);
+    recorded.write("distributed/run.sh", "#!/bin/bash\ntouch ran\n", 0755);
+    const QString folder = recorded.path() + "/";
+    program.write("Ball.webassemblyoptions",
+                  ("1\n/o/\nBall\nball\n2\n0\ntrue\nfalse\nfalse\n" + folder + "\n0\n").toUtf8());
+    WebAssemblyAppDialog dialog;
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        widget<QPushButton>(dialog, "showFilesBtn")->click();
+        widget<QPushButton>(dialog, "runBtn")->click();
+    });
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{(folder + "distributed/index.html").toStdString()});
+    EXPECT_TRUE(dialogs.shownInExplorer.isEmpty());
+    ASSERT_EQ(dialogs.detachedStarts.size(), 1u);
+    const ScriptedDialogs::DetachedStart& start = dialogs.detachedStarts[0];
+    EXPECT_EQ(start.program, "/bin/bash");
+    EXPECT_EQ(start.arguments, webAssemblyRunCommand(sdk, folder).arguments);
+    EXPECT_FALSE(start.arguments.join(' ').contains("run.sh"));
+}
+
+}  // namespace
