@@ -72,9 +72,7 @@ void WebAssemblyAppDialog::optionsToWidgets() {
     ui->assetList->clear();
     ui->assetList->addItems(options.assetFiles);
     ui->assetList->sortItems(Qt::AscendingOrder);
-    const bool built = !options.builtProjectFolder.isEmpty();
-    ui->showFilesBtn->setEnabled(built);
-    ui->runBtn->setEnabled(built);
+    enableOutputButtons(true);
 }
 
 void WebAssemblyAppDialog::widgetsToOptions() {
@@ -116,6 +114,10 @@ bool WebAssemblyAppDialog::validateOptions() {
 void WebAssemblyAppDialog::setControlsEnabled(bool on) {
     ui->tabs->setEnabled(on);
     ui->createAppBtn->setEnabled(on);
+    enableOutputButtons(on);
+}
+
+void WebAssemblyAppDialog::enableOutputButtons(bool on) {
     const bool built = !options.builtProjectFolder.isEmpty();
     ui->showFilesBtn->setEnabled(on && built);
     ui->runBtn->setEnabled(on && built);
@@ -125,7 +127,7 @@ void WebAssemblyAppDialog::setControlsEnabled(bool on) {
 
 QString WebAssemblyAppDialog::projectFolder() { return webAssemblyBuildFolder(options); }
 
-void WebAssemblyAppDialog::recordBuildOutput() { options.builtProjectFolder = webAssemblyBuildFolder(options); }
+void WebAssemblyAppDialog::recordBuildOutput() { options.builtProjectFolder = projectFolder(); }
 
 void WebAssemblyAppDialog::clearBuildOutput() { options.builtProjectFolder.clear(); }
 

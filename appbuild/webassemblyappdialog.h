@@ -49,6 +49,8 @@ private:
     QString optionFile() const;
     // The first problem: its page shown, its field focused, the message, false.
     bool refuse(int page, QWidget* field, const char* message);
+    // Show Web Files and Run: only with a built page to show.
+    void enableOutputButtons(bool on);
 
     std::unique_ptr<Ui::WebAssemblyAppDialog> ui;
     WebAssemblyToolPaths toolPaths;      // saved when the dialog goes
