@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "appbuild/shellquoted.h"
 #include "appbuild/toolnames.h"
 
 namespace {
@@ -20,7 +21,7 @@ const char* const interpreterLine = "#!/bin/bash\n";
 
 // Takes the SDK's environment when it has an environment script.
 QString environmentLine(const QString& sdkFolder) {
-    QString script = shellWord(cleanedPath(sdkFolder + "/" + toolnames::emsdkEnvironment));
+    QString script = shellQuoted(cleanedPath(sdkFolder + "/" + toolnames::emsdkEnvironment));
     return "if [ -f " + script + " ]; then . " + script + "; fi\n";
 }
 
@@ -40,12 +41,6 @@ QString runCommandText() {
 
 }  // namespace
 
-QString shellWord(const QString& text) {
-    QString quoted = text;
-    quoted.replace("'", "'\\''");
-    return "'" + quoted + "'";
-}
-
 QString cleanedPath(const QString& path) { return QDir::cleanPath(QString(path).replace('\\', '/')); }
 
 QString emscriptenTool(const QString& sdkFolder, const QString& tool) {
@@ -60,13 +55,13 @@ QString emscriptenTool(const QString& sdkFolder, const QString& tool) {
 }
 
 QString webAssemblyBuildScript(const QString& sdkFolder, const QString& fileName) {
-    return interpreterLine + environmentLine(sdkFolder) + shellWord(emscriptenTool(sdkFolder, toolnames::emcc)) + emccOptions +
-           shellWord(fileName + ".html") + " vornic.bc\n";
+    return interpreterLine + environmentLine(sdkFolder) + shellQuoted(emscriptenTool(sdkFolder, toolnames::emcc)) +
+           emccOptions + shellQuoted(fileName + ".html") + " vornic.bc\n";
 }
 
 QString webAssemblyRunScript(const QString& sdkFolder) {
     return interpreterLine + QString("cd distributed\n") + environmentLine(sdkFolder) +
-           shellWord(emscriptenTool(sdkFolder, toolnames::emrun)) + emrunOptions + "\n";
+           shellQuoted(emscriptenTool(sdkFolder, toolnames::emrun)) + emrunOptions + "\n";
 }
 
 DetachedCommand webAssemblyRunCommand(const QString& sdkFolder, const QString& projectFolder) {

@@ -7,9 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-// The text as one single-quoted shell word; each ' inside is written '\''.
-QString shellWord(const QString& text);
-
 // The path with '\' read as '/', doubled separators collapsed, "." and ".." steps resolved.
 QString cleanedPath(const QString& path);
 

@@ -5,12 +5,6 @@
 #include <QTextStream>
 #include <signal.h>
 
-QString shellQuoted(const QString& text) {
-    QString quoted = text;
-    quoted.replace("'", "'\\''");
-    return "'" + quoted + "'";
-}
-
 QString StandInTools::add(const QString& name, const StandInBehaviour& behaviour,
                           const QString& subFolder) const {
     QString relative = subFolder.isEmpty() ? name : subFolder + "/" + name;

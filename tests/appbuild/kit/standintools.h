@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "appbuild/shellquoted.h"
 #include "tests/appbuild/kit/testfolders.h"
 
 struct StandInBehaviour {
@@ -47,7 +48,5 @@ public:
     QString callLog() const { return path("calls.log"); }
 };
 
-// One single-quoted shell word: every ' inside is written '\''.
-QString shellQuoted(const QString& text);
 // Whether a process of that pid still exists (zombies count as gone).
 bool processAlive(long pid);
