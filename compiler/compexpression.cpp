@@ -27,6 +27,8 @@ int32_t realBits(float f) {
 
 bool VelBasicCompiler::compileExpression(bool constantsOnly) {
     // expr = operand { binop operand }, with "(" expr ")" and prefix operators in operands
+    const NestingLevel level(*this);
+    if (!level.ok()) return false;
     compOperator start;
     start.kind = OPKIND_START;
     start.binding = COMP_START_BINDING;

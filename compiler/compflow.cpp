@@ -59,6 +59,7 @@ bool VelBasicCompiler::compileIf(bool isElseIf) {
     record.elseIfChain = isElseIf;
     record.multiLine = !singleLine;
     flowStack.push_back(record);
+    if (singleLine) singleLineFlows.push_back(flowStack.size() - 1);
     addInstruction(OP_JUMP_FALSE, VTP_INT, 0);
     needsSeparator = false;
     return true;
@@ -77,6 +78,7 @@ bool VelBasicCompiler::compileElse(bool isElseIf) {
     record.elseIfChain = ifRecord.elseIfChain;
     record.multiLine = ifRecord.multiLine;
     flowStack.push_back(record);
+    if (!record.multiLine) singleLineFlows.push_back(flowStack.size() - 1);
     addInstruction(OP_JUMP, VTP_INT, 0);
     setOperand(ifRecord.jumpIndex, instructionCount());
     needsSeparator = false;
@@ -84,15 +86,16 @@ bool VelBasicCompiler::compileElse(bool isElseIf) {
 }
 
 bool VelBasicCompiler::compileEndIf(bool atEndOfLine) {
-    // endif | end if | the end of a single-line if's line
-    if (flowStack.empty() || (flowStack.back().kind != FLOW_IF && flowStack.back().kind != FLOW_ELSE))
-        return fail("'endif' without 'if'");
-    const compFlowControl record = flowStack.back();
-    flowStack.pop_back();
-    if (!record.elseIfChain && !atEndOfLine && !getToken()) return false;
-    setOperand(record.jumpIndex, instructionCount());
-    if (record.elseIfChain) return compileEndIf(atEndOfLine);
-    return true;
+    // endif | end if | the end of a single-line if's line; closes an elseif chain back to its if
+    for (;;) {
+        if (flowStack.empty() || (flowStack.back().kind != FLOW_IF && flowStack.back().kind != FLOW_ELSE))
+            return fail("'endif' without 'if'");
+        const compFlowControl record = flowStack.back();
+        flowStack.pop_back();
+        if (!record.elseIfChain && !atEndOfLine && !getToken()) return false;
+        setOperand(record.jumpIndex, instructionCount());
+        if (!record.elseIfChain) return true;
+    }
 }
 
 // ---- for ----

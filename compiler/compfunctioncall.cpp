@@ -33,10 +33,14 @@ bool VelBasicCompiler::compileFunction(const std::string& name, int mode, bool n
         candidates.push_back({&spec, true, 0});
     }
     if (candidates.size() < COMP_MAX_CANDIDATES) {
-        compExtFuncSpec found[COMP_MAX_CANDIDATES];
+        // Found straight into the vector: a buffer on the stack would weigh on every level
+        // of nested calls.
+        const size_t standardCount = candidates.size();
+        candidates.resize(COMP_MAX_CANDIDATES);
         int count = 0;
-        pluginManager.findFunctions(name, found, count, int(COMP_MAX_CANDIDATES - candidates.size()));
-        candidates.insert(candidates.end(), found, found + count);
+        pluginManager.findFunctions(name, candidates.data() + standardCount, count,
+                                    int(COMP_MAX_CANDIDATES - standardCount));
+        candidates.resize(standardCount + size_t(count));
     }
     if (candidates.empty()) return fail(name + " is not a recognised function name");
     if (needValue) {

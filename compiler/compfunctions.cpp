@@ -152,6 +152,8 @@ bool VelBasicCompiler::compileParameterList(vmUserFuncPrototype& prototype) {
 bool VelBasicCompiler::compileUserFunctionHeader(int mode, vmValType& type) {
     // function [structure] ["&"] name[suffix] "(" params ")" { "()" } [as type]
     // sub name "(" params ")"
+    const NestingLevel level(*this);
+    if (!level.ok()) return false;
     const bool isFunction = token.text == "function";
     if (!isFunction && token.text != "sub") return fail("Expected 'sub' or 'function'");
     if (mode != 3) {

@@ -117,7 +117,10 @@ bool VelBasicCompiler::skipSeparators() {
             while (!flowStack.empty() && !flowStack.back().multiLine &&
                    (flowStack.back().kind == FLOW_IF || flowStack.back().kind == FLOW_ELSE))
                 if (!compileEndIf(true)) return false;
-            for (compFlowControl& record : flowStack) record.multiLine = true;
+            // What is still open at a line end spans lines; records from earlier lines already do.
+            for (size_t i : singleLineFlows)
+                if (i < flowStack.size()) flowStack[i].multiLine = true;
+            singleLineFlows.clear();
             if (!getToken(true)) return false;
         } else if (token.text == ":" && token.kind == TOKEN_SYMBOL) {
             if (!getToken(true)) return false;

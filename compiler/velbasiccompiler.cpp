@@ -106,6 +106,7 @@ void VelBasicCompiler::clearState() {
     gotoFixups.clear();
     resetFixups.clear();
     flowStack.clear();
+    singleLineFlows.clear();
     syntax = defaultSyntax;
     inFunction = false;
     callAsStatement = false;
@@ -262,6 +263,13 @@ bool VelBasicCompiler::findProgramConstant(const std::string& name, compConstant
     if (it == programConstants.end()) return false;
     constant = it->second;
     return true;
+}
+
+// ---- nesting ----
+
+VelBasicCompiler::NestingLevel::NestingLevel(VelBasicCompiler& compiler) : depth(compiler.nestingDepth) {
+    ++depth;
+    if (!ok()) compiler.fail("Expression or declaration nested too deeply");
 }
 
 // ---- code emission ----

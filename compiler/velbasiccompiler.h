@@ -36,6 +36,13 @@ enum compSyntax : int32_t {
 // Candidates considered for one call; further overloads of a name are ignored.
 constexpr int COMP_MAX_CANDIDATES = 256;
 
+// Expressions (with their call arguments and indexes) and function signatures nest by
+// recursion on the compiling thread's stack, which the IDE shares with every open tab. One
+// level costs at most about 1 KB of stack in the release build and 5 KB in the sanitizer
+// build (a function-pointer parameter's type), so 1000 levels stay within the 8 MB main
+// stack with room to spare in both, far above what any real program nests.
+constexpr int32_t COMP_MAX_NESTING = 1000;
+
 class VelBasicCompiler : public HasErrorState, private ITokenVocabulary {
 public:
     VelBasicCompiler(VelVM& vm, PluginManager& pluginManager, bool caseSensitive);
@@ -94,6 +101,9 @@ public:
     };
     std::vector<Fixup> gotoFixups, resetFixups;
     std::vector<compFlowControl> flowStack;
+    // Where single-line if and else records were pushed since the last line end: the only
+    // records a line end has to mark multi-line (an index may hold a later record by then).
+    std::vector<size_t> singleLineFlows;
 
     compToken token;
     int32_t lastLine = 0, lastColumn = 0;
@@ -230,6 +240,20 @@ private:
         setError(text);
         return false;
     }
+    // One level of the recursion of compileExpression and compileUserFunctionHeader, held
+    // for the call; past COMP_MAX_NESTING it sets the error at the current token.
+    class NestingLevel {
+    public:
+        explicit NestingLevel(VelBasicCompiler& compiler);
+        ~NestingLevel() { --depth; }
+        NestingLevel(const NestingLevel&) = delete;
+        NestingLevel& operator=(const NestingLevel&) = delete;
+        bool ok() const { return depth <= COMP_MAX_NESTING; }
+
+    private:
+        int32_t& depth;
+    };
+    int32_t nestingDepth = 0;
     // The current token moves to a recorded position, which errors then report.
     void moveTo(int32_t line, int32_t column) {
         token.line = line;
