@@ -4,6 +4,10 @@
 //   vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] [--sandbox FOLDER] FILE
 //   The file and sound libraries' sandbox is the program's folder unless FOLDER is given.
 //   exit 0 ended, 1 compile or include error, 2 run-time error, 3 step limit, 64 bad usage
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,14 +76,24 @@ void report(const compLineNumberMapping& map, int32_t mainLine, int32_t column, 
     int32_t line = -1;
     map.sourceFromMain(file, line, mainLine);
     std::fflush(stdout);
-    std::fprintf(stderr, "%s:%d:%d: %s\n", file.c_str(), line + 1, line < 0 ? 0 : column + 1, text.c_str());
+    // Names are the engine's Latin-1 inside; the terminal gets them as the file system does.
+    std::fprintf(stderr, "%s:%d:%d: %s\n", platform::osName(file).c_str(), line + 1, line < 0 ? 0 : column + 1,
+                 text.c_str());
 }
 
-bool readFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(platform::osName(path), std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// The program's bytes; false for anything but a readable regular file (a folder, a device
+// or a FIFO included, which never blocks the open). The name goes to the system as given,
+// so any name the file system holds opens.
+bool readProgram(const std::string& osPath, std::string& bytes) {
+    const int fd = open(osPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ssize_t got = 0;
+    char buffer[65536];
+    while (ok && (got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, size_t(got));
+    close(fd);
+    return ok && got == 0;
 }
 
 }  // namespace
@@ -110,16 +124,16 @@ int main(int argc, char** argv) {
         if (log) *log << line << std::flush;
     });
 
-    // The program's folder becomes the current folder, as opening a program makes it.
-    const std::string path = fullPath(file);
+    // The program's folder becomes the current folder, as opening a program makes it; the
+    // program is known by its name there.
     std::string bytes;
-    if (!readFile(path, bytes)) {
+    const size_t slash = file.find_last_of('/');
+    if (!readProgram(file, bytes) ||
+        (slash != std::string::npos && chdir(slash == 0 ? "/" : file.substr(0, slash).c_str()) != 0)) {
         std::fprintf(stderr, "%s:0:0: Unable to open file: %s\n", file.c_str(), file.c_str());
         return 1;
     }
-    const size_t slash = path.find_last_of('/');
-    platform::setCurrentFolder(path.substr(0, slash == 0 ? 1 : slash));
-    const std::string key = relativeToCurrentDirectory(path);
+    const std::string key = lowerCaseFilename(platform::fromOsName(file.substr(slash + 1)));
 
     std::vector<std::string> lines = splitSourceLines(decodeSourceText(bytes));
     int32_t first = 0;
@@ -139,7 +153,7 @@ int main(int argc, char** argv) {
     libraries = makeRunnerLibraries({vm, fileSystem, resolver});
     for (auto& library : libraries) {
         if (!plugins.addLibrary(library.get())) {
-            std::fprintf(stderr, "%s:0:0: Error initialising plugin libraries: %s\n", key.c_str(),
+            std::fprintf(stderr, "%s:0:0: Error initialising plugin libraries: %s\n", platform::osName(key).c_str(),
                          plugins.errorText.c_str());
             return 2;
         }
@@ -166,7 +180,7 @@ int main(int argc, char** argv) {
 
     vm.restart();
     if (!plugins.startAll()) {
-        std::fprintf(stderr, "%s:0:0: %s\n", key.c_str(), plugins.errorText.c_str());
+        std::fprintf(stderr, "%s:0:0: %s\n", platform::osName(key).c_str(), plugins.errorText.c_str());
         return 2;
     }
     const uint64_t start = vm.instructionsExecuted;
