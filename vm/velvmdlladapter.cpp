@@ -80,7 +80,9 @@ void VelVMDLLAdapter::setIntResult(int value) { machine.reg = value; }
 
 void VelVMDLLAdapter::setRealResult(float value) { machine.reg = floatBits(value); }
 
-void VelVMDLLAdapter::setStringResult(const char* text) { machine.regString = text ? text : ""; }
+void VelVMDLLAdapter::setStringResult(const char* text) {
+    setRegisterString(text ? text : "", text ? std::strlen(text) : 0);
+}
 
 int VelVMDLLAdapter::getArrayDimension(int index, int dimension) {
     return machine.data.words[static_cast<std::size_t>(argument(index) + 2 * dimension)];
@@ -285,7 +287,7 @@ void VelVMDLLAdapter::writeResult(const void* src) {
     if (isScalar(cType)) {
         if (cType.elementCode == DLL_CTYPE_STRING) {
             const char* text = reinterpret_cast<const char*>(c);
-            machine.regString.assign(text, strnlen(text, static_cast<std::size_t>(std::max(cType.length, 0))));
+            setRegisterString(text, strnlen(text, static_cast<std::size_t>(std::max(cType.length, 0))));
         } else {
             int32_t word = 0;
             scalarFromC(word, c, cType);
@@ -493,8 +495,7 @@ void VelVMDLLAdapter::scalarFromC(int32_t& word, const uint8_t* c, const DLLCTyp
         // Bounded by the declared length: a full field need not hold a NUL.
         const char* text = reinterpret_cast<const char*>(c);
         std::size_t n = strnlen(text, static_cast<std::size_t>(std::max(d.length, 0)));
-        if (word == 0) word = machine.strings.alloc();
-        machine.strings.textRef(word).assign(text, n);
+        setSlotString(word, text, n);
         break;
     }
     default: break;
@@ -529,9 +530,24 @@ void VelVMDLLAdapter::setRealAt(int address, float value) {
 }
 
 void VelVMDLLAdapter::setStringAt(int address, const char* text) {
-    int32_t& word = machine.data.words[static_cast<std::size_t>(address)];
-    if (word == 0) word = machine.strings.alloc();
-    machine.strings.textRef(word) = text ? text : "";
+    setSlotString(machine.data.words[static_cast<std::size_t>(address)], text ? text : "", text ? std::strlen(text) : 0);
+}
+
+void VelVMDLLAdapter::setRegisterString(const char* text, std::size_t length) {
+    if (!machine.strings.fits(length)) {
+        machine.setError(vmRuntimeErrors[ERR_STRING_TOO_LONG]);
+        return;
+    }
+    machine.regString.assign(text, length);
+}
+
+void VelVMDLLAdapter::setSlotString(int32_t& word, const char* text, std::size_t length) {
+    try {
+        if (word == 0) word = machine.strings.alloc();
+        machine.strings.assign(word, text, length);
+    } catch (const vmStringTooLong&) {  // not thrown on through the library
+        machine.setError(vmRuntimeErrors[ERR_STRING_TOO_LONG]);
+    }
 }
 
 // ---- errors, time slices and long-running calls ----

@@ -6,6 +6,7 @@
 #include "vm/idll_vornic_runtime.h"
 #include "vm/vmvaltype.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class VelVM;
@@ -80,4 +81,8 @@ private:
     void scalarToC(int32_t word, uint8_t* c, const DLLCTypeDescription& d);
     // The C scalar as a machine word; a STRING goes into slot (allocated into word when 0).
     void scalarFromC(int32_t& word, const uint8_t* c, const DLLCTypeDescription& d);
+    // A library's text into the string register, or into the slot in word (allocated when 0).
+    // Past a bound of the string store the call fails "String too long" and nothing is kept.
+    void setRegisterString(const char* text, std::size_t length);
+    void setSlotString(int32_t& word, const char* text, std::size_t length);
 };

@@ -102,7 +102,7 @@ bool VelVM::saveParam(int32_t local, int8_t type) {
         data.words[size_t(address)] = reg;
     } else if (type == VTP_STRING) {
         int32_t slot = strings.alloc();
-        strings.textRef(slot) = regString;
+        strings.assign(slot, regString);
         data.words[size_t(address)] = slot;
     }
     reg = address;

@@ -38,7 +38,7 @@ void VelVM::copyValue(int32_t source, int32_t destination, const vmValType& type
     if (type.basicType == VTP_STRING && type.arrayLevel == 0 && type.pointerLevel == 0) {
         if (w[source] == 0 && w[destination] == 0) return;
         if (w[destination] == 0) w[destination] = strings.alloc();
-        if (w[destination] != w[source]) strings.textRef(w[destination]) = strings.text(w[source]);
+        if (w[destination] != w[source]) strings.assign(w[destination], strings.text(w[source]));
         return;
     }
     if ((type.arrayLevel == 0 && type.basicType < 0 && type.pointerLevel == 0) || type.effectivePointerLevel() >= 1) {
@@ -150,7 +150,7 @@ void VelVM::duplicateStrings(int32_t address, const vmValType& type) {
         int32_t old = data.words[address];
         if (old == 0) return;
         int32_t slot = strings.alloc();
-        strings.textRef(slot) = strings.text(old);
+        strings.assign(slot, strings.text(old));
         data.words[address] = slot;
         return;
     }

@@ -157,7 +157,7 @@ void VelVM::run(int32_t steps) {
                 } else if (instr.type == VTP_STRING) {
                     int32_t& word = data.words[size_t(reg2)];
                     if (word == 0) word = strings.alloc();
-                    strings.textRef(word) = regString;
+                    strings.assign(word, regString);
                 } else {
                     VM_FAIL(ERR_UNSET_POINTER);
                 }
@@ -262,10 +262,12 @@ void VelVM::run(int32_t steps) {
                     reg = wrap(uint32_t(reg2) + uint32_t(reg));
                 else if (instr.type == VTP_REAL)
                     reg = asWord(asReal(reg2) + asReal(reg));
-                else if (instr.type == VTP_STRING)
+                else if (instr.type == VTP_STRING) {
+                    if (!strings.fits(reg2String.size() + regString.size())) VM_FAIL(ERR_STRING_TOO_LONG);
                     regString.insert(0, reg2String);
-                else
+                } else {
                     VM_FAIL(ERR_BAD_OPERATOR);
+                }
                 break;
             case OP_OP_MINUS:
                 if (instr.type == VTP_INT)
@@ -354,6 +356,9 @@ void VelVM::run(int32_t steps) {
             }
             ip++;
         }
+    } catch (const vmStringTooLong&) {  // the store refused a string the instruction made
+        failure = ERR_STRING_TOO_LONG;
+        goto failed;
     } catch (...) {  // an arithmetic fault, or an exception out of a library
         instructionsExecuted += uint64_t(int64_t(steps) - left);
         throw;

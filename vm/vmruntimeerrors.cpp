@@ -26,4 +26,5 @@ const char* const vmRuntimeErrors[VM_RUNTIME_ERROR_COUNT] = {
     "Runtime function not implemented",
     "Could not find runtime code to execute",
     "Function/sub pointer is incompatible",
+    "String too long",
 };

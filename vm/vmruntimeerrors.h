@@ -26,6 +26,7 @@ enum vmRuntimeError {
     ERR_NO_RUNTIME_FUNCTION,
     ERR_NO_RUNTIME_CODE,
     ERR_FUNC_PTR_INCOMPATIBLE,
+    ERR_STRING_TOO_LONG,        // past a bound of the string store
     VM_RUNTIME_ERROR_COUNT
 };
 

@@ -23,7 +23,7 @@ public:
     }
     void pushString(const std::string& text) {
         int32_t slot = strings.alloc();
-        strings.textRef(slot) = text;
+        strings.assign(slot, text);
         values.push_back(slot);
     }
     std::string popString() {
@@ -35,8 +35,7 @@ public:
     void popStringInto(std::string& target) {
         int32_t slot = pop();
         if (slot > 0 && strings.isValid(slot)) {
-            target.swap(strings.textRef(slot));
-            strings.free(slot);
+            strings.take(slot, target);
         } else {
             target.clear();
         }

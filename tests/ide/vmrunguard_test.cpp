@@ -2,6 +2,7 @@
 // the run counts as ended normally; an exception out of a library answers false.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 
 #include "compiler/velbasiccompiler.h"
@@ -13,16 +14,24 @@
 
 namespace {
 
-// One procedure, "boom", that throws as a faulty library would.
+// "boom" throws as a faulty library would; "exhaust" runs out of memory the first time.
 class ThrowingLibrary final : public EmptyLibrary {
 public:
     bool load(IDLL_Vornic_FunctionRegistry& registry, bool) override {
         registry.registerVoidFunction("boom", boom);
+        registry.registerVoidFunction("exhaust", exhaust);
         return true;
     }
+    static inline bool exhausted = false;
 
 private:
     static void boom(IDLL_Vornic_Runtime&) { throw std::runtime_error("library bug"); }
+    static void exhaust(IDLL_Vornic_Runtime&) {
+        if (!exhausted) {
+            exhausted = true;
+            throw std::bad_alloc();
+        }
+    }
 };
 
 class RunGuardTest : public testing::Test {
@@ -63,4 +72,19 @@ TEST_F(RunGuardTest, AnExceptionOutOfALibraryAnswersFalse) {
     load({"language vornic", "boom()"});
     EXPECT_FALSE(runStepsGuarded(vm, 1000));
     EXPECT_FALSE(vm.programEnded());
+}
+
+TEST_F(RunGuardTest, RunningOutOfMemoryEndsTheRunAndTheNextRunStartsClean) {
+    load({"language vornic", "dim s$, i", "s$ = \"held\"", "for i = 1 to 3", "exhaust()", "next"});
+    EXPECT_FALSE(runStepsGuarded(vm, 1000));
+    EXPECT_FALSE(vm.programEnded());
+    // What Stop and the next Run do: the libraries end, the machine starts afresh.
+    plugins.stopAll();
+    vm.restart();
+    EXPECT_EQ(vm.strings.inUseCount(), 1);
+    EXPECT_EQ(vm.strings.textLength(), 0u);
+    EXPECT_TRUE(vm.valueStack.empty());
+    ASSERT_TRUE(plugins.startAll());
+    EXPECT_TRUE(runStepsGuarded(vm, 1000));
+    EXPECT_TRUE(vm.programEnded()) << vm.getError();
 }

@@ -153,7 +153,7 @@ protected:
     }
     std::string setText(int32_t& w, const std::string& text) {
         if (w == 0) w = vm->strings.alloc();
-        vm->strings.textRef(w) = text;
+        vm->strings.assign(w, text);
         return text;
     }
 };
@@ -467,6 +467,37 @@ TEST_F(LibraryCalls, ResultsThatDoNotFitStopTheProgram) {
         EXPECT_EQ(vm->errorText, "Ran out of function variable memory") << row.name;
         EXPECT_EQ(vm->ip, 1) << row.name;
         EXPECT_EQ(vm->data.tempTop, 1) << row.name;
+    }
+}
+
+TEST_F(LibraryCalls, StringsPastTheStoreBoundsStopTheProgramAndKeepNothing) {
+    struct Row {
+        const char* name;
+        std::function<void(IDLL_Vornic_Runtime&, int32_t address)> hook;
+    };
+    static const char nine[] = "123456789";
+    const Row rows[] = {
+        {"result", [](IDLL_Vornic_Runtime& rt, int32_t) { rt.setStringResult(nine); }},
+        {"described result", [](IDLL_Vornic_Runtime& rt, int32_t) { rt.beginCStringType(9)->writeResult(nine); }},
+        {"data word", [](IDLL_Vornic_Runtime& rt, int32_t address) { rt.setStringAt(address, nine); }},
+    };
+    for (const Row& row : rows) {
+        machine(100000, 1000);
+        vm->strings = vmStore(8, 20);  // small bounds stand for 256 MiB and 1 GiB
+        const int32_t s = scalar("s", vmValType(VTP_STRING));
+        hooks[0] = [&](IDLL_Vornic_Runtime& rt) {
+            setText(word(address(s)), "kept");
+            vm->regString = "register";
+            row.hook(rt, address(s));
+        };
+        call(0);
+        a->end();
+        start();
+        EXPECT_TRUE(vm->error) << row.name;
+        EXPECT_EQ(vm->errorText, "String too long") << row.name;
+        EXPECT_EQ(vm->ip, 1) << row.name;
+        EXPECT_EQ(vm->regString, "register") << row.name;
+        EXPECT_EQ(vm->strings.text(word(address(s))), "kept") << row.name;
     }
 }
 

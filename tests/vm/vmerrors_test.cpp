@@ -279,6 +279,29 @@ const ErrorRow rows[] = {
          a.op(OP_POP, VTP_INT);
          failAt(a).op(OP_CHECK_PTRS, 0, a.type(T::Struct(0)));
      }},
+    // Small bounds of the string store stand for its 256 MiB and 1 GiB.
+    {"String too long",  // a concatenation longer than the longest string
+     [](VmAsm& a, VelVM& vm) {
+         vm.strings = vmStore(8, 20);
+         a.str("abcde");
+         a.op(OP_PUSH, VTP_STRING);
+         a.str("fghij");
+         a.op(OP_POP, VTP_STRING);
+         failAt(a).op(OP_OP_PLUS, VTP_STRING);
+     }},
+    {"String too long",  // a third string of 8 where all together hold 20
+     [](VmAsm& a, VelVM& vm) {
+         vm.strings = vmStore(8, 20);
+         for (const char* name : {"s", "t", "u"}) {
+             int32_t v = a.var(name, T::Str());
+             a.op(OP_DECLARE, 0, v);
+             a.op(OP_LOAD_VAR, 0, v);
+             a.op(OP_PUSH, VTP_INT);
+             a.str("12345678");
+             a.op(OP_POP, VTP_INT);
+             (std::string(name) == "u" ? failAt(a) : a).op(OP_SAVE, VTP_STRING);
+         }
+     }},
 };
 
 class RuntimeErrors : public VmFixture {};
@@ -322,7 +345,8 @@ TEST_F(RuntimeErrors, TheTextTableInOrder) {
                               "Pointer scope error",
                               "Runtime function not implemented",
                               "Could not find runtime code to execute",
-                              "Function/sub pointer is incompatible"};
+                              "Function/sub pointer is incompatible",
+                              "String too long"};
     ASSERT_EQ(std::size(expected), size_t(VM_RUNTIME_ERROR_COUNT));
     for (int i = 0; i < VM_RUNTIME_ERROR_COUNT; ++i) EXPECT_STREQ(vmRuntimeErrors[i], expected[i]) << i;
 }

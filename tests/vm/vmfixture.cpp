@@ -58,18 +58,25 @@ void VmFixture::checkInvariants() {
     EXPECT_LE(d.words.size(), size_t(d.maxDataSize));
 
     const vmStore& s = vm->strings;
-    ASSERT_EQ(s.slots.size(), s.inUse.size());
-    ASSERT_FALSE(s.slots.empty());
+    ASSERT_EQ(s.slotCount(), s.inUse.size());
+    ASSERT_GT(s.slotCount(), 0u);
     EXPECT_TRUE(s.inUse[0]) << "slot 0 must stay in use";
     std::set<int32_t> free;
     for (int32_t slot : s.freeSlots) {
         EXPECT_TRUE(free.insert(slot).second) << "slot " << slot << " is free twice";
-        ASSERT_TRUE(slot > 0 && size_t(slot) < s.slots.size());
+        ASSERT_TRUE(slot > 0 && size_t(slot) < s.slotCount());
         EXPECT_FALSE(s.inUse[size_t(slot)]) << "free slot " << slot << " is in use";
     }
-    size_t inUse = 0;
-    for (bool b : s.inUse) inUse += b;
-    EXPECT_EQ(inUse + free.size(), s.slots.size());
+    size_t inUse = 0, length = 0;
+    for (size_t i = 0; i < s.slotCount(); ++i) {
+        inUse += s.inUse[i];
+        length += s.text(int32_t(i)).size();
+        if (!s.inUse[i]) {
+            EXPECT_EQ(s.text(int32_t(i)), "") << "free slot " << i << " keeps its text";
+        }
+    }
+    EXPECT_EQ(inUse + free.size(), s.slotCount());
+    EXPECT_EQ(s.textLength(), length) << "the store's count of its text is off";
 
     for (size_t i = 0; i < vm->tempDestructors.size(); ++i) {
         const vmDestructorEntry& e = vm->tempDestructors[i];

@@ -44,7 +44,7 @@ TEST(VmStore, FreeingTwiceOrSlotZeroChangesNothing) {
 TEST(VmStore, TextStaysPutWhileSlotsAreAdded) {
     vmStore store;
     int32_t s = store.alloc();
-    store.textRef(s) = "short";
+    store.assign(s, "short");
     const char* held = store.text(s).c_str();  // a library may hold this while the store grows
     for (int i = 0; i < 10000; ++i) store.alloc();
     EXPECT_EQ(held, store.text(s).c_str());
@@ -53,12 +53,59 @@ TEST(VmStore, TextStaysPutWhileSlotsAreAdded) {
 
 TEST(VmStore, ClearKeepsOnlySlotZero) {
     vmStore store;
-    store.textRef(store.alloc()) = "x";
+    store.assign(store.alloc(), "x");
     store.clear();
-    EXPECT_EQ(store.slots.size(), 1u);
+    EXPECT_EQ(store.slotCount(), 1u);
     EXPECT_TRUE(store.isValid(0));
     EXPECT_EQ(store.alloc(), 1);
     EXPECT_EQ(store.text(1), "");  // handed out blank
+}
+
+// The machine's bounds are 256 MiB and 1 GiB (tests/basic/limits/ meets the first);
+// small ones show the same rules.
+TEST(VmStore, TheLongestStringFitsAndOneByteMoreIsRefusedBeforeAnythingIsAllocated) {
+    vmStore store(100, 1000);
+    const std::string source(101, 'x');
+    const int32_t slot = store.alloc();
+    store.assign(slot, "short");
+    const char* const buffer = store.text(slot).data();
+    EXPECT_THROW(store.assign(slot, source), vmStringTooLong);
+    EXPECT_EQ(store.text(slot), "short");
+    EXPECT_EQ(store.text(slot).data(), buffer);
+    EXPECT_EQ(store.textLength(), 5u);
+    store.assign(slot, source.data(), 100);
+    EXPECT_EQ(store.textLength(), 100u);
+    EXPECT_TRUE(store.fits(100));
+    EXPECT_FALSE(store.fits(101));
+}
+
+TEST(VmStore, AllStringsTogetherStayWithinTheirBoundAndGiveTheirMemoryBack) {
+    vmStore store(400, 1000);
+    const std::string quarter(250, 'q');
+    std::vector<int32_t> slots;
+    for (int i = 0; i < 4; ++i) {
+        slots.push_back(store.alloc());
+        store.assign(slots.back(), quarter);
+    }
+    EXPECT_EQ(store.textLength(), 1000u);
+    const int32_t extra = store.alloc();
+    EXPECT_THROW(store.assign(extra, "y"), vmStringTooLong);
+    EXPECT_FALSE(store.fits(1));
+    // A text replaced by a shorter one leaves room for others, and so does a freed slot;
+    // one much shorter gives its memory back.
+    store.assign(slots[0], "small");
+    EXPECT_LT(store.text(slots[0]).capacity(), quarter.size() / 4);
+    store.assign(extra, quarter.data(), quarter.size() - 5);
+    EXPECT_EQ(store.textLength(), 1000u);
+    store.free(slots[1]);
+    EXPECT_EQ(store.textLength(), 750u);
+    EXPECT_EQ(store.text(slots[1]), "");
+    std::string moved;
+    store.take(slots[2], moved);
+    EXPECT_EQ(moved, quarter);
+    EXPECT_EQ(store.textLength(), 500u);
+    store.clear();
+    EXPECT_EQ(store.textLength(), 0u);
 }
 
 class Memory : public VmFixture {
@@ -84,7 +131,7 @@ protected:
     }
     int32_t newString(const std::string& text) {
         int32_t slot = vm->strings.alloc();
-        vm->strings.textRef(slot) = text;
+        vm->strings.assign(slot, text);
         return slot;
     }
     std::string text(int32_t address) const { return vm->strings.text(word(address)); }
@@ -110,7 +157,7 @@ TEST_F(Memory, CopyingARecordGivesTheCopyItsOwnStrings) {
     EXPECT_EQ(text(dst + 4), "two");
     EXPECT_NE(word(dst + 1), word(src + 1));
     EXPECT_EQ(word(dst + 5), 0);  // both empty: no slot
-    vm->strings.textRef(word(src + 1)) = "changed";
+    vm->strings.assign(word(src + 1), "changed");
     EXPECT_EQ(text(dst + 1), "one");
     // Copying again reuses the destination's slots.
     int32_t slot = word(dst + 1);

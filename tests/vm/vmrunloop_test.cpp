@@ -326,7 +326,7 @@ protected:
         EXPECT_EQ(vm->data.tempTop, 1);
         EXPECT_EQ(vm->data.tempBase, 1);
         EXPECT_EQ(vm->data.stackTop, vm->data.permanentBase);
-        EXPECT_EQ(vm->strings.slots.size(), 1u);
+        EXPECT_EQ(vm->strings.slotCount(), 1u);
         EXPECT_EQ(vm->strings.inUseCount(), 1);
         EXPECT_TRUE(vm->valueStack.empty());
         EXPECT_TRUE(vm->frames.empty());

@@ -58,7 +58,7 @@ protected:
     }
     void setText(int32_t variable, const std::string& text, int32_t offset = 0) {
         int32_t slot = vm->strings.alloc();
-        vm->strings.textRef(slot) = text;
+        vm->strings.assign(slot, text);
         set(variable, slot, offset);
     }
     std::string text(int32_t value, const vmValType& type, int32_t budget = 800) {
