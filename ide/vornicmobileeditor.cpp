@@ -15,6 +15,7 @@
 #include "appbuild/androidappdialog.h"
 #include "appbuild/appdialogbase.h"
 #include "appbuild/webassemblyappdialog.h"
+#include "appbuild/windowsappdialog.h"
 #include "base/qt/applicationfolder.h"
 #include "base/qt/qtstrings.h"
 #include "compiler/diskfileserver.h"
@@ -99,6 +100,7 @@ VornicMobileEditor::VornicMobileEditor(QWidget* parent)
     findDialog = new FindDialog(this);
     androidAppDialog = std::make_unique<AndroidAppDialog>();
     webAssemblyAppDialog = std::make_unique<WebAssemblyAppDialog>();
+    windowsAppDialog = std::make_unique<WindowsAppDialog>();
     ui = std::make_unique<Ui_VornicMobileEditor>();
     ui->setupUi(this);
     ui->sourceCodeSplitter->setSizes({500, 75});

@@ -11,6 +11,8 @@ packages=(
   xvfb xauth libgl1-mesa-dri libx11-dev libxtst-dev libxrandr-dev
   lua5.4
   openjdk-17-jdk-headless
+  # the Windows builder's tests: stand-in player images and PE readers of their own
+  gcc-mingw-w64-i686 binutils-mingw-w64-i686 python3 python3-pefile icoutils
 )
 
 missing=()

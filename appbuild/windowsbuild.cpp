@@ -1,0 +1,114 @@
+// The Windows build's steps.
+#include "appbuild/windowsbuild.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "appbuild/buildfiles.h"
+#include "appbuild/ilogger.h"
+#include "appbuild/peresourceupdater.h"
+#include "appbuild/projectfolders.h"
+#include "appbuild/windowsappsettings.h"
+#include "appbuild/windowsstandaloneheader.h"
+#include "base/qt/applicationfolder.h"
+#include "base/qt/qtstrings.h"
+#include "compiler/compilerstandardfunctions.h"
+#include "vm/vmstatefile.h"
+#include "vm/vmstreamwriter.h"
+
+namespace {
+
+const char* const libraries[] = {"VrncSound.dll", "glew32.dll", "glfw3.dll", "libpng12.dll", "zlib1.dll"};
+const char* const resourceType = "BIN";
+constexpr int resourceNumber = 101;
+constexpr int neutralLanguage = 0;
+
+[[noreturn]] void fail(const std::string& text) { throw std::runtime_error(text); }
+
+QByteArray bytesOf(const std::ostringstream& stream) {
+    const std::string bytes = stream.str();
+    return QByteArray(bytes.data(), int(bytes.size()));
+}
+
+// The header, then the program body's length and the body ("program.vm"'s bytes).
+QByteArray programResource(const WindowsAppSettings& options, const VelVM& vm, const VelBasicCompiler& compiler,
+                           ILogger& logger) {
+    logger.info("Writing header");
+    std::ostringstream resource;
+    WindowsStandaloneHeader::fromOptions(options).write(resource);
+    logger.info("Writing VM state");
+    std::ostringstream body;
+    writeVMState(body, vm, CompilerStandardFunctions(compiler));
+    const QByteArray bodyBytes = bytesOf(body);
+    vmStreamWriter(resource).i32(int32_t(bodyBytes.size()));
+    return bytesOf(resource) + bodyBytes;
+}
+
+void writeInstaller(const WindowsAppSettings& options, const QString& projectFolder, ILogger& logger) {
+    logger.info("Creating install script");
+    const QString installer = withTrailingSeparator(applicationFolderPath("standalone/windows/installer"));
+    copyFileList(installer, projectFolder, listFolderFiles(installer));
+    replacePlaceholdersInFile(projectFolder + "installscript.nsi",
+                              {{"[TITLE]", nsisEscaped(options.title)}, {"[FILENAME]", nsisEscaped(options.fileName)}});
+    const QString assets = projectFolder + "assets.txt";
+    QFile file(assets);
+    const QByteArray lines = installerAssetLines(options.assetFiles).toLocal8Bit();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(lines) != lines.size())
+        fail("Error creating: " + toStdStringLatin1(assets));
+}
+
+}  // namespace
+
+void buildWindowsProject(const WindowsAppSettings& options, const VelVM& vm, const VelBasicCompiler& compiler,
+                         ILogger& logger) {
+    const QString project = windowsProjectFolder(options.outputFolder);
+    const QString distributed = options.distributedFolder();
+    const QString player = withTrailingSeparator(applicationFolderPath("Standalone/windows"));
+    const QString programFile = options.programFileName();
+
+    logger.info("Building Windows project");
+    logger.info("Writing " + toStdStringLatin1(programFile));
+    copyFileBetweenFolders(player, distributed, "Standalone.exe", programFile);
+    logger.info("Copying DLLs");
+    QStringList libraryFiles;
+    for (const char* library : libraries) libraryFiles << library;
+    copyFileList(player, distributed, libraryFiles);
+    logger.info("Copying charset.png");
+    copyFileBetweenFolders(player, distributed, "vornicmobile/charset.png", "charset.png");
+    logger.info("Copying asset files");
+    copyFileList(withTrailingSeparator(QDir::currentPath()), withTrailingSeparator(distributed + "data"),
+                 options.assetFiles);
+
+    const QByteArray resource = programResource(options, vm, compiler, logger);
+    logger.info("Patching data into exe resource (" + std::to_string(resource.size()) + " bytes)");
+    PeResourceUpdater updater;
+    patchProgramResource(updater, distributed + programFile, resource);
+
+    writeInstaller(options, project, logger);
+}
+
+void patchProgramResource(IResourceUpdater& updater, const QString& programFile, const QByteArray& resource) {
+    auto failed = [&](const char* stage) {
+        fail(std::string("Error patching Vornic program into exe (") + stage + "): " + updater.errorText());
+    };
+    if (!updater.begin(programFile)) failed("BeginUpdateResource");
+    if (!updater.update(resourceType, resourceNumber, neutralLanguage, resource)) failed("UpdateResource");
+    if (!updater.commit()) failed("EndUpdateResource");
+}
+
+QString nsisEscaped(QString value) { return value.replace('$', "$$").replace('"', "$\\\""); }
+
+QString installerAssetLines(const QStringList& assetFiles) {
+    QString lines;
+    for (const QString& asset : assetFiles) {
+        QString folder = parentFolder(asset);
+        if (folder.isEmpty()) folder = ".";
+        lines += "SetOutPath $INSTDIR\\data\\" + nsisEscaped(folder.replace('/', '\\')) + "\n";
+        lines += "File \"distributed\\data\\" + nsisEscaped(QString(asset).replace('/', '\\')) + "\"\n";
+    }
+    return lines;
+}

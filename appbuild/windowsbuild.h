@@ -1,0 +1,31 @@
+// The Windows build: the ready-made player "Standalone.exe" copied under the program's name
+// with its libraries, the character set and the assets beside it, the compiled program
+// patched into the copy as resource "BIN" 101, and the installer script prepared. Nothing
+// is compiled and no installer tool runs.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class ILogger;
+class IResourceUpdater;
+class VelBasicCompiler;
+class VelVM;
+struct WindowsAppSettings;
+
+// Runs on the build thread; every step is logged; throws std::runtime_error with the message.
+void buildWindowsProject(const WindowsAppSettings& options, const VelVM& vm, const VelBasicCompiler& compiler,
+                         ILogger& logger);
+
+// Replaces the program file's resources by resource "BIN" 101 (language 0). Each stage's
+// failure throws "Error patching Vornic program into exe (BeginUpdateResource): ",
+// "(UpdateResource): " or "(EndUpdateResource): " followed by the updater's reason.
+void patchProgramResource(IResourceUpdater& updater, const QString& programFile, const QByteArray& resource);
+
+// A value as an NSIS string holds it: '$' written "$$", '"' written "$\"".
+QString nsisEscaped(QString value);
+// "assets.txt": for each asset key, in list order, the installer's output folder below
+// $INSTDIR\data ("." for a file in the program's folder) and the file below
+// distributed\data, with Windows separators, each line ended by a line feed.
+QString installerAssetLines(const QStringList& assetFiles);
