@@ -51,6 +51,8 @@ struct PlayerCase {
     bool resourcesRewrittenInPlace;  // else a new ".rsrc" follows the last section
 };
 
+void PrintTo(const PlayerCase& c, std::ostream* out) { *out << c.name; }
+
 class PeResourcePatch : public testing::TestWithParam<PlayerCase> {};
 
 TEST_P(PeResourcePatch, LeavesExactlyTheProgramResourceInAValidImage) {

@@ -1,5 +1,6 @@
 // The main window's app actions: each stops a running program, compiles quietly and opens its
-// builder dialog for the program (a stand-in dialog that closes itself), or shows why not.
+// builder dialog for the program (a stand-in dialog that closes itself), or shows why not;
+// the WebAssembly and Windows actions open the real dialogs.
 #include "ideharness.h"
 
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QTimer>
 
 #include "appbuild/webassemblyappdialog.h"
+#include "appbuild/windowsappdialog.h"
 
 namespace {
 
@@ -114,6 +116,20 @@ TEST_F(BuilderDialogsTest, TheWebAssemblyActionOpensTheWebAssemblyBuilder) {
     trigger("actionWebAssemblyApp");
     EXPECT_EQ(title, "unnamed");
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BuilderDialogsTest, TheWindowsActionOpensTheWindowsDialogMadeWithoutAParent) {
+    AppDialogBase* dialog = access->windowsAppDialog().get();
+    ASSERT_NE(dynamic_cast<WindowsAppDialog*>(dialog), nullptr);
+    EXPECT_EQ(dialog->parent(), nullptr);
+    setProgram("language vornic\nprintr \"ball\"\n");
+    bool shown = false;
+    QTimer::singleShot(0, dialog, [&] {
+        shown = dialog->isVisible() && dialog->windowTitle() == "Create Windows Program";
+        dialog->reject();
+    });
+    trigger("actionWindowsApp");
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace

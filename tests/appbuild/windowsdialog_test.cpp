@@ -1,0 +1,332 @@
+// The Windows dialog: its form, defaults and option files through the widgets (the hidden
+// ones too), the option rules as a user clicks them, validation, a build from the dialog
+// into a real player image, and Show Files and Run (through a stand-in Wine).
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+
+#include "appbuild/projectfolders.h"
+#include "appbuild/windowsappdialog.h"
+#include "base/qt/qtstrings.h"
+#include "base/qt/shellopener.h"
+#include "tests/appbuild/kit/appbuildkit.h"
+#include "tests/appbuild/peinspection.h"
+
+namespace {
+
+class WindowsDialogTest : public testing::Test {
+protected:
+    TemporaryAppFolder app;
+    ProgramFolder program;
+    ScriptedDialogs dialogs;
+    CompiledProgram compiled;
+    WindowsAppDialog dialog;
+
+    void SetUp() override {
+        app.writeTemplate(TemporaryAppFolder::windowsTemplate());
+        app.write("Standalone/windows/Standalone.exe", playerWithResourcesLast());
+        program.write("gfx/ball.png", tinyPng());
+        program.write("Ball.vrnm", "language vornic\nprintr \"gfx/ball.png\"\n");
+        ASSERT_TRUE(compiled.compile("language vornic\nprintr \"gfx/ball.png\"\nprintr \"missing.png\"\n"))
+            << compiled.errorText();
+    }
+
+    // Opens the dialog for the program and acts inside its modal loop, then closes it.
+    void openAnd(const QString& programPath, const std::function<void()>& act) {
+        QTimer::singleShot(0, &dialog, [&] {
+            act();
+            dialog.reject();
+        });
+        dialog.openForProgram(programPath, compiled.vm.get(), compiled.compiler.get());
+    }
+    void buildAndWait() {
+        widget<QPushButton>("createAppBtn")->click();
+        ASSERT_TRUE(waitUntil([&] { return !dialog.isBuilding(); }, 30000));
+    }
+    template <class T>
+    T* widget(const char* name) const {
+        T* found = dialog.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    bool checked(const char* name) const { return widget<QAbstractButton>(name)->isChecked(); }
+    bool enabled(const char* name) const { return widget<QWidget>(name)->isEnabled(); }
+    QString text(const char* lineEdit) const { return widget<QLineEdit>(lineEdit)->text(); }
+    QString logText() const { return shownText(widget<QTextEdit>("logTextEdit")); }
+    QString exePath(const QString& outputFolder, const QString& name) const {
+        return windowsProjectFolder(outputFolder) + "distributed/" + name;
+    }
+};
+
+TEST_F(WindowsDialogTest, TheFormHoldsTheTabsResolutionsAndHiddenGroups) {
+    EXPECT_EQ(dialog.windowTitle(), "Create Windows Program");
+    EXPECT_EQ(dialog.size(), QSize(640, 520));
+    QTabWidget* tabs = widget<QTabWidget>("tabWidget");
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(QStringList({tabs->tabText(0), tabs->tabText(1), tabs->tabText(2)}),
+              QStringList({"Program", "Screen Mode", "Assets"}));
+    const std::pair<const char*, const char*> texts[] = {
+        {"createAppBtn", "Create Windows Program"}, {"showFilesBtn", "Show Files"}, {"runBtn", "Run"},
+        {"assetAddBtn_2", "Add..."}, {"assetRemoveBtn_2", "Remove"}, {"outputFolderButton", "..."},
+        {"finishCloseBtn", "Close immediately"}, {"finishWaitKeyBtn", "Wait for keypress then close"},
+        {"finishWaitCloseBtn", "Wait for window to be closed"}, {"errorCloseBtn", "Just close"},
+        {"errorGeneralBtn", "Show a general \"An error has occurred\" message"},
+        {"errorSpecificBtn", "Show error complete with line number"},
+        {"escQuitCheck", "\"Esc\" key or closing window quits"},
+        {"portraitCheck", "Portrait mode (swap width and height)"}, {"fullScreenCheck", "Full screen"},
+        {"depthDesktopBtn", "Use desktop"}, {"depth16Btn", "16 bit"}, {"depth32Btn", "32 bit"},
+        {"stencilCheck", "Enable stencil buffer"}, {"borderCheck", "Border around window"},
+        {"resizeCheck", "Allow resizing"}, {"createWindowBtn", "Create window when application starts"},
+        {"dontCreateWindowBtn", "Don't create window until UpdateWindow() is called"}};
+    for (const auto& [name, expected] : texts) EXPECT_EQ(widget<QAbstractButton>(name)->text(), expected) << name;
+
+    QComboBox* resolutions = widget<QComboBox>("resCombo");
+    ASSERT_EQ(resolutions->count(), 17);
+    EXPECT_EQ(resolutions->itemText(0), "Use desktop resolution");
+    EXPECT_EQ(resolutions->itemText(1), "640x480 (4:3)");
+    EXPECT_EQ(resolutions->itemText(3), "1024x768 (4:3)");
+    EXPECT_EQ(resolutions->itemText(16), "2560x1600 (16:10)");
+    // Stencil and start-up are kept through the option file only; border and resizing show.
+    EXPECT_TRUE(widget<QGroupBox>("advancedGroupBox")->isHidden());
+    EXPECT_TRUE(widget<QGroupBox>("startupGroupBox")->isHidden());
+    EXPECT_FALSE(widget<QCheckBox>("borderCheck")->isHidden());
+    EXPECT_FALSE(widget<QCheckBox>("resizeCheck")->isHidden());
+
+    // A title longer than 255 characters cannot be typed.
+    QTest::keyClicks(widget<QLineEdit>("titleEdit"), QString(300, 't'));
+    EXPECT_EQ(text("titleEdit").size(), 255);
+}
+
+TEST_F(WindowsDialogTest, AnUnnamedProgramOpensWithDefaultsAndNeverWritesAnOptionFile) {
+    program.write("unnamed.windowsoptions", "1\n/elsewhere\nOld\nOld\n0\n");
+    openAnd(program.path("unnamed.vrnm"), [&] {
+        EXPECT_EQ(text("titleEdit"), "unnamed");
+        EXPECT_EQ(text("filenameEdit"), "unnamed");
+        EXPECT_EQ(text("outputFolderEdit"), program.path("build_unnamed/"));
+        EXPECT_EQ(widget<QComboBox>("resCombo")->currentIndex(), 3);
+        EXPECT_TRUE(checked("finishWaitKeyBtn"));
+        EXPECT_TRUE(checked("errorCloseBtn"));
+        EXPECT_TRUE(checked("escQuitCheck"));
+        EXPECT_TRUE(checked("borderCheck"));
+        EXPECT_FALSE(checked("resizeCheck"));
+        EXPECT_TRUE(checked("depthDesktopBtn"));
+        EXPECT_TRUE(checked("createWindowBtn"));
+        EXPECT_FALSE(enabled("colourGroupBox"));
+        EXPECT_FALSE(enabled("showFilesBtn"));
+        EXPECT_FALSE(enabled("runBtn"));
+        // The program's existing files among its string constants.
+        QListWidget* assets = widget<QListWidget>("assetList_2");
+        ASSERT_EQ(assets->count(), 1);
+        EXPECT_EQ(assets->item(0)->text(), "gfx/ball.png");
+        buildAndWait();
+    });
+    EXPECT_TRUE(logText().endsWith("Build succeeded")) << logText().toStdString();
+    EXPECT_EQ(program.read("unnamed.windowsoptions"), "1\n/elsewhere\nOld\nOld\n0\n");
+    EXPECT_FALSE(program.exists("Ball.windowsoptions"));
+}
+
+TEST_F(WindowsDialogTest, AnOptionFileGoesThroughTheWidgetsTheHiddenOnesTooAndBackUnchanged) {
+    const QByteArray file =
+        "1\n/home/u/out\nBall Game\nBall.exe\n0\ntrue\n0\ntrue\nfalse\ntrue\ntrue\nfalse\n2\n1\nfalse\n\n2\n"
+        "gfx/ball.png\nsnd/hit.wav\n";
+    program.write("Ball.windowsoptions", file);
+    openAnd(program.path("Ball.vrnm"), [&] {
+        EXPECT_EQ(text("titleEdit"), "Ball Game");
+        EXPECT_EQ(text("filenameEdit"), "Ball.exe");
+        EXPECT_EQ(text("outputFolderEdit"), "/home/u/out");
+        EXPECT_EQ(widget<QComboBox>("resCombo")->currentText(), "Use desktop resolution");
+        EXPECT_TRUE(checked("portraitCheck"));
+        EXPECT_TRUE(checked("stencilCheck"));
+        EXPECT_TRUE(checked("dontCreateWindowBtn"));
+        EXPECT_TRUE(checked("resizeCheck"));
+        EXPECT_TRUE(checked("finishWaitCloseBtn"));
+        EXPECT_TRUE(checked("errorGeneralBtn"));
+        EXPECT_FALSE(checked("escQuitCheck"));
+        QListWidget* assets = widget<QListWidget>("assetList_2");
+        ASSERT_EQ(assets->count(), 2);
+        EXPECT_EQ(assets->item(1)->text(), "snd/hit.wav");
+        // Saving goes through the widgets: a build that fails at once saves them twice.
+        QFile::remove(app.path("Standalone/windows/Standalone.exe"));
+        buildAndWait();
+    });
+    EXPECT_TRUE(logText().contains("Build failed\nCopy file failed. ")) << logText().toStdString();
+    EXPECT_EQ(program.read("Ball.windowsoptions"), file);
+}
+
+TEST_F(WindowsDialogTest, FullScreenAndTheBorderDecideTheOtherScreenOptionsWhenClicked) {
+    openAnd(program.path("Ball.vrnm"), [&] {
+        widget<QTabWidget>("tabWidget")->setCurrentIndex(1);
+        widget<QCheckBox>("portraitCheck")->click();
+        widget<QCheckBox>("resizeCheck")->click();
+        ASSERT_TRUE(checked("portraitCheck") && checked("resizeCheck"));
+
+        widget<QCheckBox>("fullScreenCheck")->click();
+        EXPECT_FALSE(checked("portraitCheck"));
+        EXPECT_FALSE(checked("resizeCheck"));
+        EXPECT_FALSE(enabled("portraitCheck"));
+        EXPECT_FALSE(enabled("resizeCheck"));
+        EXPECT_FALSE(enabled("borderCheck"));
+        EXPECT_TRUE(enabled("colourGroupBox"));
+        widget<QRadioButton>("depth32Btn")->click();
+
+        widget<QCheckBox>("fullScreenCheck")->click();
+        EXPECT_TRUE(checked("depthDesktopBtn"));
+        EXPECT_FALSE(enabled("colourGroupBox"));
+        EXPECT_TRUE(enabled("portraitCheck"));
+        EXPECT_TRUE(enabled("borderCheck"));
+        EXPECT_TRUE(enabled("resizeCheck"));
+
+        widget<QCheckBox>("resizeCheck")->click();
+        widget<QCheckBox>("borderCheck")->click();
+        EXPECT_FALSE(checked("resizeCheck"));
+        EXPECT_FALSE(enabled("resizeCheck"));
+        widget<QCheckBox>("borderCheck")->click();
+        EXPECT_TRUE(enabled("resizeCheck"));
+        EXPECT_FALSE(checked("resizeCheck"));
+    });
+    // A full-screen option file opens with the rules applied.
+    program.write("Ball.windowsoptions", "1\n/out\nT\nF\n3\ntrue\n1\nfalse\ntrue\ntrue\ntrue\ntrue\n1\n0\ntrue\n\n0\n");
+    openAnd(program.path("Ball.vrnm"), [&] {
+        EXPECT_TRUE(checked("depth16Btn"));
+        EXPECT_TRUE(enabled("colourGroupBox"));
+        EXPECT_FALSE(checked("portraitCheck"));
+        EXPECT_FALSE(checked("resizeCheck"));
+        EXPECT_FALSE(enabled("borderCheck"));
+    });
+}
+
+TEST_F(WindowsDialogTest, ValidationNamesTheFirstProblemOnTheFirstPage) {
+    const struct {
+        const char* field;
+        QString value;
+        const char* message;  // "" when the options pass
+    } cases[] = {
+        {"titleEdit", "", "Please enter a title"},
+        {"outputFolderEdit", "", "Please select an output folder to create the Windows build project"},
+        {"filenameEdit", "", "Please enter a file name"},
+        {"filenameEdit", "../Game", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
+        {"filenameEdit", "a\\b", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
+        {"filenameEdit", "..", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
+        {"filenameEdit", "Game:1", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
+        {"filenameEdit", "Game*?", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
+        {"filenameEdit", "\"Game\"", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
+        {"filenameEdit", "<a>|b", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
+        {"filenameEdit", ".exe", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
+        {"filenameEdit", "My Game.exe", ""},
+        {"filenameEdit", "My.Game", ""},
+    };
+    openAnd(program.path("Ball.vrnm"), [&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.field + (" = " + c.value.toStdString()));
+            QLineEdit* field = widget<QLineEdit>(c.field);
+            const QString before = field->text();
+            field->setText(c.value);
+            widget<QTabWidget>("tabWidget")->setCurrentIndex(2);
+            dialogs.messages.clear();
+            QFile::remove(app.path("Standalone/windows/Standalone.exe"));  // a build fails at once
+            buildAndWait();
+            if (*c.message) {
+                EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
+                EXPECT_EQ(widget<QTabWidget>("tabWidget")->currentIndex(), 0);
+            } else {
+                EXPECT_TRUE(dialogs.messages.empty());
+                // The build started, for the program file the name gives.
+                const QString programFile = QFileInfo(c.value).completeBaseName() + ".exe";
+                EXPECT_TRUE(logText().endsWith(" => " + exePath(text("outputFolderEdit"), programFile)))
+                    << logText().toStdString();
+            }
+            field->setText(before);
+        }
+    });
+}
+
+TEST_F(WindowsDialogTest, ABuildRecordsTheProgramThatShowFilesAndRunThenUse) {
+    StandInTools tools;
+    ScopedEnvironment environment;
+    tools.add("wine");
+    environment.set("PATH", tools.path() + ":/usr/bin:/bin");
+    const QString output = program.path("out");
+    program.write("Ball.windowsoptions",
+                  "1\n" + output.toUtf8() + "\nBall\nMy Game.exe\n3\nfalse\n0\nfalse\nfalse\ntrue\nfalse\ntrue\n1\n0\n"
+                  "true\n\n1\ngfx/ball.png\n");
+    const QString exe = exePath(output, "My Game.exe");
+    openAnd(program.path("Ball.vrnm"), [&] {
+        buildAndWait();
+        EXPECT_TRUE(logText().endsWith("Creating install script\nBuild succeeded")) << logText().toStdString();
+        EXPECT_TRUE(enabled("showFilesBtn"));
+        EXPECT_TRUE(enabled("runBtn"));
+        widget<QPushButton>("showFilesBtn")->click();
+        EXPECT_EQ(dialogs.shownInExplorer, QStringList{exe});
+        widget<QPushButton>("runBtn")->click();
+        ASSERT_EQ(dialogs.detachedStarts.size(), 1u);
+        EXPECT_EQ(dialogs.detachedStarts[0].program, tools.path("wine"));
+        EXPECT_EQ(dialogs.detachedStarts[0].folder, windowsProjectFolder(output) + "distributed");
+        EXPECT_EQ(dialogs.detachedStarts[0].arguments, QStringList{exe});
+    });
+    EXPECT_EQ(inspectWithPefile(exe).resources.size(), 1u);
+    EXPECT_TRUE(program.read("Ball.windowsoptions").contains("\n" + exe.toUtf8() + "\n1\ngfx/ball.png\n"));
+
+    // The start itself, without the hook: the stand-in Wine runs in the program's folder.
+    setStartDetachedHook({});
+    openAnd(program.path("Ball.vrnm"), [&] { widget<QPushButton>("runBtn")->click(); });
+    ASSERT_TRUE(waitUntil([&] { return tools.read("calls.log").endsWith("end\n"); }));
+    ASSERT_EQ(tools.calls().size(), 1u);
+    EXPECT_EQ(tools.calls()[0].folder, QFileInfo(exe).canonicalPath());
+    EXPECT_EQ(tools.calls()[0].arguments, QStringList{exe});
+}
+
+TEST_F(WindowsDialogTest, RunStartsNothingButTheRecordedBuildAndShowFilesNamesAMissingOne) {
+    StandInTools tools;
+    ScopedEnvironment environment;
+    tools.add("wine");
+    environment.set("PATH", tools.path());
+    const QString output = program.path("out");
+    const QString exe = exePath(output, "Ball.exe");
+    program.write("elsewhere/evil.exe", "a program the option file names");
+    auto optionFileRecording = [&](const QString& exeFile) {
+        program.write("Ball.windowsoptions", "1\n" + output.toUtf8() + "\nBall\nBall\n3\nfalse\n0\nfalse\nfalse\n"
+                                             "true\nfalse\ntrue\n1\n0\ntrue\n" + exeFile.toUtf8() + "\n0\n");
+    };
+    const struct {
+        const char* what;
+        QString recorded;
+        bool programThere;
+        QString path;
+    } cases[] = {
+        {"another program", program.path("elsewhere/evil.exe"), true, tools.path()},
+        {"the build's program, gone", exe, false, tools.path()},
+        {"no Wine on PATH", exe, true, "/nonexistent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(exe);
+        if (c.programThere) program.write(exe.mid(program.path().size() + 1), "built");
+        optionFileRecording(c.recorded);
+        environment.set("PATH", c.path);
+        dialogs.messages.clear();
+        openAnd(program.path("Ball.vrnm"), [&] {
+            EXPECT_TRUE(enabled("runBtn"));
+            widget<QPushButton>("runBtn")->click();
+            widget<QPushButton>("showFilesBtn")->click();
+        });
+        EXPECT_TRUE(dialogs.detachedStarts.empty());
+        if (!QFileInfo::exists(c.recorded)) {
+            EXPECT_EQ(dialogs.messages, std::vector<std::string>{toStdStringLatin1(c.recorded)});
+        }
+    }
+    EXPECT_TRUE(tools.calls().empty());
+}
+
+}  // namespace
