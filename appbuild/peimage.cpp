@@ -68,6 +68,7 @@ bool PeImage::parse(const QByteArray& bytes) {
     sizeOfHeaders = peU32(bytes, optionalHeaderOffset + 60);
     if (!isPowerOfTwo(fileAlignment) || !isPowerOfTwo(sectionAlignment) || sectionAlignment < fileAlignment)
         return fail("the section or file alignment is not valid");
+    if (sizeOfHeaders > size) return fail("the headers are cut short");
 
     sectionTableOffset = optionalHeaderOffset + sizeOfOptionalHeader;
     const uint64_t tableEnd = sectionTableOffset + uint64_t(numberOfSections) * sectionHeaderSize;

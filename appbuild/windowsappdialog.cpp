@@ -177,7 +177,7 @@ void WindowsAppDialog::setControlsEnabled(bool on) {
 
 QString WindowsAppDialog::projectFolder() { return windowsProjectFolder(options.outputFolder); }
 
-void WindowsAppDialog::recordBuildOutput() { options.exeFile = options.distributedFolder() + options.programFileName(); }
+void WindowsAppDialog::recordBuildOutput() { options.exeFile = options.builtProgramFile(); }
 
 void WindowsAppDialog::clearBuildOutput() { options.exeFile.clear(); }
 
@@ -203,7 +203,7 @@ void WindowsAppDialog::on_showFilesBtn_clicked() {
 // Starts only the program these options build (an option file could name any other as the
 // last build), through Wine. Without Wine or the program nothing starts.
 void WindowsAppDialog::on_runBtn_clicked() {
-    const QString program = options.distributedFolder() + options.programFileName();
+    const QString program = options.builtProgramFile();
     if (options.exeFile != program || !QFileInfo::exists(program)) {
         debugOutput("Run: no built program at " + options.exeFile);
         return;

@@ -43,4 +43,6 @@ struct WindowsAppSettings {
     QString programFileName() const;
     // The folder the build puts the program in: the project folder + "distributed/".
     QString distributedFolder() const;
+    // The program file a build of these options makes: distributedFolder() + programFileName().
+    QString builtProgramFile() const { return distributedFolder() + programFileName(); }
 };

@@ -208,6 +208,7 @@ TEST_F(WindowsDialogTest, FullScreenAndTheBorderDecideTheOtherScreenOptionsWhenC
 }
 
 TEST_F(WindowsDialogTest, ValidationNamesTheFirstProblemOnTheFirstPage) {
+    const char* const notOneFile = "Please enter a file name without a folder or any of \\ / : * ? \" < > |";
     const struct {
         const char* field;
         QString value;
@@ -216,14 +217,14 @@ TEST_F(WindowsDialogTest, ValidationNamesTheFirstProblemOnTheFirstPage) {
         {"titleEdit", "", "Please enter a title"},
         {"outputFolderEdit", "", "Please select an output folder to create the Windows build project"},
         {"filenameEdit", "", "Please enter a file name"},
-        {"filenameEdit", "../Game", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
-        {"filenameEdit", "a\\b", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
-        {"filenameEdit", "..", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
-        {"filenameEdit", "Game:1", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
-        {"filenameEdit", "Game*?", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
-        {"filenameEdit", "\"Game\"", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
-        {"filenameEdit", "<a>|b", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
-        {"filenameEdit", ".exe", "Please enter a file name without a folder or any of \\ / : * ? \" < > |"},
+        {"filenameEdit", "../Game", notOneFile},
+        {"filenameEdit", "a\\b", notOneFile},
+        {"filenameEdit", "..", notOneFile},
+        {"filenameEdit", "Game:1", notOneFile},
+        {"filenameEdit", "Game*?", notOneFile},
+        {"filenameEdit", "\"Game\"", notOneFile},
+        {"filenameEdit", "<a>|b", notOneFile},
+        {"filenameEdit", ".exe", notOneFile},
         {"filenameEdit", "My Game.exe", ""},
         {"filenameEdit", "My.Game", ""},
     };
