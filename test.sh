@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test; then builds the display-free parts
 # again with sanitizers and runs their tests, and the graphics, sprite and OpenGL ES library
-# tests in a real window with sanitizers too.
+# tests in a real window with sanitizers too, and the Windows builder's resource writer.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -26,3 +26,9 @@ cmake --build build/asan-gl -j "$jobs" --target library_gl_tests
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   xvfb-run -a -s "-screen 0 1920x1200x24" \
   ctest --test-dir build/asan-gl --output-on-failure -j "$jobs" --timeout 600 -R '^(GLES|Graphics|SpriteGL)'
+
+# The resource writer reads the player's bytes as they come: its tests on damaged images
+# under the sanitizers.
+cmake --build build/asan-gl -j "$jobs" --target windows_tests
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan-gl --output-on-failure -j "$jobs" --timeout 600 -R 'PeResource'

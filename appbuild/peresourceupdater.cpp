@@ -71,14 +71,17 @@ void PeResourceUpdater::dropCertificate(QByteArray& out) const {
     image.setDataDirectory(out, PeImage::certificateDirectory, {});
 }
 
-// The section of the old resource tree when nothing follows it, in memory or in the file.
+// The section of the old resource tree when nothing follows it, in memory or in the file, and
+// its data lies past the headers (which the rewrite keeps).
 int PeResourceUpdater::rewritableResourceSection(const QByteArray& out) const {
     const PeDataDirectory tree = image.dataDirectory(out, PeImage::resourceDirectory);
     const std::vector<PeSection>& sections = image.sections;
     for (size_t i = 0; i < sections.size() && tree.size; ++i) {
         const PeSection& old = sections[i];
         if (tree.address < old.virtualAddress || tree.address >= old.virtualEnd()) continue;
-        if (old.name != ".rsrc" || !old.sizeOfRawData || old.rawEnd() != uint64_t(out.size())) return -1;
+        if (old.name != ".rsrc" || !old.sizeOfRawData || old.pointerToRawData < image.sizeOfHeaders ||
+            old.rawEnd() != uint64_t(out.size()))
+            return -1;
         for (const PeSection& other : sections)
             if (&other != &old && (other.virtualAddress >= old.virtualAddress ||
                                    (other.sizeOfRawData && other.rawEnd() > old.pointerToRawData)))
@@ -137,7 +140,8 @@ bool PeResourceUpdater::patchedImage(QByteArray& out) {
 
     setPeU32(out, image.sizeOfImageOffset(), uint32_t(imageSize));
     const uint32_t initialisedData = peU32(out, image.sizeOfInitializedDataOffset());
-    setPeU32(out, image.sizeOfInitializedDataOffset(), initialisedData - oldRawSize + uint32_t(rawSize));
+    const uint32_t otherData = initialisedData > oldRawSize ? initialisedData - oldRawSize : 0;
+    setPeU32(out, image.sizeOfInitializedDataOffset(), otherData + uint32_t(rawSize));
     image.setDataDirectory(out, PeImage::resourceDirectory, {uint32_t(address), uint32_t(tree.size())});
     setPeU32(out, image.checksumOffset(), peChecksum(out, image.checksumOffset()));
     return true;

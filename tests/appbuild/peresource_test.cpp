@@ -174,6 +174,45 @@ TEST(PeResourceUpdater, AFailedUpdateLeavesTheFileAsItWas) {
     EXPECT_EQ(updater.errorText().rfind("cannot open " + toStdStringLatin1(folder.path()), 0), 0u);
 }
 
+// A damaged player (cut short, or a byte of its headers changed) is refused with a reason
+// and left as it was, or patched into an image that still reads as one with the resource's
+// bytes in it: never read or written outside the file (the sanitizer build checks).
+TEST(PeResourceUpdater, ADamagedImageIsRefusedOrPatchedButNeverMisread) {
+    TestFolder folder;
+    const QByteArray player = playerWithRelocationsLast();
+    PeImage parsed;
+    ASSERT_TRUE(parsed.parse(player));
+    const QByteArray data = payload(300);
+    const uint32_t peHeaderPointer = 0x3c;
+    std::vector<QByteArray> damaged;
+    for (uint32_t size = 0; size <= parsed.sizeOfHeaders + 64; ++size) damaged.push_back(player.left(int(size)));
+    // Each byte the reader looks at, from the DOS header's pointer to the section table's end.
+    const char values[] = {'\xff', '\x00', '\x80'};
+    const uint32_t tableEnd = parsed.sectionHeaderOffset(parsed.sections.size());
+    for (uint32_t at = peHeaderPointer; at < tableEnd; ++at) {
+        QByteArray bytes = player;
+        bytes[int(at)] = values[at % 3];
+        damaged.push_back(bytes);
+    }
+    int patched = 0;
+    for (const QByteArray& bytes : damaged) {
+        folder.write("Game.exe", bytes);
+        std::string error;
+        if (patch(folder.path("Game.exe"), data, &error)) {
+            ++patched;
+            PeImage result;
+            const QByteArray out = folder.read("Game.exe");
+            EXPECT_TRUE(result.parse(out)) << result.errorText;
+            EXPECT_TRUE(out.contains(data));
+        } else {
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(folder.read("Game.exe"), bytes) << error;
+        }
+    }
+    // Fields the writer has no use for (versions, stack sizes) may hold anything.
+    EXPECT_GT(patched, 0);
+}
+
 TEST(PeResourceUpdater, RefusesUpdatesOutsideAnUpdateOrTheNumbers) {
     TestFolder folder;
     folder.write("Game.exe", playerWithResourcesLast());

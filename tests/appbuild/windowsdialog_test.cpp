@@ -165,6 +165,17 @@ TEST_F(WindowsDialogTest, AnOptionFileGoesThroughTheWidgetsTheHiddenOnesTooAndBa
     EXPECT_EQ(program.read("Ball.windowsoptions"), file);
 }
 
+TEST_F(WindowsDialogTest, AnOptionFileOfAnotherVersionOpensWithDefaults) {
+    program.write("Ball.windowsoptions", "2\n/home/u/out\nBall Game\nBall.exe\n0\ntrue\n");
+    openAnd(program.path("Ball.vrnm"), [&] {
+        EXPECT_EQ(text("titleEdit"), "Ball");
+        EXPECT_EQ(text("filenameEdit"), "Ball");
+        EXPECT_EQ(text("outputFolderEdit"), program.path("build_Ball/"));
+        EXPECT_EQ(widget<QComboBox>("resCombo")->currentIndex(), 3);
+        EXPECT_FALSE(checked("portraitCheck"));
+    });
+}
+
 TEST_F(WindowsDialogTest, FullScreenAndTheBorderDecideTheOtherScreenOptionsWhenClicked) {
     openAnd(program.path("Ball.vrnm"), [&] {
         widget<QTabWidget>("tabWidget")->setCurrentIndex(1);
