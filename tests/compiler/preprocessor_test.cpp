@@ -13,26 +13,11 @@
 #include "compiler/compparser.h"
 #include "compiler/comppreprocessor.h"
 #include "compiler/diskfileserver.h"
+#include "compiler/linessourcefile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// An editor tab's worth of lines.
-class MemoryFile final : public ISourceFile {
-public:
-    MemoryFile(std::string name, std::vector<std::string> lines) : name(std::move(name)), lines(std::move(lines)) {}
-    std::string getNextLine() override { return eof() ? std::string() : lines[size_t(number++)]; }
-    std::string filename() const override { return name; }
-    int32_t lineNumber() const override { return number; }
-    bool eof() const override { return size_t(number) >= lines.size(); }
-    void release() override { delete this; }
-
-private:
-    std::string name;
-    std::vector<std::string> lines;
-    int32_t number = 0;
-};
 
 class MemoryServer : public ISourceFileServer {
 public:
@@ -41,7 +26,7 @@ public:
     ISourceFile* openSourceFile(const std::string& name) override {
         if (asked) asked->push_back(name);
         auto it = files.find(name);
-        return it == files.end() ? nullptr : new MemoryFile(name, it->second);
+        return it == files.end() ? nullptr : new LinesSourceFile(name, it->second);
     }
 };
 
@@ -168,7 +153,7 @@ TEST_F(Merge, ErrorsStopTheMergeAtTheirLine) {
         servers.emplace_back(server);
         compPreprocessor again(std::move(servers));
         EXPECT_TRUE(again.Preprocess(again.openFile("ok.vrnm"), out));
-        EXPECT_TRUE(pre.Preprocess(new MemoryFile("ok.vrnm", {"printr 3"}), out));
+        EXPECT_TRUE(pre.Preprocess(new LinesSourceFile("ok.vrnm", {"printr 3"}), out));
         EXPECT_FALSE(pre.error);
         EXPECT_EQ(pre.errorLine, -1);
     }
@@ -207,7 +192,7 @@ TEST_F(IncludeLines, KeywordsAndRepeats) {
         servers.emplace_back(server);
         compPreprocessor pre(std::move(servers));
         std::vector<std::string> out;
-        bool ok = pre.Preprocess(new MemoryFile("main.vrnm", c.main), out);
+        bool ok = pre.Preprocess(new LinesSourceFile("main.vrnm", c.main), out);
         EXPECT_EQ(ok, c.error.empty()) << c.main[0];
         EXPECT_EQ(pre.error ? pre.errorText : "", c.error) << c.main[0];
         EXPECT_EQ(out, c.merged) << c.main[0];
@@ -231,7 +216,7 @@ TEST_F(IncludeLines, ServersAreAskedInOrderByKey) {
     servers.push_back(std::make_unique<DiskFileServer>());
     compPreprocessor pre(std::move(servers));
     std::vector<std::string> out;
-    ASSERT_TRUE(pre.Preprocess(new MemoryFile("main.vrnm", {"include SUB\\Shared.inc", "include Disk.inc"}), out))
+    ASSERT_TRUE(pre.Preprocess(new LinesSourceFile("main.vrnm", {"include SUB\\Shared.inc", "include Disk.inc"}), out))
         << pre.errorText;
     EXPECT_EQ(out, (std::vector<std::string>{"from tab", "disk only"}));
     EXPECT_EQ(asked, (std::vector<std::string>{"sub/shared.inc", "disk.inc"}));
@@ -257,7 +242,8 @@ TEST_F(IncludeLines, TokenPositionsMapBackToTheIncludedFile) {
     servers.emplace_back(server);
     compPreprocessor pre(std::move(servers));
     compParser parser;
-    ASSERT_TRUE(pre.Preprocess(new MemoryFile("main.vrnm", {"dim a", "include lib.inc", "printr a"}), parser.lines));
+    ASSERT_TRUE(
+        pre.Preprocess(new LinesSourceFile("main.vrnm", {"dim a", "include lib.inc", "printr a"}), parser.lines));
 
     compToken token;
     for (int i = 0; i < 20 && !parser.error; ++i) token = parser.NextToken(true, false);

@@ -17,6 +17,16 @@ void flushNothing(png_structp) {}
 
 }  // namespace
 
+PngFixture pngFixture(int colourType, int bitDepth, std::vector<unsigned char> rows, int width, int height) {
+    PngFixture f;
+    f.width = width;
+    f.height = height;
+    f.colourType = colourType;
+    f.bitDepth = bitDepth;
+    f.rows = std::move(rows);
+    return f;
+}
+
 std::string encodePng(const PngFixture& f) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

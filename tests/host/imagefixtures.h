@@ -19,6 +19,9 @@ struct PngFixture {
     bool interlaced = false;
 };
 
+// A PNG of one kind holding rows, 3 by 2 pixels unless told otherwise.
+PngFixture pngFixture(int colourType, int bitDepth, std::vector<unsigned char> rows, int width = 3, int height = 2);
+
 std::string encodePng(const PngFixture& fixture);
 
 // Grey, RGB or CMYK by the component count; quality 100 and no chroma subsampling, so flat

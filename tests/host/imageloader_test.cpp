@@ -51,16 +51,6 @@ Bytes withoutAlpha(const Bytes& rgba) {
     return rgb;
 }
 
-PngFixture fixture(int colourType, int bitDepth, Bytes rows, int width = 3, int height = 2) {
-    PngFixture f;
-    f.width = width;
-    f.height = height;
-    f.colourType = colourType;
-    f.bitDepth = bitDepth;
-    f.rows = std::move(rows);
-    return f;
-}
-
 std::vector<png_color> threeColours() { return {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}; }
 
 struct PngCase {
@@ -72,11 +62,11 @@ struct PngCase {
 
 std::vector<PngCase> pngCases() {
     std::vector<PngCase> cases;
-    cases.push_back({"RGBA", fixture(PNG_COLOR_TYPE_RGBA, 8, rgbaPixels), IMAGE_FORMAT_RGBA, rgbaPixels});
-    cases.push_back({"RGB", fixture(PNG_COLOR_TYPE_RGB, 8, withoutAlpha(rgbaPixels)), IMAGE_FORMAT_RGB,
+    cases.push_back({"RGBA", pngFixture(PNG_COLOR_TYPE_RGBA, 8, rgbaPixels), IMAGE_FORMAT_RGBA, rgbaPixels});
+    cases.push_back({"RGB", pngFixture(PNG_COLOR_TYPE_RGB, 8, withoutAlpha(rgbaPixels)), IMAGE_FORMAT_RGB,
                      withoutAlpha(rgbaPixels)});
 
-    PngFixture keyed = fixture(PNG_COLOR_TYPE_RGB, 8, withoutAlpha(rgbaPixels));
+    PngFixture keyed = pngFixture(PNG_COLOR_TYPE_RGB, 8, withoutAlpha(rgbaPixels));
     keyed.colourTransparency = true;
     keyed.transparentColour.red = 50;
     keyed.transparentColour.green = 60;
@@ -86,11 +76,11 @@ std::vector<PngCase> pngCases() {
                       130, 140, 150, 255, 170, 180, 190, 255, 210, 220, 230, 255}});
 
     const Bytes paletteRGB = {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0};
-    PngFixture palette = fixture(PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 2, 1, 0});
+    PngFixture palette = pngFixture(PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 2, 1, 0});
     palette.palette = threeColours();
     cases.push_back({"palette", palette, IMAGE_FORMAT_RGB, paletteRGB});
 
-    PngFixture packed = fixture(PNG_COLOR_TYPE_PALETTE, 2, {0 << 6 | 1 << 4 | 2 << 2, 2 << 6 | 1 << 4 | 0 << 2});
+    PngFixture packed = pngFixture(PNG_COLOR_TYPE_PALETTE, 2, {0 << 6 | 1 << 4 | 2 << 2, 2 << 6 | 1 << 4 | 0 << 2});
     packed.palette = threeColours();
     cases.push_back({"2-bit palette", packed, IMAGE_FORMAT_RGB, paletteRGB});
 
@@ -100,12 +90,12 @@ std::vector<PngCase> pngCases() {
                      {255, 0, 0, 0, 0, 255, 0, 128, 0, 0, 255, 255,
                       0, 0, 255, 255, 0, 255, 0, 128, 255, 0, 0, 0}});
 
-    cases.push_back({"grey", fixture(PNG_COLOR_TYPE_GRAY, 8, {0, 100, 200, 50, 150, 250}),
+    cases.push_back({"grey", pngFixture(PNG_COLOR_TYPE_GRAY, 8, {0, 100, 200, 50, 150, 250}),
                      IMAGE_FORMAT_GREY, {0, 100, 200, 50, 150, 250}});
-    cases.push_back({"1-bit grey", fixture(PNG_COLOR_TYPE_GRAY, 1, {0xA0, 0x40}), IMAGE_FORMAT_GREY,
+    cases.push_back({"1-bit grey", pngFixture(PNG_COLOR_TYPE_GRAY, 1, {0xA0, 0x40}), IMAGE_FORMAT_GREY,
                      {255, 0, 255, 0, 255, 0}});
 
-    PngFixture greyKeyed = fixture(PNG_COLOR_TYPE_GRAY, 8, {0, 100, 200, 50, 150, 250});
+    PngFixture greyKeyed = pngFixture(PNG_COLOR_TYPE_GRAY, 8, {0, 100, 200, 50, 150, 250});
     greyKeyed.colourTransparency = true;
     greyKeyed.transparentColour.gray = 100;
     cases.push_back({"grey with transparency", greyKeyed, IMAGE_FORMAT_RGBA,
@@ -114,14 +104,14 @@ std::vector<PngCase> pngCases() {
 
     Bytes deep;
     for (unsigned char sample : rgbaPixels) deep.insert(deep.end(), {sample, 0x37});
-    cases.push_back({"16-bit RGBA", fixture(PNG_COLOR_TYPE_RGBA, 16, deep), IMAGE_FORMAT_RGBA, rgbaPixels});
+    cases.push_back({"16-bit RGBA", pngFixture(PNG_COLOR_TYPE_RGBA, 16, deep), IMAGE_FORMAT_RGBA, rgbaPixels});
 
     // Nine by nine reaches every pass of the interlacing.
     Bytes grid;
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x) grid.insert(grid.end(), {Bytes::value_type(x * 20), Bytes::value_type(y * 20),
                                                              Bytes::value_type(x + y)});
-    PngFixture interlaced = fixture(PNG_COLOR_TYPE_RGB, 8, grid, 9, 9);
+    PngFixture interlaced = pngFixture(PNG_COLOR_TYPE_RGB, 8, grid, 9, 9);
     interlaced.interlaced = true;
     cases.push_back({"interlaced RGB", interlaced, IMAGE_FORMAT_RGB, grid});
     return cases;
@@ -148,12 +138,12 @@ std::string noisyPng() {
     Bytes noise;
     std::srand(7);
     for (int i = 0; i < 32 * 32 * 3; ++i) noise.push_back(Bytes::value_type(std::rand()));
-    return encodePng(fixture(PNG_COLOR_TYPE_RGB, 8, noise, 32, 32));
+    return encodePng(pngFixture(PNG_COLOR_TYPE_RGB, 8, noise, 32, 32));
 }
 
 // A 1x1 PNG claiming another size in its header (with the header's checksum made to fit).
 std::string pngClaimingSize(unsigned width, unsigned height) {
-    std::string file = encodePng(fixture(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}, 1, 1));
+    std::string file = encodePng(pngFixture(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}, 1, 1));
     for (int i = 0; i < 4; ++i) {
         file[16 + i] = char(width >> (24 - 8 * i));
         file[20 + i] = char(height >> (24 - 8 * i));
@@ -164,7 +154,7 @@ std::string pngClaimingSize(unsigned width, unsigned height) {
 }
 
 TEST(PngDecoding, UnusableFilesGiveNull) {
-    PngFixture greyAlpha = fixture(PNG_COLOR_TYPE_GRAY_ALPHA, 8, Bytes(12, 99));
+    PngFixture greyAlpha = pngFixture(PNG_COLOR_TYPE_GRAY_ALPHA, 8, Bytes(12, 99));
     std::string good = noisyPng();
     std::string badData = good;
     badData[good.size() / 2] ^= 0x55;  // inside the image data: its checksum fails
@@ -310,7 +300,7 @@ TEST(JpegDecoding, AnOversizedImageIsRefusedBeforeItsMemoryIsTaken) {
 // ---- choosing the decoder -----------------------------------------------------------------
 
 TEST(ImageLoading, TheExtensionChoosesTheDecoder) {
-    std::string png = encodePng(fixture(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}, 1, 1));
+    std::string png = encodePng(pngFixture(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}, 1, 1));
     std::string jpeg = encodeJpeg(8, 8, 1, Bytes(64, 128));
     const struct {
         const char* name;

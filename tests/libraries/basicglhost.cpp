@@ -8,6 +8,7 @@
 
 #include "compiler/comppreprocessor.h"
 #include "compiler/diskfileserver.h"
+#include "compiler/linessourcefile.h"
 #include "compiler/sourcetext.h"
 #include "compiler/velbasiccompiler.h"
 #include "host/filepathresolver.h"
@@ -35,22 +36,6 @@ namespace {
 
 constexpr int32_t dataSize = 1000000, stackSize = 250000;
 constexpr int ideDefaultSyntax = 2;
-
-// The program's own lines, named like a file beside it.
-class TextSourceFile final : public ISourceFile {
-public:
-    explicit TextSourceFile(std::vector<std::string> lines) : lines(std::move(lines)) {}
-    std::string getNextLine() override { return eof() ? std::string() : lines[size_t(number++)]; }
-    std::string filename() const override { return "program.vrnm"; }
-    int32_t lineNumber() const override { return number; }
-    bool eof() const override { return size_t(number) >= lines.size(); }
-    void release() override { delete this; }
-
-private:
-    ~TextSourceFile() = default;
-    std::vector<std::string> lines;
-    int32_t number = 0;
-};
 
 // A 16 by 16 sheet of 8-pixel glyphs: every drawable code a solid white cell.
 std::shared_ptr<IImage> solidGlyphSheet() {
@@ -153,7 +138,8 @@ bool BasicGlHost::compile(const std::string& source) {
     servers.push_back(std::make_unique<DiskFileServer>());
     compPreprocessor preprocessor(std::move(servers));
     VelBasicCompiler compiler(*vm, *plugins, false);
-    if (!preprocessor.Preprocess(new TextSourceFile(splitSourceLines(source)), compiler.parser.lines)) {
+    auto* program = new LinesSourceFile("program.vrnm", splitSourceLines(source));
+    if (!preprocessor.Preprocess(program, compiler.parser.lines)) {
         errorText = preprocessor.errorText;
         return false;
     }

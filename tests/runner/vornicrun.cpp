@@ -20,6 +20,7 @@
 #include "base/pathhelpers.h"
 #include "compiler/comppreprocessor.h"
 #include "compiler/diskfileserver.h"
+#include "compiler/linessourcefile.h"
 #include "compiler/sourcetext.h"
 #include "compiler/velbasiccompiler.h"
 #include "host/filepathresolver.h"
@@ -42,24 +43,6 @@ constexpr int32_t STACK_SIZE = 250000;
 constexpr int32_t SLICE = 1000;
 constexpr uint64_t DEFAULT_MAX_STEPS = 100000000;
 
-// The main program as the editor holds it: leading "#plugin " lines are not part of it. Line
-// numbers stay those of the file, so messages point at the file's own lines.
-class MainSourceFile final : public ISourceFile {
-public:
-    MainSourceFile(std::string name, std::vector<std::string> lines, int32_t first)
-        : name(std::move(name)), lines(std::move(lines)), number(first) {}
-    std::string getNextLine() override { return eof() ? std::string() : lines[size_t(number++)]; }
-    std::string filename() const override { return name; }
-    int32_t lineNumber() const override { return number; }
-    bool eof() const override { return size_t(number) >= lines.size(); }
-    void release() override { delete this; }
-
-private:
-    ~MainSourceFile() = default;
-    std::string name;
-    std::vector<std::string> lines;
-    int32_t number;
-};
 
 class NoNotice final : public IVMLongRunningFnDoneNotified {
 public:
@@ -165,7 +148,9 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<ISourceFileServer>> servers;
     servers.push_back(std::make_unique<DiskFileServer>());
     compPreprocessor preprocessor(std::move(servers));
-    auto* main = new MainSourceFile(key, std::move(lines), first);
+    // The main program as the editor holds it: leading "#plugin " lines are not part of it;
+    // line numbers stay those of the file, so messages point at the file's own lines.
+    auto* main = new LinesSourceFile(key, std::move(lines), first);
     if (!preprocessor.Preprocess(main, compiler.parser.lines)) {
         report(preprocessor.lineMapping(), preprocessor.lineMapping().lineCount() - 1, 0, preprocessor.errorText);
         return 1;
