@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test; then builds the display-free parts
 # again with sanitizers and runs their tests, and the graphics, sprite and OpenGL ES library
-# tests in a real window with sanitizers too, and the Windows builder's resource writer.
+# tests in a real window with sanitizers too, and the Windows builder's resource writer;
+# last, a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -32,3 +33,13 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 cmake --build build/asan-gl -j "$jobs" --target windows_tests
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan-gl --output-on-failure -j "$jobs" --timeout 600 -R 'PeResource'
+
+# Every fuzz target for a short run of a fixed size (seed 1, 3000 inputs, at most 2 minutes);
+# a finding fails the suite and is kept in build/fuzz/findings/.
+for target in compile run stream files png jpeg; do
+  if ! ./scripts/fuzz.sh "$target" 120 3000 >"build/fuzz-$target.log" 2>&1; then
+    tail -n 80 "build/fuzz-$target.log"
+    echo "fuzz target $target found a fault: build/fuzz/findings/$target/" >&2
+    exit 1
+  fi
+done

@@ -8,6 +8,7 @@ packages=(
   libglfw3-dev libglew-dev libpng-dev libjpeg62-turbo-dev libglm-dev
   libsdl2-mixer-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri libx11-dev libxtst-dev libxrandr-dev
   lua5.4
   openjdk-17-jdk-headless
