@@ -1,12 +1,15 @@
 // The virtual machine: construction, reset, restart and new program.
 #include "vm/velvm.h"
 
+#include <cstdlib>
+
 VelVM::VelVM(PluginManager* pluginManager, IVMDebugger* debugger, int32_t maxDataSize, int32_t stackSize)
     : data(maxDataSize, stackSize),
       variables(data, typeLibrary),
       valueStack(strings),
       pluginManager(pluginManager),
-      debugger(debugger) {
+      debugger(debugger),
+      plainOnly(std::getenv("VORNIC_PLAIN_ONLY") != nullptr) {
     createRuntimeAdapter();
     newProgram();
 }

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "vm/haserrorstate.h"
+#include "vm/vmcode.h"
 #include "vm/vmdata.h"
 #include "vm/vminstruction.h"
 #include "vm/vmopcodes.h"
 #include "vm/vmprogram.h"
+#include "vm/vmrunform.h"
 #include "vm/vmruntimeerrors.h"
 #include "vm/vmstate.h"
 #include "vm/vmstore.h"
@@ -53,7 +55,7 @@ public:
     PluginManager* pluginManager;        // not owned; null for a machine without libraries
     VelVMDLLAdapter* runtimeAdapter = nullptr;  // owned
     IVMDebugger* debugger;               // not owned; may be null
-    std::vector<vmInstruction> code;
+    vmCode code;  // remembers its changes for the run form
     std::vector<vmValType> typeTable;   // types that instructions name by index
     int32_t ip = 0;
     std::vector<vmPatchedOpcode> patchedOpcodes;
@@ -79,6 +81,15 @@ public:
     void run(int32_t steps);
     // Instructions run() has executed, summed once per call: test runners limit steps by it.
     uint64_t instructionsExecuted = 0;
+    // The last run ended because its step count was used up, not by an instruction (end,
+    // time-share, breakpoint, error, RUN) or a pending long-running call.
+    bool countUsedUp = false;
+    // Runs every instruction by its own handler, none fused: the reference the fused run
+    // form is tested against (vornic-run --plain). VORNIC_PLAIN_ONLY in the environment
+    // makes it the default of every machine, so that whole test suites run both ways.
+    bool plainOnly;
+    // What run executes, derived from the code (vm/vmrunform.h).
+    vmRunForm runForm;
     // Clears the run-time state, keeps the program.
     void reset();
     // Prepares a run from the beginning.

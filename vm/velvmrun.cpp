@@ -1,6 +1,7 @@
-// The run loop: one switch over the opcode per instruction. A handler that fails reports its
-// text through one exit, leaving ip on the failing instruction; slice-ending opcodes leave
-// through another, which adds the executed count.
+// The run loop: one threaded dispatch over the run form (vm/vmrunform.h), the plain handlers
+// of every opcode and the fused handlers of vm/fusedforms.def side by side. A handler that
+// fails reports its text through one exit, leaving ip on the failing instruction; every
+// exit adds the executed count.
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -39,6 +40,34 @@ inline void intText(std::string& target, int32_t value) {
 
 inline int32_t truth(bool b) { return b ? -1 : 0; }
 
+// INT remainder with the sign of the divisor's side: r, or r + divisor when r < 0.
+inline int32_t intMod(int32_t l, int32_t r) {
+    int32_t m = l % r;
+    return m < 0 ? wrap(uint32_t(m) + uint32_t(r)) : m;
+}
+
+// The operator table's arithmetic, one function per row: the plain and the fused handlers
+// compute with the same code.
+#define VM_OPERATE(F, name, opcode, type, typeRead, fails, result) \
+    inline int32_t operate_##name(int32_t l, int32_t r) { return result; }
+VM_FUSED_OPERATORS_ANY(VM_OPERATE, )
+#undef VM_OPERATE
+
+// The number of instructions a fused form covers, from its sequence in vm/fusedforms.def.
+constexpr int32_t sequenceLength(const char* sequence) {
+    int32_t n = 0;
+    for (bool inWord = false; *sequence; ++sequence) {
+        if (*sequence != ' ' && !inWord) ++n;
+        inWord = *sequence != ' ';
+    }
+    return n;
+}
+#define FUSED(name, sequence, meaning) constexpr int32_t length_##name = sequenceLength(sequence);
+#define FUSED_OP(name, operators, sequence, meaning) constexpr int32_t length_##name = sequenceLength(sequence);
+#include "vm/fusedforms.def"
+#undef FUSED
+#undef FUSED_OP
+
 }  // namespace
 
 bool VelVM::dataRead(int8_t type) {
@@ -71,305 +100,712 @@ void VelVM::run(int32_t steps) {
     error = false;
     stopped = false;
     framePresented = false;
+    countUsedUp = false;
     if (pendingFunction) {
         pollPendingFunction();
         return;
     }
+    if (code.changed() || runForm.plainOnly != plainOnly || runForm.entries.size() != code.size() + 1)
+        runForm.follow(code, plainOnly);
 
-    vmRuntimeError failure;
-// VM_FAIL raises one of the machine's texts; VM_CHECK leaves after a helper reported its own.
-#define VM_FAIL(e)            \
-    do {                      \
-        failure = e;          \
-        goto failed;          \
-    } while (0)
-#define VM_CHECK(ok)          \
-    do {                      \
-        if (!(ok)) goto done; \
-    } while (0)
-#define VM_END_SLICE goto done
+    // One label per handler, in the order of vmRunHandler; a row without its handler does
+    // not compile.
+    static void* const handlers[RH_COUNT] = {
+        &&H_UNDECODED,
+#define OPCODE(number, name, meaning) &&H_##name,
+#include "vm/opcodes.def"
+#undef OPCODE
+        &&H_INVALID,
+#define VM_OPERATOR_LABEL(F, name, opcode, type, typeRead, fails, result) &&H_##F##_##name,
+#define FUSED(name, sequence, meaning) &&H_##name,
+#define FUSED_OP(name, operators, sequence, meaning) VM_FUSED_OPERATORS_##operators(VM_OPERATOR_LABEL, name)
+#include "vm/fusedforms.def"
+#undef FUSED
+#undef FUSED_OP
+#undef VM_OPERATOR_LABEL
+    };
 
-    // The executed count is added once per call, however the slice ends. left stays a plain
-    // local (no reference to it escapes), so it can live in a register through the loop.
+    // e is the entry of the instruction being run; ip is written back from it whenever a
+    // helper may read it and when the slice ends. left stays a plain local (no reference to
+    // it escapes), so it can live in a register through the loop.
     int32_t left = steps;
+    const vmRunEntry* form = runForm.entries.data();
+    size_t size = code.size();
+    const vmRunEntry* e = nullptr;
+    vmRuntimeError failure;
+
+// Dispatch: the next entry's handler, or the end of the slice when the count is used up.
+#define VM_NEXT                                 \
+    do {                                        \
+        if (left <= 0) goto usedUp;             \
+        goto *handlers[e->handler];             \
+    } while (0)
+#define VM_STEP(n)    \
+    do {              \
+        e += (n);     \
+        VM_NEXT;      \
+    } while (0)
+#define VM_SYNC_IP (ip = int32_t(e - form))
+// Continues at the member ip, which a helper has set; an ip outside the code fails there.
+#define VM_RESUME_AT_IP                           \
+    do {                                          \
+        if (uint32_t(ip) > size) goto outside;    \
+        e = form + ip;                            \
+        VM_NEXT;                                  \
+    } while (0)
+#define VM_JUMP(target)                 \
+    do {                                \
+        ip = (target);                  \
+        VM_RESUME_AT_IP;                \
+    } while (0)
+// VM_FAIL raises one of the machine's texts; VM_CALL runs a helper that may read ip and
+// leaves when it reported its own error.
+#define VM_FAIL(err)    \
+    do {                \
+        VM_SYNC_IP;     \
+        failure = err;  \
+        goto failed;    \
+    } while (0)
+#define VM_CALL(ok)               \
+    do {                          \
+        VM_SYNC_IP;               \
+        if (!(ok)) goto done;     \
+    } while (0)
+#define VM_END_SLICE      \
+    do {                  \
+        VM_SYNC_IP;       \
+        goto done;        \
+    } while (0)
+// A library or standard function may have changed the code or run the machine: the form
+// is followed again before the loop goes on.
+#define VM_AFTER_CALL_OUT                                                                        \
+    do {                                                                                         \
+        if (code.changed() || runForm.entries.size() != code.size() + 1) runForm.follow(code, plainOnly); \
+        form = runForm.entries.data();                                                           \
+        size = code.size();                                                                      \
+    } while (0)
+#define H(name) H_##name : --left;
+// A fused handler runs only when the slice has room for its whole sequence; else, and
+// whenever one of its instructions would fail, the entry's own instruction runs plain.
+#define VM_PLAIN goto *handlers[e->plain]
+#define VM_FUSED(name) \
+    H_##name : if (left < length_##name) VM_PLAIN;
+#define VM_FUSED_OP(F, name) \
+    H_##F##_##name : if (left < length_##F) VM_PLAIN;
+#define VM_FUSED_DONE(name)        \
+    do {                           \
+        left -= length_##name;     \
+        VM_STEP(length_##name);    \
+    } while (0)
+#define VM_FUSED_BRANCH(name, taken, target) \
+    do {                                     \
+        left -= length_##name;               \
+        if (taken)                           \
+            e = form + (target);             \
+        else                                 \
+            e += length_##name;              \
+        VM_NEXT;                             \
+    } while (0)
+
     try {
-        while (left > 0) {
-            --left;
-            // The code is read afresh for every instruction: handlers may change it.
-            if (uint32_t(ip) >= code.size()) VM_FAIL(ERR_INVALID_OPCODE);
-            const vmInstruction instr = code[size_t(ip)];
-            switch (instr.opcode) {
-            // ---- data and stack ----
-            case OP_NOP: break;
-            case OP_END: VM_END_SLICE;
-            case OP_LOAD_CONST:
-                if (instr.type == VTP_STRING)
-                    regString = stringConstants[size_t(instr.operand)];
-                else
-                    reg = instr.operand;
-                break;
-            case OP_LOAD_VAR: {
-                int32_t address = variables.variables[size_t(instr.operand)].dataIndex;
-                if (address == 0) VM_FAIL(ERR_UNDIMMED_VARIABLE);
-                reg = address;
-                break;
-            }
-            case OP_LOAD_LOCAL_VAR: {
-                int32_t address = frames[size_t(currentFrame)].localVarAddresses[size_t(instr.operand)];
-                if (address == 0) VM_FAIL(ERR_UNDIMMED_VARIABLE);
-                reg = address;
-                break;
-            }
-            case OP_DEREF:
-                if (reg == 0) VM_FAIL(ERR_UNSET_POINTER);
-                if (instr.type == VTP_INT || instr.type == VTP_REAL || instr.type == VTP_FUNC_PTR)
-                    reg = data.words[size_t(reg)];
-                else if (instr.type == VTP_STRING)
-                    regString = strings.text(data.words[size_t(reg)]);
-                else
-                    VM_FAIL(ERR_UNSET_POINTER);
-                break;
-            case OP_ADD_CONST:
-                if (reg == 0) VM_FAIL(ERR_UNSET_POINTER);
-                reg = wrap(uint32_t(reg) + uint32_t(instr.operand));
-                break;
-            case OP_ARRAY_INDEX:
-                if (reg2 == 0) VM_FAIL(ERR_UNSET_POINTER);
-                if (reg < 0 || reg >= data.words[size_t(reg2)]) VM_FAIL(ERR_ARRAY_INDEX_OUT_OF_RANGE);
-                reg = int32_t(int64_t(reg2) + 2 + int64_t(reg) * data.words[size_t(reg2) + 1]);
-                break;
-            case OP_PUSH:
-                if (instr.type == VTP_STRING)
-                    valueStack.pushString(regString);
-                else
-                    valueStack.push(reg);
-                break;
-            case OP_POP:
-                if (instr.type == VTP_STRING)
-                    valueStack.popStringInto(reg2String);
-                else
-                    reg2 = valueStack.pop();
-                break;
-            case OP_SAVE:
-                if (reg2 <= 0) VM_FAIL(ERR_UNSET_POINTER);
-                if (instr.type == VTP_INT || instr.type == VTP_REAL || instr.type == VTP_FUNC_PTR) {
-                    data.words[size_t(reg2)] = reg;
-                } else if (instr.type == VTP_STRING) {
-                    int32_t& word = data.words[size_t(reg2)];
-                    if (word == 0) word = strings.alloc();
-                    strings.assign(word, regString);
-                } else {
-                    VM_FAIL(ERR_UNSET_POINTER);
-                }
-                break;
-            case OP_COPY: VM_CHECK(copyData(reg, reg2, typeTable[size_t(instr.operand)])); break;
-            case OP_DECLARE: {
-                vmVariable& v = variables.variables[size_t(instr.operand)];
-                if (v.dataIndex != 0) VM_FAIL(ERR_REDIMMED_VARIABLE);
-                if (v.type.pointerLevel == 0) VM_CHECK(checkArrayDims(v.type));
-                VM_CHECK(checkVariableSize(v.type));
-                v.allocate(data, typeLibrary);
-                break;
-            }
-            case OP_DECLARE_LOCAL: VM_CHECK(declareLocal(instr.operand)); break;
-            case OP_TIMESHARE: ip++; VM_END_SLICE;
-            case OP_FREE_TEMP:
-                unwindTempDestructors(0, 0);
-                data.tempTop = data.tempBase;
-                break;
-            case OP_ALLOC: {
-                vmValType type = typeTable[size_t(instr.operand)];
-                VM_CHECK(checkArrayDims(type));
-                VM_CHECK(checkVariableSize(type));
-                reg = data.allocPermanent(typeLibrary.dataSize(type));
-                data.initData(reg, type, typeLibrary);
-                break;
-            }
-            case OP_DATA_READ: VM_CHECK(dataRead(instr.type)); break;
-            case OP_DATA_RESET: dataReadPosition = instr.operand; break;
-            case OP_SAVE_PARAM: VM_CHECK(saveParam(instr.operand, instr.type)); break;
-            case OP_SAVE_PARAM_PTR: frames.back().localVarAddresses[size_t(instr.operand)] = reg; break;
-            case OP_COPY_USER_STACK: VM_CHECK(copyToUserStack(typeTable[size_t(instr.operand)])); break;
-            case OP_MOVE_TEMP: VM_CHECK(moveToTemp(typeTable[size_t(instr.operand)])); break;
-            case OP_CHECK_PTR:
-                if (!checkPointerScope(reg2, reg)) VM_FAIL(ERR_POINTER_SCOPE);
-                break;
-            case OP_CHECK_PTRS:
-                if (!checkPointersInside(reg, typeTable[size_t(instr.operand)], reg2)) VM_FAIL(ERR_POINTER_SCOPE);
-                break;
-            case OP_REG_DESTRUCTOR: registerDestructor(reg, instr.operand); break;
-            case OP_SWAP:
-                std::swap(reg, reg2);
-                regString.swap(reg2String);
-                break;
-            case OP_COND_TIMESHARE:
-                if (framePresented) {
-                    ip++;
-                    VM_END_SLICE;
-                }
-                break;
+        VM_RESUME_AT_IP;
 
-            // ---- flow and call ----
-            case OP_JUMP: ip = instr.operand; continue;
-            case OP_JUMP_TRUE:
-                if (reg != 0) {
-                    ip = instr.operand;
-                    continue;
-                }
-                break;
-            case OP_JUMP_FALSE:
-                if (reg == 0) {
-                    ip = instr.operand;
-                    continue;
-                }
-                break;
-            case OP_CALL_FUNC:
-                if (uint32_t(instr.operand) >= standardFunctions.size()) VM_FAIL(ERR_INVALID_OPCODE);
-                standardFunctions[size_t(instr.operand)](*this);
-                if (error) VM_END_SLICE;
-                break;
-            case OP_CALL_DLL:
-                callLibraryFunction(instr.operand);
-                if (error) VM_END_SLICE;
-                break;
-            case OP_CALL:
-                VM_CHECK(pushGosubFrame());
-                ip = instr.operand;
-                continue;
-            case OP_CREATE_USER_FRAME: VM_CHECK(pushFunctionFrame(instr.operand)); break;
-            case OP_CALL_USER_FUNC: callUserFunc(); continue;
-            case OP_RETURN: VM_CHECK(returnFromGosub()); continue;
-            case OP_RETURN_USER_FUNC: returnUserFunc(instr.operand != 0); continue;
-            case OP_NO_VALUE_RETURNED: VM_FAIL(ERR_NO_VALUE_RETURNED);
-            case OP_BINDCODE: currentCodeBlock = reg; break;
-            case OP_EXEC: VM_CHECK(execCodeBlock()); continue;
-            case OP_CREATE_RUNTIME_FRAME: VM_CHECK(createRuntimeFrame(instr.operand)); break;
-            case OP_STOP: VM_END_SLICE;
-            case OP_CREATE_FUNC_PTR_FRAME: VM_CHECK(createFuncPtrFrame()); break;
-            case OP_CHECK_FUNC_PTR: VM_CHECK(checkFuncPtr(instr.operand)); break;
+    H_UNDECODED:
+        runForm.decode(code, size_t(e - form));
+        goto *handlers[e->handler];
+    H_INVALID:
+        --left;
+        VM_FAIL(ERR_INVALID_OPCODE);
 
-            // ---- arithmetic ----
-            case OP_OP_NEG:
-                if (instr.type == VTP_INT)
-                    reg = wrap(0u - uint32_t(reg));
-                else if (instr.type == VTP_REAL)
-                    reg = wrap(uint32_t(reg) ^ 0x80000000u);
-                else
-                    VM_FAIL(ERR_BAD_OPERATOR);
-                break;
-            case OP_OP_PLUS:
-                if (instr.type == VTP_INT)
-                    reg = wrap(uint32_t(reg2) + uint32_t(reg));
-                else if (instr.type == VTP_REAL)
-                    reg = asWord(asReal(reg2) + asReal(reg));
-                else if (instr.type == VTP_STRING) {
-                    if (!strings.fits(reg2String.size() + regString.size())) VM_FAIL(ERR_STRING_TOO_LONG);
-                    regString.insert(0, reg2String);
-                } else {
-                    VM_FAIL(ERR_BAD_OPERATOR);
-                }
-                break;
-            case OP_OP_MINUS:
-                if (instr.type == VTP_INT)
-                    reg = wrap(uint32_t(reg2) - uint32_t(reg));
-                else if (instr.type == VTP_REAL)
-                    reg = asWord(asReal(reg2) - asReal(reg));
-                else
-                    VM_FAIL(ERR_BAD_OPERATOR);
-                break;
-            case OP_OP_TIMES:
-                if (instr.type == VTP_INT)
-                    reg = wrap(uint32_t(reg2) * uint32_t(reg));
-                else if (instr.type == VTP_REAL)
-                    reg = asWord(asReal(reg2) * asReal(reg));
-                else
-                    VM_FAIL(ERR_BAD_OPERATOR);
-                break;
-            case OP_OP_DIV:
-                if (instr.type == VTP_INT) {
-                    if (reg == 0 || (reg == -1 && reg2 == INT32_MIN)) throw vmArithmeticFault();
-                    reg = reg2 / reg;
-                } else if (instr.type == VTP_REAL) {
-                    reg = asWord(asReal(reg2) / asReal(reg));
-                } else {
-                    VM_FAIL(ERR_BAD_OPERATOR);
-                }
-                break;
-            case OP_OP_MOD:
-                if (instr.type == VTP_INT) {
-                    if (reg == 0 || (reg == -1 && reg2 == INT32_MIN)) throw vmArithmeticFault();
-                    int32_t r = reg2 % reg;
-                    reg = r < 0 ? wrap(uint32_t(r) + uint32_t(reg)) : r;
-                } else {
-                    VM_FAIL(ERR_BAD_OPERATOR);
-                }
-                break;
-
-            // ---- logic and comparison ----
-            case OP_OP_NOT:
-                if (instr.type != VTP_INT) VM_FAIL(ERR_BAD_OPERATOR);
-                reg = truth(reg == 0);
-                break;
-    #define VM_COMPARE(opcode, op)                                            \
-        case opcode:                                                          \
-            if (instr.type == VTP_INT)                                        \
-                reg = truth(reg2 op reg);                                     \
-            else if (instr.type == VTP_REAL)                                  \
-                reg = truth(asReal(reg2) op asReal(reg));                     \
-            else if (instr.type == VTP_STRING)                                \
-                reg = truth(reg2String.compare(regString) op 0);              \
-            else                                                              \
-                VM_FAIL(ERR_BAD_OPERATOR);                                    \
-            break;
-            VM_COMPARE(OP_OP_EQUAL, ==)
-            VM_COMPARE(OP_OP_NOT_EQUAL, !=)
-            VM_COMPARE(OP_OP_GREATER, >)
-            VM_COMPARE(OP_OP_GREATER_EQUAL, >=)
-            VM_COMPARE(OP_OP_LESS, <)
-            VM_COMPARE(OP_OP_LESS_EQUAL, <=)
-    #undef VM_COMPARE
-            case OP_OP_AND: reg = reg2 & reg; break;
-            case OP_OP_OR: reg = reg2 | reg; break;
-            case OP_OP_XOR: reg = reg2 ^ reg; break;
-
-            // ---- conversions ----
-            case OP_CONV_INT_REAL: reg = asWord(float(reg)); break;
-            case OP_CONV_INT_STRING: intText(regString, reg); break;
-            case OP_CONV_REAL_STRING: regString = realToString(asReal(reg)); break;
-            case OP_CONV_REAL_INT: reg = realToInt(asReal(reg)); break;
-            case OP_CONV_INT_REAL2: reg2 = asWord(float(reg2)); break;
-            case OP_CONV_INT_STRING2: intText(reg2String, reg2); break;
-            case OP_CONV_REAL_STRING2: reg2String = realToString(asReal(reg2)); break;
-            case OP_CONV_REAL_INT2: reg2 = realToInt(asReal(reg2)); break;
-
-            // ---- program control ----
-            case OP_RUN:
-                // Evaluation code runs on top of a paused program: restarting would pull the
-                // program out from under it.
-                if (!valueStack.empty() || outstandingSavedStates > 0) VM_FAIL(ERR_RUN_IN_DYNAMIC_CODE);
-                restart();
-                restartLibraries();
-                VM_END_SLICE;
-            case OP_BREAKPT: stopped = true; VM_END_SLICE;
-
-            default: VM_FAIL(ERR_INVALID_OPCODE);
-            }
-            ip++;
+        // ---- data and stack ----
+    H(OP_NOP) VM_STEP(1);
+    H(OP_END) VM_END_SLICE;
+    H(OP_LOAD_CONST)
+        if (e->type == VTP_STRING)
+            regString = stringConstants[size_t(e->a)];
+        else
+            reg = e->a;
+        VM_STEP(1);
+    H(OP_LOAD_VAR) {
+        int32_t address = variables.variables[size_t(e->a)].dataIndex;
+        if (address == 0) VM_FAIL(ERR_UNDIMMED_VARIABLE);
+        reg = address;
+        VM_STEP(1);
+    }
+    H(OP_LOAD_LOCAL_VAR) {
+        int32_t address = frames[size_t(currentFrame)].localVarAddresses[size_t(e->a)];
+        if (address == 0) VM_FAIL(ERR_UNDIMMED_VARIABLE);
+        reg = address;
+        VM_STEP(1);
+    }
+    H(OP_DEREF)
+        if (reg == 0) VM_FAIL(ERR_UNSET_POINTER);
+        if (e->type == VTP_INT || e->type == VTP_REAL || e->type == VTP_FUNC_PTR)
+            reg = data.words[size_t(reg)];
+        else if (e->type == VTP_STRING)
+            regString = strings.text(data.words[size_t(reg)]);
+        else
+            VM_FAIL(ERR_UNSET_POINTER);
+        VM_STEP(1);
+    H(OP_ADD_CONST)
+        if (reg == 0) VM_FAIL(ERR_UNSET_POINTER);
+        reg = wrap(uint32_t(reg) + uint32_t(e->a));
+        VM_STEP(1);
+    H(OP_ARRAY_INDEX)
+        if (reg2 == 0) VM_FAIL(ERR_UNSET_POINTER);
+        if (reg < 0 || reg >= data.words[size_t(reg2)]) VM_FAIL(ERR_ARRAY_INDEX_OUT_OF_RANGE);
+        reg = int32_t(int64_t(reg2) + 2 + int64_t(reg) * data.words[size_t(reg2) + 1]);
+        VM_STEP(1);
+    H(OP_PUSH)
+        if (e->type == VTP_STRING)
+            valueStack.pushString(regString);
+        else
+            valueStack.push(reg);
+        VM_STEP(1);
+    H(OP_POP)
+        if (e->type == VTP_STRING)
+            valueStack.popStringInto(reg2String);
+        else
+            reg2 = valueStack.pop();
+        VM_STEP(1);
+    H(OP_SAVE)
+        if (reg2 <= 0) VM_FAIL(ERR_UNSET_POINTER);
+        if (e->type == VTP_INT || e->type == VTP_REAL || e->type == VTP_FUNC_PTR) {
+            data.words[size_t(reg2)] = reg;
+        } else if (e->type == VTP_STRING) {
+            int32_t& word = data.words[size_t(reg2)];
+            if (word == 0) word = strings.alloc();
+            strings.assign(word, regString);
+        } else {
+            VM_FAIL(ERR_UNSET_POINTER);
         }
+        VM_STEP(1);
+    H(OP_COPY) VM_CALL(copyData(reg, reg2, typeTable[size_t(e->a)])); VM_STEP(1);
+    H(OP_DECLARE) {
+        vmVariable& v = variables.variables[size_t(e->a)];
+        if (v.dataIndex != 0) VM_FAIL(ERR_REDIMMED_VARIABLE);
+        if (v.type.pointerLevel == 0) VM_CALL(checkArrayDims(v.type));
+        VM_CALL(checkVariableSize(v.type));
+        v.allocate(data, typeLibrary);
+        VM_STEP(1);
+    }
+    H(OP_DECLARE_LOCAL) VM_CALL(declareLocal(e->a)); VM_STEP(1);
+    H(OP_TIMESHARE)
+        ip = int32_t(e - form) + 1;
+        goto done;
+    H(OP_FREE_TEMP)
+        unwindTempDestructors(0, 0);
+        data.tempTop = data.tempBase;
+        VM_STEP(1);
+    H(OP_ALLOC) {
+        vmValType type = typeTable[size_t(e->a)];
+        VM_CALL(checkArrayDims(type));
+        VM_CALL(checkVariableSize(type));
+        reg = data.allocPermanent(typeLibrary.dataSize(type));
+        data.initData(reg, type, typeLibrary);
+        VM_STEP(1);
+    }
+    H(OP_DATA_READ) VM_CALL(dataRead(e->type)); VM_STEP(1);
+    H(OP_DATA_RESET) dataReadPosition = e->a; VM_STEP(1);
+    H(OP_SAVE_PARAM) VM_CALL(saveParam(e->a, e->type)); VM_STEP(1);
+    H(OP_SAVE_PARAM_PTR) frames.back().localVarAddresses[size_t(e->a)] = reg; VM_STEP(1);
+    H(OP_COPY_USER_STACK) VM_CALL(copyToUserStack(typeTable[size_t(e->a)])); VM_STEP(1);
+    H(OP_MOVE_TEMP) VM_CALL(moveToTemp(typeTable[size_t(e->a)])); VM_STEP(1);
+    H(OP_CHECK_PTR)
+        if (!checkPointerScope(reg2, reg)) VM_FAIL(ERR_POINTER_SCOPE);
+        VM_STEP(1);
+    H(OP_CHECK_PTRS)
+        if (!checkPointersInside(reg, typeTable[size_t(e->a)], reg2)) VM_FAIL(ERR_POINTER_SCOPE);
+        VM_STEP(1);
+    H(OP_REG_DESTRUCTOR) registerDestructor(reg, e->a); VM_STEP(1);
+    H(OP_SWAP)
+        std::swap(reg, reg2);
+        regString.swap(reg2String);
+        VM_STEP(1);
+    H(OP_COND_TIMESHARE)
+        if (framePresented) {
+            ip = int32_t(e - form) + 1;
+            goto done;
+        }
+        VM_STEP(1);
+
+        // ---- flow and call ----
+    H(OP_JUMP) VM_JUMP(e->a);
+    H(OP_JUMP_TRUE)
+        if (reg != 0) VM_JUMP(e->a);
+        VM_STEP(1);
+    H(OP_JUMP_FALSE)
+        if (reg == 0) VM_JUMP(e->a);
+        VM_STEP(1);
+    H(OP_CALL_FUNC)
+        if (uint32_t(e->a) >= standardFunctions.size()) VM_FAIL(ERR_INVALID_OPCODE);
+        VM_SYNC_IP;
+        standardFunctions[size_t(e->a)](*this);
+        if (error) goto done;
+        VM_AFTER_CALL_OUT;
+        VM_JUMP(ip + 1);
+    H(OP_CALL_DLL)
+        VM_SYNC_IP;
+        callLibraryFunction(e->a);
+        if (error) goto done;
+        VM_AFTER_CALL_OUT;
+        VM_JUMP(ip + 1);
+    H(OP_CALL) VM_CALL(pushGosubFrame()); VM_JUMP(e->a);
+    H(OP_CREATE_USER_FRAME) VM_CALL(pushFunctionFrame(e->a)); VM_STEP(1);
+    H(OP_CALL_USER_FUNC)
+        VM_SYNC_IP;
+        callUserFunc();
+        VM_RESUME_AT_IP;
+    H(OP_RETURN) VM_CALL(returnFromGosub()); VM_RESUME_AT_IP;
+    H(OP_RETURN_USER_FUNC)
+        VM_SYNC_IP;
+        returnUserFunc(e->a != 0);
+        VM_RESUME_AT_IP;
+    H(OP_NO_VALUE_RETURNED) VM_FAIL(ERR_NO_VALUE_RETURNED);
+    H(OP_BINDCODE) currentCodeBlock = reg; VM_STEP(1);
+    H(OP_EXEC) VM_CALL(execCodeBlock()); VM_RESUME_AT_IP;
+    H(OP_CREATE_RUNTIME_FRAME) VM_CALL(createRuntimeFrame(e->a)); VM_STEP(1);
+    H(OP_STOP) VM_END_SLICE;
+    H(OP_CREATE_FUNC_PTR_FRAME) VM_CALL(createFuncPtrFrame()); VM_STEP(1);
+    H(OP_CHECK_FUNC_PTR) VM_CALL(checkFuncPtr(e->a)); VM_STEP(1);
+
+        // ---- arithmetic ----
+    H(OP_OP_NEG)
+        if (e->type == VTP_INT)
+            reg = wrap(0u - uint32_t(reg));
+        else if (e->type == VTP_REAL)
+            reg = wrap(uint32_t(reg) ^ 0x80000000u);
+        else
+            VM_FAIL(ERR_BAD_OPERATOR);
+        VM_STEP(1);
+    H(OP_OP_PLUS)
+        if (e->type == VTP_INT)
+            reg = operate_INT_PLUS(reg2, reg);
+        else if (e->type == VTP_REAL)
+            reg = operate_REAL_PLUS(reg2, reg);
+        else if (e->type == VTP_STRING) {
+            if (!strings.fits(reg2String.size() + regString.size())) VM_FAIL(ERR_STRING_TOO_LONG);
+            regString.insert(0, reg2String);
+        } else {
+            VM_FAIL(ERR_BAD_OPERATOR);
+        }
+        VM_STEP(1);
+// An INT and REAL operator without a STRING form.
+#define VM_NUMERIC(opcode, name)                                 \
+    H(opcode)                                                    \
+        if (e->type == VTP_INT)                                  \
+            reg = operate_INT_##name(reg2, reg);                 \
+        else if (e->type == VTP_REAL)                            \
+            reg = operate_REAL_##name(reg2, reg);                \
+        else                                                     \
+            VM_FAIL(ERR_BAD_OPERATOR);                           \
+        VM_STEP(1);
+    VM_NUMERIC(OP_OP_MINUS, MINUS)
+    VM_NUMERIC(OP_OP_TIMES, TIMES)
+#undef VM_NUMERIC
+    H(OP_OP_DIV)
+        if (e->type == VTP_INT) {
+            if (reg == 0 || (reg == -1 && reg2 == INT32_MIN)) {
+                VM_SYNC_IP;
+                throw vmArithmeticFault();
+            }
+            reg = operate_INT_DIV(reg2, reg);
+        } else if (e->type == VTP_REAL) {
+            reg = operate_REAL_DIV(reg2, reg);
+        } else {
+            VM_FAIL(ERR_BAD_OPERATOR);
+        }
+        VM_STEP(1);
+    H(OP_OP_MOD)
+        if (e->type != VTP_INT) VM_FAIL(ERR_BAD_OPERATOR);
+        if (reg == 0 || (reg == -1 && reg2 == INT32_MIN)) {
+            VM_SYNC_IP;
+            throw vmArithmeticFault();
+        }
+        reg = operate_INT_MOD(reg2, reg);
+        VM_STEP(1);
+
+        // ---- logic and comparison ----
+    H(OP_OP_NOT)
+        if (e->type != VTP_INT) VM_FAIL(ERR_BAD_OPERATOR);
+        reg = truth(reg == 0);
+        VM_STEP(1);
+#define VM_COMPARE(opcode, name, op)                                      \
+    H(opcode)                                                             \
+        if (e->type == VTP_INT)                                           \
+            reg = operate_INT_##name(reg2, reg);                          \
+        else if (e->type == VTP_REAL)                                     \
+            reg = operate_REAL_##name(reg2, reg);                         \
+        else if (e->type == VTP_STRING)                                   \
+            reg = truth(reg2String.compare(regString) op 0);              \
+        else                                                              \
+            VM_FAIL(ERR_BAD_OPERATOR);                                    \
+        VM_STEP(1);
+    VM_COMPARE(OP_OP_EQUAL, EQUAL, ==)
+    VM_COMPARE(OP_OP_NOT_EQUAL, NOT_EQUAL, !=)
+    VM_COMPARE(OP_OP_GREATER, GREATER, >)
+    VM_COMPARE(OP_OP_GREATER_EQUAL, GREATER_EQUAL, >=)
+    VM_COMPARE(OP_OP_LESS, LESS, <)
+    VM_COMPARE(OP_OP_LESS_EQUAL, LESS_EQUAL, <=)
+#undef VM_COMPARE
+    H(OP_OP_AND) reg = operate_AND(reg2, reg); VM_STEP(1);
+    H(OP_OP_OR) reg = operate_OR(reg2, reg); VM_STEP(1);
+    H(OP_OP_XOR) reg = operate_XOR(reg2, reg); VM_STEP(1);
+
+        // ---- conversions ----
+    H(OP_CONV_INT_REAL) reg = asWord(float(reg)); VM_STEP(1);
+    H(OP_CONV_INT_STRING) intText(regString, reg); VM_STEP(1);
+    H(OP_CONV_REAL_STRING) regString = realToString(asReal(reg)); VM_STEP(1);
+    H(OP_CONV_REAL_INT) reg = realToInt(asReal(reg)); VM_STEP(1);
+    H(OP_CONV_INT_REAL2) reg2 = asWord(float(reg2)); VM_STEP(1);
+    H(OP_CONV_INT_STRING2) intText(reg2String, reg2); VM_STEP(1);
+    H(OP_CONV_REAL_STRING2) reg2String = realToString(asReal(reg2)); VM_STEP(1);
+    H(OP_CONV_REAL_INT2) reg2 = realToInt(asReal(reg2)); VM_STEP(1);
+
+        // ---- program control ----
+    H(OP_RUN)
+        // Evaluation code runs on top of a paused program: restarting would pull the
+        // program out from under it.
+        if (!valueStack.empty() || outstandingSavedStates > 0) VM_FAIL(ERR_RUN_IN_DYNAMIC_CODE);
+        VM_SYNC_IP;
+        restart();
+        restartLibraries();
+        goto done;
+    H(OP_BREAKPT)
+        stopped = true;
+        VM_END_SLICE;
+
+        // ---- fused forms (vm/fusedforms.def) ----
+        // Each reads what its sequence reads, checks first every condition under which one
+        // of its instructions would fail, and then leaves the registers, the value stack and
+        // memory as the sequence does. The intermediate values it skips cannot be seen: a
+        // slice never ends inside it.
+#define VM_GLOBAL(index) variables.variables[size_t(index)].dataIndex
+#define VM_LOCAL(index) frames[size_t(currentFrame)].localVarAddresses[size_t(index)]
+#define VM_WORD(address) data.words[size_t(address)]
+#define VM_STACK valueStack.values
+
+    VM_FUSED(GLOBAL) {
+        const int32_t address = VM_GLOBAL(e->a);
+        if (address == 0) VM_PLAIN;
+        reg = VM_WORD(address);
+        VM_FUSED_DONE(GLOBAL);
+    }
+    VM_FUSED(LOCAL) {
+        const int32_t address = VM_LOCAL(e->a);
+        if (address == 0) VM_PLAIN;
+        reg = VM_WORD(address);
+        VM_FUSED_DONE(LOCAL);
+    }
+    VM_FUSED(PUSH_GLOBAL) {
+        const int32_t address = VM_GLOBAL(e->a);
+        if (address == 0) VM_PLAIN;
+        reg = VM_WORD(address);
+        VM_STACK.push_back(reg);
+        VM_FUSED_DONE(PUSH_GLOBAL);
+    }
+    VM_FUSED(PUSH_LOCAL) {
+        const int32_t address = VM_LOCAL(e->a);
+        if (address == 0) VM_PLAIN;
+        reg = VM_WORD(address);
+        VM_STACK.push_back(reg);
+        VM_FUSED_DONE(PUSH_LOCAL);
+    }
+    VM_FUSED(PUSH_GLOBAL_ADDRESS) {
+        const int32_t address = VM_GLOBAL(e->a);
+        if (address == 0) VM_PLAIN;
+        reg = address;
+        VM_STACK.push_back(address);
+        VM_FUSED_DONE(PUSH_GLOBAL_ADDRESS);
+    }
+    VM_FUSED(PUSH_LOCAL_ADDRESS) {
+        const int32_t address = VM_LOCAL(e->a);
+        if (address == 0) VM_PLAIN;
+        reg = address;
+        VM_STACK.push_back(address);
+        VM_FUSED_DONE(PUSH_LOCAL_ADDRESS);
+    }
+    VM_FUSED(PUSH_CONST) {
+        reg = e->a;
+        VM_STACK.push_back(e->a);
+        VM_FUSED_DONE(PUSH_CONST);
+    }
+    VM_FUSED(PUSH_ADDRESS_AND_GLOBAL) {
+        const int32_t target = VM_GLOBAL(e->a), source = VM_GLOBAL(e->b);
+        if (target == 0 || source == 0) VM_PLAIN;
+        reg = VM_WORD(source);
+        VM_STACK.push_back(target);
+        VM_STACK.push_back(reg);
+        VM_FUSED_DONE(PUSH_ADDRESS_AND_GLOBAL);
+    }
+
+    VM_FUSED(SAVE_POPPED) {
+        if (VM_STACK.empty() || VM_STACK.back() <= 0) VM_PLAIN;
+        reg2 = VM_STACK.back();
+        VM_STACK.pop_back();
+        VM_WORD(reg2) = reg;
+        VM_FUSED_DONE(SAVE_POPPED);
+    }
+    VM_FUSED(SAVE_CONST) {
+        if (reg <= 0) VM_PLAIN;
+        reg2 = reg;
+        reg = e->b;
+        VM_WORD(reg2) = reg;
+        VM_FUSED_DONE(SAVE_CONST);
+    }
+    VM_FUSED(ASSIGN_GLOBAL_CONST) {
+        const int32_t target = VM_GLOBAL(e->a);
+        if (target <= 0) VM_PLAIN;
+        reg2 = target;
+        reg = e->b;
+        VM_WORD(target) = reg;
+        VM_FUSED_DONE(ASSIGN_GLOBAL_CONST);
+    }
+    VM_FUSED(ASSIGN_GLOBAL_GLOBAL) {
+        const int32_t target = VM_GLOBAL(e->a), source = VM_GLOBAL(e->b);
+        if (target <= 0 || source == 0) VM_PLAIN;
+        reg2 = target;
+        reg = VM_WORD(source);
+        VM_WORD(target) = reg;
+        VM_FUSED_DONE(ASSIGN_GLOBAL_GLOBAL);
+    }
+
+// The address of element G(b) of global array a, or the plain run when a check fails.
+#define VM_GLOBAL_ELEMENT(element)                                                        \
+    const int32_t array = VM_GLOBAL(e->a), indexAddress = VM_GLOBAL(e->b);               \
+    if (array == 0 || indexAddress == 0) VM_PLAIN;                                       \
+    const int32_t index = VM_WORD(indexAddress);                                         \
+    if (index < 0 || index >= VM_WORD(array)) VM_PLAIN;                                  \
+    const int32_t element = int32_t(int64_t(array) + 2 + int64_t(index) * VM_WORD(array + 1))
+    VM_FUSED(GLOBAL_ELEMENT) {
+        VM_GLOBAL_ELEMENT(element);
+        reg2 = array;
+        reg = element;
+        VM_FUSED_DONE(GLOBAL_ELEMENT);
+    }
+    VM_FUSED(GLOBAL_ELEMENT_VALUE) {
+        VM_GLOBAL_ELEMENT(element);
+        if (element == 0) VM_PLAIN;
+        reg2 = array;
+        reg = VM_WORD(element);
+        VM_FUSED_DONE(GLOBAL_ELEMENT_VALUE);
+    }
+#undef VM_GLOBAL_ELEMENT
+
+// Operator forms: one handler per operator row of the form's class (vm/fusedoperators.h),
+// expanded from the form's row of vm/fusedforms.def. Each fetches its operands l and r,
+// leaving for the plain run when a load would fail or the row's fails holds, and finishes
+// as the sequence does: reg2 the left operand, reg the result.
+#define VM_OPERATE_OR_PLAIN(name, fails) \
+    if (fails) VM_PLAIN;                 \
+    reg2 = l;                            \
+    reg = operate_##name(l, r)
+
+#define VM_FORM_REG_OP_CONST(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                  \
+        const int32_t l = reg, r = e->b;                                    \
+        VM_OPERATE_OR_PLAIN(name, fails);                                   \
+        VM_FUSED_DONE(F);                                                   \
+    }
+#define VM_FORM_REG_OP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                   \
+        const int32_t y = VM_GLOBAL(e->b);                                   \
+        if (y == 0) VM_PLAIN;                                                \
+        const int32_t l = reg, r = VM_WORD(y);                               \
+        VM_OPERATE_OR_PLAIN(name, fails);                                    \
+        VM_FUSED_DONE(F);                                                    \
+    }
+#define VM_FORM_REG_OP_LOCAL(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                  \
+        const int32_t y = VM_LOCAL(e->b);                                   \
+        if (y == 0) VM_PLAIN;                                               \
+        const int32_t l = reg, r = VM_WORD(y);                              \
+        VM_OPERATE_OR_PLAIN(name, fails);                                   \
+        VM_FUSED_DONE(F);                                                   \
+    }
+#define VM_FORM_POPPED_OP_REG(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                   \
+        if (VM_STACK.empty()) VM_PLAIN;                                      \
+        const int32_t l = VM_STACK.back(), r = reg;                          \
+        VM_OPERATE_OR_PLAIN(name, fails);                                    \
+        VM_STACK.pop_back();                                                 \
+        VM_FUSED_DONE(F);                                                    \
+    }
+#define VM_FORM_GLOBAL_OP_CONST(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                     \
+        const int32_t x = VM_GLOBAL(e->a);                                     \
+        if (x == 0) VM_PLAIN;                                                  \
+        const int32_t l = VM_WORD(x), r = e->b;                                \
+        VM_OPERATE_OR_PLAIN(name, fails);                                      \
+        VM_FUSED_DONE(F);                                                      \
+    }
+#define VM_FORM_GLOBAL_OP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                      \
+        const int32_t x = VM_GLOBAL(e->a), y = VM_GLOBAL(e->b);                 \
+        if (x == 0 || y == 0) VM_PLAIN;                                         \
+        const int32_t l = VM_WORD(x), r = VM_WORD(y);                           \
+        VM_OPERATE_OR_PLAIN(name, fails);                                       \
+        VM_FUSED_DONE(F);                                                       \
+    }
+#define VM_FORM_LOCAL_OP_CONST(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                    \
+        const int32_t x = VM_LOCAL(e->a);                                     \
+        if (x == 0) VM_PLAIN;                                                 \
+        const int32_t l = VM_WORD(x), r = e->b;                               \
+        VM_OPERATE_OR_PLAIN(name, fails);                                     \
+        VM_FUSED_DONE(F);                                                     \
+    }
+#define VM_FORM_LOCAL_OP_LOCAL(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                    \
+        const int32_t x = VM_LOCAL(e->a), y = VM_LOCAL(e->b);                 \
+        if (x == 0 || y == 0) VM_PLAIN;                                       \
+        const int32_t l = VM_WORD(x), r = VM_WORD(y);                         \
+        VM_OPERATE_OR_PLAIN(name, fails);                                     \
+        VM_FUSED_DONE(F);                                                     \
+    }
+#define VM_FORM_CONST_OP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                     \
+        const int32_t y = VM_GLOBAL(e->b);                                     \
+        if (y == 0) VM_PLAIN;                                                  \
+        const int32_t l = e->a, r = VM_WORD(y);                                \
+        VM_OPERATE_OR_PLAIN(name, fails);                                      \
+        VM_FUSED_DONE(F);                                                      \
+    }
+
+// Operators that end an assignment: the target address is popped and the result stored.
+#define VM_FORM_POPPED_OP_REG_SAVE(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                        \
+        const size_t n = VM_STACK.size();                                         \
+        if (n < 2 || VM_STACK[n - 2] <= 0) VM_PLAIN;                              \
+        const int32_t l = VM_STACK[n - 1], r = reg, target = VM_STACK[n - 2];     \
+        VM_OPERATE_OR_PLAIN(name, fails);                                         \
+        VM_STACK.resize(n - 2);                                                   \
+        reg2 = target;                                                            \
+        VM_WORD(target) = reg;                                                    \
+        VM_FUSED_DONE(F);                                                         \
+    }
+#define VM_FORM_REG_OP_GLOBAL_SAVE(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                        \
+        const int32_t y = VM_GLOBAL(e->b);                                        \
+        if (y == 0 || VM_STACK.empty() || VM_STACK.back() <= 0) VM_PLAIN;         \
+        const int32_t l = reg, r = VM_WORD(y), target = VM_STACK.back();          \
+        VM_OPERATE_OR_PLAIN(name, fails);                                         \
+        VM_STACK.pop_back();                                                      \
+        reg2 = target;                                                            \
+        VM_WORD(target) = reg;                                                    \
+        VM_FUSED_DONE(F);                                                         \
+    }
+#define VM_FORM_UPDATE_GLOBAL_BY_CONST(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                            \
+        const int32_t x = VM_GLOBAL(e->a);                                            \
+        if (x <= 0) VM_PLAIN;                                                         \
+        const int32_t l = VM_WORD(x), r = e->b;                                       \
+        VM_OPERATE_OR_PLAIN(name, fails);                                             \
+        reg2 = x;                                                                     \
+        VM_WORD(x) = reg;                                                             \
+        VM_FUSED_DONE(F);                                                             \
+    }
+#define VM_FORM_UPDATE_GLOBAL_BY_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                             \
+        const int32_t x = VM_GLOBAL(e->a), y = VM_GLOBAL(e->b);                        \
+        if (x <= 0 || y == 0) VM_PLAIN;                                                \
+        const int32_t l = VM_WORD(x), r = VM_WORD(y);                                  \
+        VM_OPERATE_OR_PLAIN(name, fails);                                              \
+        reg2 = x;                                                                      \
+        VM_WORD(x) = reg;                                                              \
+        VM_FUSED_DONE(F);                                                              \
+    }
+
+// Conditions and loop steps: the last instruction jumps.
+#define VM_FORM_REG_OP_CONST_JUMP_FALSE(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                             \
+        const int32_t l = reg, r = e->b;                                               \
+        VM_OPERATE_OR_PLAIN(name, fails);                                              \
+        VM_FUSED_BRANCH(F, reg == 0, e->c);                                            \
+    }
+#define VM_FORM_POPPED_OP_REG_JUMP_FALSE(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                              \
+        if (VM_STACK.empty()) VM_PLAIN;                                                 \
+        const int32_t l = VM_STACK.back(), r = reg;                                     \
+        VM_OPERATE_OR_PLAIN(name, fails);                                               \
+        VM_STACK.pop_back();                                                            \
+        VM_FUSED_BRANCH(F, reg == 0, e->b);                                             \
+    }
+#define VM_FORM_GLOBAL_OP_CONST_JUMP_FALSE(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                                \
+        const int32_t x = VM_GLOBAL(e->a);                                                \
+        if (x == 0) VM_PLAIN;                                                             \
+        const int32_t l = VM_WORD(x), r = e->b;                                           \
+        VM_OPERATE_OR_PLAIN(name, fails);                                                 \
+        VM_FUSED_BRANCH(F, reg == 0, e->c);                                               \
+    }
+#define VM_FORM_LOCAL_OP_CONST_JUMP_FALSE(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                               \
+        const int32_t x = VM_LOCAL(e->a);                                                \
+        if (x == 0) VM_PLAIN;                                                            \
+        const int32_t l = VM_WORD(x), r = e->b;                                          \
+        VM_OPERATE_OR_PLAIN(name, fails);                                                \
+        VM_FUSED_BRANCH(F, reg == 0, e->c);                                              \
+    }
+#define VM_FORM_STEP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                 \
+        const int32_t x = VM_GLOBAL(e->a);                                 \
+        if (x <= 0) VM_PLAIN;                                              \
+        const int32_t l = VM_WORD(x), r = e->b;                            \
+        VM_OPERATE_OR_PLAIN(name, fails);                                  \
+        reg2 = x;                                                          \
+        VM_WORD(x) = reg;                                                  \
+        VM_FUSED_BRANCH(F, true, e->c);                                    \
+    }
+
+#define FUSED(name, sequence, meaning)
+#define FUSED_OP(name, operators, sequence, meaning) VM_FUSED_OPERATORS_##operators(VM_FORM_##name, name)
+#include "vm/fusedforms.def"
+#undef FUSED
+#undef FUSED_OP
+#undef VM_OPERATE_OR_PLAIN
+#undef VM_GLOBAL
+#undef VM_LOCAL
+#undef VM_WORD
+#undef VM_STACK
     } catch (const vmStringTooLong&) {  // the store refused a string the instruction made
+        VM_SYNC_IP;
         failure = ERR_STRING_TOO_LONG;
         goto failed;
     } catch (...) {  // an arithmetic fault, or an exception out of a library
         instructionsExecuted += uint64_t(int64_t(steps) - left);
         throw;
     }
-    goto done;
 
+usedUp:
+    VM_SYNC_IP;
+    countUsedUp = true;
+    goto done;
+outside:  // ip lies outside the code: that instruction fails, when the count reaches it
+    if (left <= 0) {
+        countUsedUp = true;
+        goto done;
+    }
+    --left;
+    setError(vmRuntimeErrors[ERR_INVALID_OPCODE]);
+    goto done;
 failed:
     setError(vmRuntimeErrors[failure]);
 done:
     instructionsExecuted += uint64_t(int64_t(steps) - left);
+#undef VM_NEXT
+#undef VM_STEP
+#undef VM_SYNC_IP
+#undef VM_RESUME_AT_IP
+#undef VM_JUMP
 #undef VM_FAIL
-#undef VM_CHECK
+#undef VM_CALL
 #undef VM_END_SLICE
+#undef VM_AFTER_CALL_OUT
+#undef H
+#undef VM_PLAIN
+#undef VM_FUSED
+#undef VM_FUSED_OP
+#undef VM_FUSED_DONE
+#undef VM_FUSED_BRANCH
 }
