@@ -14,6 +14,8 @@
 //
 // Each script runs with a sandbox folder of its own for the files it writes; a file that
 // appears beside that folder instead is a failure.
+// Every script runs twice, with the machine's fused run form and with --plain, and both runs
+// must print, fail and stop alike, to the position.
 //
 // usage: vornic-basic-check RUNNER (FOLDER | FILE)...   exit 0 when every script passes.
 #include <dirent.h>
@@ -122,25 +124,46 @@ std::vector<std::string> otherEntries(const std::string& folder, const std::vect
     return names;
 }
 
-bool runScript(const std::string& runner, const std::string& script) {
-    Expectation e = readExpectations(script);
+struct Outcome {
+    std::string out, err;
+    int exitCode = -1;
+    std::vector<std::string> escaped;  // files created outside the sandbox
+};
+
+// One run of the script, in a sandbox of its own.
+Outcome runOnce(const std::string& runner, const std::string& script, const Expectation& e, bool plain) {
+    Outcome o;
     char tmpl[] = "/tmp/vornic-check-XXXXXX";
-    if (!mkdtemp(tmpl)) return false;
+    if (!mkdtemp(tmpl)) return o;
     std::string dir = tmpl;
     std::string sandbox = dir + "/sandbox";
     mkdir(sandbox.c_str(), 0700);
     std::ofstream(dir + "/in") << e.input;
     std::string command = quoted(runner) + " --syntax " + std::to_string(e.syntax) +
-                          (e.stepLimit ? " --max-steps 100000" : "") + " --sandbox " + quoted(sandbox) + " " +
-                          quoted(script) + " <" + quoted(dir + "/in") + " >" + quoted(dir + "/out") + " 2>" +
-                          quoted(dir + "/err");
+                          (e.stepLimit ? " --max-steps 100000" : "") + (plain ? " --plain" : "") + " --sandbox " +
+                          quoted(sandbox) + " " + quoted(script) + " <" + quoted(dir + "/in") + " >" +
+                          quoted(dir + "/out") + " 2>" + quoted(dir + "/err");
     int status = std::system(command.c_str());
-    int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::string out = readAll(dir + "/out"), err = readAll(dir + "/err");
-    std::vector<std::string> escaped = otherEntries(dir, {"in", "out", "err", "sandbox"});
+    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = readAll(dir + "/out");
+    o.err = readAll(dir + "/err");
+    o.escaped = otherEntries(dir, {"in", "out", "err", "sandbox"});
     removeTree(dir);
+    return o;
+}
+
+bool runScript(const std::string& runner, const std::string& script) {
+    Expectation e = readExpectations(script);
+    const Outcome fused = runOnce(runner, script, e, false), plain = runOnce(runner, script, e, true);
+    const std::string& out = fused.out;
+    const std::string& err = fused.err;
+    const int exitCode = fused.exitCode;
+    const std::vector<std::string>& escaped = fused.escaped;
 
     std::vector<std::string> problems;
+    if (plain.out != fused.out || plain.err != fused.err || plain.exitCode != fused.exitCode)
+        problems.push_back("the plain run differs: exit code " + std::to_string(plain.exitCode) + ", output:\n" +
+                           plain.out + "error: " + plain.err);
     for (const std::string& name : escaped) problems.push_back("created outside the sandbox: " + name);
     if (out != e.output) problems.push_back("output:\n" + out + "expected:\n" + e.output);
     if (exitCode != e.exitCode)

@@ -1,8 +1,13 @@
 // vornic-run: compiles a BASIC program with the display-free libraries and runs it to its end
 // in time slices, for end-to-end tests. Errors go to standard error as FILE:LINE:COLUMN: TEXT.
 //
-//   vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] [--sandbox FOLDER] FILE
+//   vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] [--sandbox FOLDER] [--plain]
+//              [--sequences OUT] FILE
 //   The file and sound libraries' sandbox is the program's folder unless FOLDER is given.
+//   --plain runs every instruction by its own handler, none fused (the machine's plainOnly).
+//   --sequences runs one instruction at a time and appends to OUT the counts of the
+//   straight-line instruction sequences executed and of the fused run form's dispatches
+//   (tests/runner/sequencecounter.h).
 //   exit 0 ended, 1 compile or include error, 2 run-time error, 3 step limit, 64 bad usage
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,6 +34,7 @@
 #include "platform/linuxfiles.h"
 #include "platform/linuxpathroutines.h"
 #include "tests/runner/runnerlibraries.h"
+#include "tests/runner/sequencecounter.h"
 #include "vm/pluginmanager.h"
 #include "vm/velvm.h"
 #include "vm/idll_vornic_longrunningfunction.h"
@@ -50,7 +56,8 @@ public:
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] [--sandbox FOLDER] FILE\n");
+    std::fprintf(stderr, "usage: vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] [--sandbox FOLDER] [--plain] "
+                 "[--sequences OUT] FILE\n");
     return 64;
 }
 
@@ -84,11 +91,17 @@ bool readProgram(const std::string& osPath, std::string& bytes) {
 int main(int argc, char** argv) {
     uint64_t maxSteps = DEFAULT_MAX_STEPS;
     int32_t syntax = 2;  // the IDE's default language mode
-    std::string logPath, sandbox, file;
+    std::string logPath, sandbox, sequencesPath, file;
+    bool plain = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--max-steps" || arg == "--syntax" || arg == "--log" || arg == "--sandbox") && i + 1 < argc) {
+        if (arg == "--plain") {
+            plain = true;
+        } else if ((arg == "--max-steps" || arg == "--syntax" || arg == "--log" || arg == "--sandbox" ||
+                    arg == "--sequences") &&
+                   i + 1 < argc) {
             std::string value = argv[++i];
+            if (arg == "--sequences") sequencesPath = fullPath(value);
             if (arg == "--max-steps") maxSteps = std::strtoull(value.c_str(), nullptr, 10);
             if (arg == "--syntax") syntax = std::atoi(value.c_str());
             if (arg == "--log") logPath = value;
@@ -133,6 +146,7 @@ int main(int argc, char** argv) {
     std::vector<RunnerLibrary> libraries;
     PluginManager plugins(false);
     VelVM vm(&plugins, nullptr, DATA_SIZE, STACK_SIZE);
+    vm.plainOnly = plain;
     libraries = makeRunnerLibraries({vm, fileSystem, resolver});
     for (auto& library : libraries) {
         if (!plugins.addLibrary(library.get())) {
@@ -170,6 +184,8 @@ int main(int argc, char** argv) {
     }
     const uint64_t start = vm.instructionsExecuted;
     int status = 0;
+    SequenceCounter sequences;
+    const bool counting = !sequencesPath.empty();
     for (;;) {
         const uint64_t used = vm.instructionsExecuted - start;
         if (used >= maxSteps) {
@@ -179,7 +195,8 @@ int main(int argc, char** argv) {
             break;
         }
         try {
-            vm.run(int32_t(std::min<uint64_t>(SLICE, maxSteps - used)));
+            if (counting) sequences.executing(vm, vm.ip);
+            vm.run(counting ? 1 : int32_t(std::min<uint64_t>(SLICE, maxSteps - used)));
         } catch (const vmArithmeticFault&) {
             vm.ip++;  // skipped, as the IDE's guard does
             continue;
@@ -201,5 +218,6 @@ int main(int argc, char** argv) {
     }
     plugins.stopAll();
     std::fflush(stdout);
+    if (counting) sequences.append(sequencesPath);
     return status;
 }
