@@ -1,0 +1,320 @@
+// The fused run form: hand-assembled programs run fused and plain-only in slices of every
+// short length alike, failures inside a fused sequence leave the plain run's state, and the
+// form follows the code through patches, appended and cut code and direct writes.
+#include <functional>
+#include <vector>
+
+#include "tests/vm/vmfixture.h"
+
+namespace {
+
+struct SliceEnd {
+    uint64_t executed;
+    int32_t ip, reg, reg2;
+    std::vector<int32_t> stack;
+    bool error, stopped, countUsedUp;
+    std::string text;
+    int faults;
+    bool operator==(const SliceEnd& o) const {
+        return executed == o.executed && ip == o.ip && reg == o.reg && reg2 == o.reg2 && stack == o.stack &&
+               error == o.error && stopped == o.stopped && countUsedUp == o.countUsedUp && text == o.text &&
+               faults == o.faults;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const SliceEnd& s) {
+    return out << "{executed " << s.executed << ", ip " << s.ip << ", reg " << s.reg << ", reg2 " << s.reg2
+               << ", stack " << s.stack.size() << (s.error ? ", " + s.text : "") << (s.stopped ? ", stopped" : "")
+               << (s.countUsedUp ? ", count used up" : "") << (s.faults ? ", fault" : "") << "}";
+}
+
+class RunForm : public VmFixture {
+protected:
+    // From the start, slices of length until the end, an error or a breakpoint.
+    std::vector<SliceEnd> trace(bool plainOnly, int32_t length) {
+        vm->plainOnly = plainOnly;
+        vm->restart();
+        std::vector<SliceEnd> ends;
+        for (int i = 0; i < 100000; ++i) {
+            const uint64_t before = vm->instructionsExecuted;
+            Outcome o = slice(length);
+            ends.push_back({vm->instructionsExecuted - before, vm->ip, vm->reg, vm->reg2, vm->valueStack.values,
+                            o.error, o.stopped, vm->countUsedUp, o.text, o.faults});
+            if (o.error || o.ended || o.stopped) break;
+        }
+        return ends;
+    }
+
+    // The program runs alike fused and plain-only in slices of 1 to 13 and of 1000.
+    void expectAlike() {
+        for (int32_t length : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1000})
+            EXPECT_EQ(trace(false, length), trace(true, length)) << "slices of " << length;
+    }
+
+    bool fusedAt(int32_t index) const {
+        const vmRunEntry& e = vm->runForm.entries.at(size_t(index));
+        return e.handler != e.plain && e.handler != RH_UNDECODED;
+    }
+};
+
+// A global INT variable, declared.
+int32_t global(VmAsm& a, const char* name) {
+    int32_t v = a.var(name, T::Int());
+    a.op(OP_DECLARE, 0, v);
+    return v;
+}
+
+TEST_F(RunForm, SequencesSplitBySliceEndsRunAlikeAndCountEveryInstruction) {
+    // s = 0: for i = 1 to 50: s = s + i % 7: next, as the compiler emits it.
+    int32_t i = global(*a, "i"), s = global(*a, "s");
+    a->assign(i, VTP_INT, [&] { a->intConst(1); });
+    a->label("top");
+    int32_t test = a->here();
+    a->binary(OP_OP_LESS_EQUAL, VTP_INT, [&] { a->load(i, VTP_INT); }, [&] { a->intConst(50); });
+    a->jump(OP_JUMP_FALSE, "out");
+    int32_t body = a->here();
+    a->assign(s, VTP_INT, [&] {
+        a->binary(OP_OP_PLUS, VTP_INT, [&] { a->load(s, VTP_INT); },
+                  [&] { a->binary(OP_OP_MOD, VTP_INT, [&] { a->load(i, VTP_INT); }, [&] { a->intConst(7); }); });
+    });
+    int32_t step = a->here();
+    a->assign(i, VTP_INT, [&] { a->binary(OP_OP_PLUS, VTP_INT, [&] { a->load(i, VTP_INT); }, [&] { a->intConst(1); }); });
+    a->jump(OP_JUMP, "top");
+    a->label("out");
+    a->end();
+
+    expectAlike();
+    EXPECT_EQ(varWord(s), 148);
+    EXPECT_TRUE(fusedAt(test) && fusedAt(body) && fusedAt(step));
+    EXPECT_EQ(vmRunForm::handlerName(vm->runForm.entries[size_t(step)].handler), std::string("STEP_GLOBAL_INT_PLUS"));
+}
+
+// Programs whose fused sequences meet a failing check; each runs alike both ways.
+TEST_F(RunForm, FailuresInsideSequencesLeaveThePlainRunsState) {
+    struct Case {
+        const char* name;
+        std::function<void(VmAsm&)> emit;
+        const char* error;  // "" when the program ends
+    };
+    const std::vector<Case> cases = {
+        {"a global not yet DIMmed in the second load",
+         [](VmAsm& a) {
+             int32_t x = global(a, "x"), y = a.var("y", T::Int());
+             a.assign(x, VTP_INT, [&] { a.binary(OP_OP_PLUS, VTP_INT, [&] { a.load(y, VTP_INT); }, [&] { a.intConst(1); }); });
+             a.end();
+         },
+         "UnDIMmed variable"},
+        {"an index past the end",
+         [](VmAsm& a) {
+             int32_t arr = a.var("arr", T::Arr(T::Int(), {3})), j = global(a, "j");
+             a.intConst(3);
+             a.op(OP_PUSH, VTP_INT);
+             a.op(OP_DECLARE, 0, arr);
+             a.assign(j, VTP_INT, [&] { a.intConst(4); });  // elements 0 to 3
+             a.op(OP_LOAD_VAR, 0, arr);
+             a.op(OP_PUSH, VTP_INT);
+             a.load(j, VTP_INT);
+             a.op(OP_POP, VTP_INT);
+             a.op(OP_ARRAY_INDEX);
+             a.op(OP_DEREF, VTP_INT);
+             a.end();
+         },
+         "Array index out of range"},
+        {"a save through address 0",
+         [](VmAsm& a) {
+             a.intConst(0);
+             a.op(OP_PUSH, VTP_INT);
+             a.intConst(5);
+             a.op(OP_POP, VTP_INT);
+             a.op(OP_SAVE, VTP_INT);
+             a.end();
+         },
+         "Unset pointer"},
+        {"INT division and remainder by a variable 0, skipped",
+         [](VmAsm& a) {
+             int32_t x = global(a, "x"), zero = global(a, "zero");
+             a.assign(x, VTP_INT, [&] { a.binary(OP_OP_DIV, VTP_INT, [&] { a.load(x, VTP_INT); }, [&] { a.load(zero, VTP_INT); }); });
+             a.assign(x, VTP_INT, [&] { a.binary(OP_OP_MOD, VTP_INT, [&] { a.intConst(7); }, [&] { a.load(zero, VTP_INT); }); });
+             a.assign(x, VTP_INT, [&] { a.binary(OP_OP_DIV, VTP_INT, [&] { a.load(x, VTP_INT); }, [&] { a.intConst(0); }); });
+             a.end();
+         },
+         ""},
+        {"the most negative INT divided by -1, skipped",
+         [](VmAsm& a) {
+             int32_t x = global(a, "x");
+             a.assign(x, VTP_INT, [&] { a.intConst(INT32_MIN); });
+             a.assign(x, VTP_INT, [&] { a.binary(OP_OP_DIV, VTP_INT, [&] { a.load(x, VTP_INT); }, [&] { a.intConst(-1); }); });
+             a.end();
+         },
+         ""},
+        {"an operator popping an empty stack",
+         [](VmAsm& a) {
+             a.intConst(9);
+             a.op(OP_POP, VTP_INT);
+             a.op(OP_OP_MINUS, VTP_INT);
+             a.end();
+         },
+         ""},
+        {"a REAL remainder, which no fused form carries",
+         [](VmAsm& a) {
+             a.intConst(1);
+             a.op(OP_PUSH, VTP_INT);
+             a.intConst(2);
+             a.op(OP_POP, VTP_INT);
+             a.op(OP_OP_MOD, VTP_REAL);
+             a.end();
+         },
+         "Operator cannot be applied to data type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine(100000000, 250000);
+        c.emit(*a);
+        expectAlike();
+        const Outcome o = runToEnd();
+        EXPECT_EQ(o.text, c.error);
+    }
+}
+
+TEST_F(RunForm, AJumpIntoTheMiddleOfASequenceRunsOnFromThere) {
+    // x = x + 5, three times: the first pass runs the fused update from its start, the
+    // others push the address themselves and jump to its third instruction.
+    int32_t x = global(*a, "x"), n = global(*a, "n");
+    a->assign(n, VTP_INT, [&] { a->intConst(3); });
+    a->label("again");
+    a->load(n, VTP_INT);
+    a->jump(OP_JUMP_FALSE, "out");
+    a->binary(OP_OP_EQUAL, VTP_INT, [&] { a->load(n, VTP_INT); }, [&] { a->intConst(3); });
+    a->jump(OP_JUMP_TRUE, "update");
+    a->op(OP_LOAD_VAR, 0, x);
+    a->op(OP_PUSH, VTP_INT);
+    a->jump(OP_JUMP, "middle");
+    a->label("update");
+    const int32_t update = a->here();
+    a->op(OP_LOAD_VAR, 0, x);
+    a->op(OP_PUSH, VTP_INT);
+    a->label("middle");
+    a->binary(OP_OP_PLUS, VTP_INT, [&] { a->load(x, VTP_INT); }, [&] { a->intConst(5); });
+    a->op(OP_POP, VTP_INT);
+    a->op(OP_SAVE, VTP_INT);
+    a->assign(n, VTP_INT, [&] { a->binary(OP_OP_MINUS, VTP_INT, [&] { a->load(n, VTP_INT); }, [&] { a->intConst(1); }); });
+    a->jump(OP_JUMP, "again");
+    a->label("out");
+    a->end();
+    expectAlike();
+    EXPECT_EQ(varWord(x), 15);
+    EXPECT_TRUE(fusedAt(update) && fusedAt(update + 2)) << "the update and the sequence inside it, both fused";
+}
+
+TEST_F(RunForm, ABreakpointPatchedInsideASequenceStopsOnItsInstruction) {
+    int32_t x = global(*a, "x");
+    a->label("top");
+    int32_t sequence = a->here();
+    a->assign(x, VTP_INT, [&] { a->binary(OP_OP_PLUS, VTP_INT, [&] { a->load(x, VTP_INT); }, [&] { a->intConst(1); }); });
+    a->jump(OP_JUMP, "top");
+    a->end();
+    vm->restart();
+    Outcome o = slice(1 + 9 * 11);  // the declaration and nine fused passes
+    ASSERT_EQ(o.ip, sequence);
+    ASSERT_TRUE(fusedAt(sequence));
+    EXPECT_EQ(varWord(x), 9);
+
+    // The DEREF of x inside the fused pass: the next pass stops on it, x not yet changed.
+    vm->patchOpcode(sequence + 3);
+    o = slice(1000);
+    EXPECT_TRUE(o.stopped);
+    EXPECT_EQ(o.ip, sequence + 3);
+    EXPECT_EQ(varWord(x), 9);
+
+    // Resumed as the IDE resumes: patches out, the stopped instruction first, and the
+    // fused form is back.
+    vm->clearPatchedOpcodes();
+    o = slice(1);
+    EXPECT_EQ(o.ip, sequence + 4);
+    slice(1000);
+    EXPECT_TRUE(fusedAt(sequence));
+    EXPECT_GT(varWord(x), 20);
+}
+
+TEST_F(RunForm, FollowsCodeAppendedCutAndWrittenDirectly) {
+    int32_t x = global(*a, "x");
+    a->assign(x, VTP_INT, [&] { a->binary(OP_OP_PLUS, VTP_INT, [&] { a->load(x, VTP_INT); }, [&] { a->intConst(1); }); });
+    const int32_t constant = a->here() - 5;
+    a->end();
+    runToEnd();
+    EXPECT_EQ(varWord(x), 1);
+
+    // An operand written straight into the code after it ran.
+    ASSERT_EQ(vm->code[size_t(constant)].opcode, OP_LOAD_CONST);
+    vm->code[size_t(constant)].operand = 41;
+    runToEnd();
+    EXPECT_EQ(varWord(x), 41);
+
+    // Evaluation code appended after the program, run, and cut away again.
+    const vmState saved = vm->saveState();
+    const size_t programSize = vm->code.size();
+    const int32_t start = a->here();
+    a->binary(OP_OP_TIMES, VTP_INT, [&] { a->load(x, VTP_INT); }, [&] { a->intConst(2); });
+    a->end();
+    vm->ip = start;
+    slice(1000);
+    EXPECT_EQ(vm->reg, 82);
+    vm->restoreState(saved);
+    EXPECT_EQ(vm->code.size(), programSize);
+    runToEnd();
+    EXPECT_EQ(vm->runForm.entries.size(), programSize + 1);
+    EXPECT_EQ(varWord(x), 41);
+}
+
+TEST_F(RunForm, SwitchingToPlainOnlyBetweenSlicesKeepsTheCount) {
+    int32_t x = global(*a, "x");
+    a->label("top");
+    a->assign(x, VTP_INT, [&] { a->binary(OP_OP_PLUS, VTP_INT, [&] { a->load(x, VTP_INT); }, [&] { a->intConst(1); }); });
+    a->binary(OP_OP_LESS, VTP_INT, [&] { a->load(x, VTP_INT); }, [&] { a->intConst(100); });
+    a->jump(OP_JUMP_TRUE, "top");
+    a->end();
+    vm->restart();
+    uint64_t executed = 0;
+    for (int i = 0; !vm->programEnded(); ++i) {
+        vm->plainOnly = i % 2 == 1;
+        const uint64_t before = vm->instructionsExecuted;
+        slice(7);
+        executed += vm->instructionsExecuted - before;
+    }
+    EXPECT_EQ(varWord(x), 100);
+    EXPECT_EQ(executed, 1u + 100u * 17u) << "the declaration and 100 passes of 17, up to the end";
+}
+
+TEST_F(RunForm, CountUsedUpTellsHowTheSliceEnded) {
+    int32_t x = global(*a, "x");
+    a->assign(x, VTP_INT, [&] { a->intConst(1); });
+    a->op(OP_TIMESHARE);
+    a->assign(x, VTP_INT, [&] { a->intConst(2); });
+    a->end();
+    vm->restart();
+    slice(3);
+    EXPECT_TRUE(vm->countUsedUp);
+    slice(1000);
+    EXPECT_FALSE(vm->countUsedUp) << "the time-share ended it";
+    slice(5);
+    EXPECT_TRUE(vm->countUsedUp) << "the five instructions of the assignment";
+    slice(5);
+    EXPECT_FALSE(vm->countUsedUp) << "the end";
+    EXPECT_TRUE(vm->programEnded());
+}
+
+TEST_F(RunForm, AnIpOutsideTheCodeFailsThereOnceTheCountReachesIt) {
+    a->op(OP_JUMP, 0, 1000);
+    a->end();
+    vm->restart();
+    Outcome o = slice(1);
+    EXPECT_FALSE(o.error);
+    EXPECT_EQ(o.ip, 1000);
+    EXPECT_TRUE(vm->countUsedUp);
+    o = slice(5);
+    EXPECT_EQ(o.text, "Invalid opcode");
+    EXPECT_EQ(o.ip, 1000);
+    EXPECT_EQ(vm->instructionsExecuted, 2u);
+}
+
+}  // namespace
