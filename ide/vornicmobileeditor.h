@@ -195,6 +195,10 @@ private:
     void pauseProgram();
     void resumeProgram();
     void runTimeSlice();
+    // One cycle of a tick: one instruction with the breakpoints out of the code, the
+    // breakpoints in, up to sliceSteps more. True when both runs ended only by their count
+    // and nothing (a frame, a pending call, a breakpoint, the end) asks the tick to end.
+    bool runCycle();
     void endOfProgram();
     void executeSteps(int steps);
     void writeProgramVmBesideSource();

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <chrono>
 #include <exception>
 
 #include "appbuild/appdialogbase.h"
@@ -29,8 +30,12 @@
 
 namespace {
 
-// A slice: one instruction with the breakpoints out of the code, then up to this many more.
+// A cycle: one instruction with the breakpoints out of the code, then up to this many more.
 constexpr int sliceSteps = 1000;
+// A tick runs cycles while they end by their count, for about this long: long enough that
+// the event loop's cost per tick is small beside it, short enough that keys, the editor and
+// the output window answer at once.
+constexpr std::chrono::milliseconds tickBudget(5);
 // Fewer instructions than this is the final OP_END alone: nothing to run.
 constexpr size_t minimumExecutableCode = 2;
 
@@ -180,12 +185,8 @@ void VornicMobileEditor::runTimeSlice() {
         idleTimer.stop();
         return;
     }
-    // The first instruction runs with the breakpoints out, so a program continued from a
-    // breakpoint does not stop on it again.
-    executeSteps(1);
-    if (!vm.error && !vm.programEnded()) {
-        vm.patchBreakpoints();
-        executeSteps(sliceSteps);
+    const auto deadline = std::chrono::steady_clock::now() + tickBudget;
+    while (runCycle() && std::chrono::steady_clock::now() < deadline) {
     }
 
     if (vm.error || vm.programEnded()) {
@@ -205,6 +206,18 @@ void VornicMobileEditor::runTimeSlice() {
         pluginManager.notifyResumed();
         idleTimer.start();
     }
+}
+
+bool VornicMobileEditor::runCycle() {
+    // The first instruction runs with the breakpoints out, so a program continued from a
+    // breakpoint does not stop on it again.
+    executeSteps(1);
+    bool onlyCounted = vm.countUsedUp && !vm.framePresented;
+    if (vm.error || vm.programEnded()) return false;
+    vm.patchBreakpoints();
+    executeSteps(sliceSteps);
+    onlyCounted = onlyCounted && vm.countUsedUp && !vm.framePresented;
+    return onlyCounted && !vm.error && !vm.pendingFunction;
 }
 
 void VornicMobileEditor::endOfProgram() {

@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -170,6 +171,51 @@ TEST_F(RunControllerTest, AnEndlessLoopKeepsTheIdeLiveAndPausesContinuesAndStops
     EXPECT_EQ(access->runState(), stopped);
     EXPECT_NE(outputWindow(), nullptr);
     EXPECT_FALSE(access->idleTimer().isActive());
+}
+
+// The median of the values.
+qint64 median(std::vector<qint64> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+TEST_F(RunControllerTest, AComputingProgramRunsManyCyclesATickAndTheIdeAnswersWithin50ms) {
+    run("language vornic\ndim i\nagain:\ni = i + 1\ngoto again\n");
+    int ticks = 0;
+    QObject::connect(&access->idleTimer(), &QTimer::timeout, [&] { ++ticks; });
+    QElapsedTimer clock;
+    clock.start();
+
+    // Timers due while it computes fire late by little more than a tick's budget.
+    std::vector<qint64> lateness;
+    const uint64_t before = access->vm().instructionsExecuted;
+    for (int i = 0; i < 15; ++i) {
+        const qint64 due = clock.elapsed() + 10;
+        bool fired = false;
+        QTimer::singleShot(10, [&] {
+            lateness.push_back(clock.elapsed() - due);
+            fired = true;
+        });
+        ASSERT_TRUE(waitFor([&] { return fired; }, 5000));
+    }
+    EXPECT_LT(median(lateness), 50);
+    ASSERT_GT(ticks, 0);
+    // A tick runs cycles of 1 + 1000 instructions for as long as its budget lasts.
+    EXPECT_GT((access->vm().instructionsExecuted - before) / uint64_t(ticks), 2u * 1001u);
+
+    // Pause and Continue answer as quickly.
+    std::vector<qint64> pauses;
+    for (int i = 0; i < 5; ++i) {
+        const qint64 pressed = clock.elapsed();
+        pressKey(GLFW_KEY_PAUSE);
+        ASSERT_TRUE(waitForStatus("Paused"));
+        pauses.push_back(clock.elapsed() - pressed);
+        trigger("actionPause");
+        EXPECT_EQ(access->runState(), running);
+    }
+    EXPECT_LT(median(pauses), 50);
+    trigger("actionRun");
+    EXPECT_EQ(status(), "Stopped");
 }
 
 TEST_F(RunControllerTest, RecreatingTheWindowKeepsTheProgramRunningInANewContext) {
