@@ -1,6 +1,6 @@
 // Machine speed on hand-assembled loops, run in IDE-sized slices of 1000 instructions:
-// integer add-and-compare, REAL arithmetic, string concatenation and array element access.
-// Reports instructions per second.
+// integer add-and-compare, REAL arithmetic, string concatenation and array element access,
+// each with the fused run form and plain-only. Reports instructions per second.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -33,7 +33,8 @@ int64_t countInstructions(VelVM& vm) {
     return n;
 }
 
-void runProgram(benchmark::State& state, VelVM& vm) {
+void runProgram(benchmark::State& state, VelVM& vm, bool plainOnly) {
+    vm.plainOnly = plainOnly;
     int64_t perRun = countInstructions(vm);
     if (vm.error) {
         state.SkipWithError(vm.getError().c_str());
@@ -47,15 +48,15 @@ void runProgram(benchmark::State& state, VelVM& vm) {
     state.counters["instructions/s"] = benchmark::Counter(double(state.iterations() * perRun), benchmark::Counter::kIsRate);
 }
 
-void BM_IntegerLoop(benchmark::State& state) {
+void BM_IntegerLoop(benchmark::State& state, bool plainOnly) {
     VelVM vm(nullptr, nullptr, 100000000, 250000);
     VmAsm a(vm);
     int32_t i = a.var("i", vmValType(VTP_INT));
     countedLoop(a, i, [] {});
-    runProgram(state, vm);
+    runProgram(state, vm, plainOnly);
 }
 
-void BM_RealArithmetic(benchmark::State& state) {
+void BM_RealArithmetic(benchmark::State& state, bool plainOnly) {
     VelVM vm(nullptr, nullptr, 100000000, 250000);
     VmAsm a(vm);
     int32_t i = a.var("i", vmValType(VTP_INT)), x = a.var("x", vmValType(VTP_REAL));
@@ -67,10 +68,10 @@ void BM_RealArithmetic(benchmark::State& state) {
                      [&] { a.binary(OP_OP_DIV, VTP_REAL, [&] { a.realConst(0.5f); }, [&] { a.realConst(3.0f); }); });
         });
     });
-    runProgram(state, vm);
+    runProgram(state, vm, plainOnly);
 }
 
-void BM_StringConcatenation(benchmark::State& state) {
+void BM_StringConcatenation(benchmark::State& state, bool plainOnly) {
     VelVM vm(nullptr, nullptr, 100000000, 250000);
     VmAsm a(vm);
     int32_t i = a.var("i", vmValType(VTP_INT)), s = a.var("s", vmValType(VTP_STRING));
@@ -84,10 +85,10 @@ void BM_StringConcatenation(benchmark::State& state) {
                      });
         });
     });
-    runProgram(state, vm);
+    runProgram(state, vm, plainOnly);
 }
 
-void BM_ArrayElements(benchmark::State& state) {
+void BM_ArrayElements(benchmark::State& state, bool plainOnly) {
     VelVM vm(nullptr, nullptr, 100000000, 250000);
     VmAsm a(vm);
     vmValType arrayType(VTP_INT);
@@ -115,14 +116,18 @@ void BM_ArrayElements(benchmark::State& state) {
         a.op(OP_POP, VTP_INT);
         a.op(OP_SAVE, VTP_INT);
     });
-    runProgram(state, vm);
+    runProgram(state, vm, plainOnly);
 }
 
 }  // namespace
 
-BENCHMARK(BM_IntegerLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RealArithmetic)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StringConcatenation)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ArrayElements)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IntegerLoop, fused, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IntegerLoop, plain, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RealArithmetic, fused, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RealArithmetic, plain, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StringConcatenation, fused, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StringConcatenation, plain, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ArrayElements, fused, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ArrayElements, plain, true)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -66,12 +66,12 @@ public:
     }
     void reserve(size_t n) { items.reserve(n); }
     void push_back(const vmInstruction& i) {
-        mark(items.size(), items.size() + 1);
+        markAppended();
         items.push_back(i);
     }
     template <typename... Args>
     vmInstruction& emplace_back(Args&&... args) {
-        mark(items.size(), items.size() + 1);
+        markAppended();
         return items.emplace_back(std::forward<Args>(args)...);
     }
     void pop_back() {
@@ -109,6 +109,13 @@ private:
         }
     }
     void markAll() { mark(0, items.size() + 1); }
+    // The compiler's emission, one instruction at a time: mostly the changed range grows.
+    void markAppended() {
+        if (changedFrom < changedTo && changedTo == items.size())
+            ++changedTo;
+        else
+            mark(items.size(), items.size() + 1);
+    }
 
     std::vector<vmInstruction> items;
 };

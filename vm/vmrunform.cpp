@@ -265,11 +265,14 @@ void vmRunForm::follow(vmCode& code, bool plainOnlyMode) {
         plainOnly = plainOnlyMode;
         entries.assign(size + 1, vmRunEntry());
     } else if (code.changed()) {
+        // Entries the resize adds are undecoded already; of the others, those whose
+        // sequence may reach into the changed range go back to undecoded.
         const size_t reach = longestForm - 1;
-        const size_t from = code.changedFrom > reach ? code.changedFrom - reach : 0;
+        const size_t kept = std::min(entries.size(), size + 1);
+        const size_t from = std::min(code.changedFrom > reach ? code.changedFrom - reach : 0, kept);
+        const size_t to = std::min(code.changedTo, kept);
         entries.resize(size + 1);
-        const size_t to = std::min(code.changedTo, size + 1);
-        for (size_t i = from; i < to; ++i) entries[i] = vmRunEntry();
+        if (from < to) std::fill(entries.begin() + ptrdiff_t(from), entries.begin() + ptrdiff_t(to), vmRunEntry());
     } else if (entries.size() != size + 1) {
         entries.assign(size + 1, vmRunEntry());
     }

@@ -32,14 +32,16 @@ enum vmRunHandler : uint16_t {
     RH_COUNT
 };
 
-// 16 bytes, so that an entry and its neighbours share cache lines.
+// 16 bytes, so that an entry and its neighbours share cache lines. A value-initialised entry
+// (all zero) is undecoded, so that growing the form is a plain clearing of memory.
 struct vmRunEntry {
-    uint16_t handler = RH_UNDECODED;
-    uint8_t plain = RH_UNDECODED;  // the handler of its own instruction, when the fused one cannot run
-    int8_t type = 0;               // its own instruction's type byte
-    int32_t a = 0;                 // its own instruction's operand
-    int32_t b = 0, c = 0;          // the operands a fused form reads further on
+    uint16_t handler;  // RH_UNDECODED until decoded
+    uint8_t plain;     // the handler of its own instruction, when the fused one cannot run
+    int8_t type;       // its own instruction's type byte
+    int32_t a;         // its own instruction's operand
+    int32_t b, c;      // the operands a fused form reads further on
 };
+static_assert(RH_UNDECODED == 0, "a zeroed entry is undecoded");
 static_assert(sizeof(vmRunEntry) == 16, "a run entry is 16 bytes");
 static_assert(RH_INVALID < 256, "plain handlers fit the entry's plain byte");
 
