@@ -19,10 +19,28 @@ std::string instructionKey(const vmInstruction& i) {
     }
 }
 
-// Opcodes after which the next instruction may not be the following one.
+// Opcodes that may jump, call out or end the slice: a fused sequence holds them only last.
 bool transfers(uint8_t opcode) {
-    return (opcode >= OP_JUMP && opcode <= OP_CHECK_FUNC_PTR) || opcode == OP_END || opcode == OP_TIMESHARE ||
-           opcode == OP_COND_TIMESHARE || opcode == OP_RUN || opcode == OP_BREAKPT;
+    switch (opcode) {
+    case OP_END:
+    case OP_TIMESHARE:
+    case OP_COND_TIMESHARE:
+    case OP_JUMP:
+    case OP_JUMP_TRUE:
+    case OP_JUMP_FALSE:
+    case OP_CALL_FUNC:
+    case OP_CALL_DLL:
+    case OP_CALL:
+    case OP_CALL_USER_FUNC:
+    case OP_RETURN:
+    case OP_RETURN_USER_FUNC:
+    case OP_NO_VALUE_RETURNED:
+    case OP_EXEC:
+    case OP_STOP:
+    case OP_RUN:
+    case OP_BREAKPT: return true;
+    default: return false;
+    }
 }
 
 }  // namespace
@@ -36,7 +54,15 @@ void SequenceCounter::executing(const VelVM& vm, int32_t ip) {
     std::string key;
     for (size_t n = run.size(); n-- > 0;) {
         key = key.empty() ? run[n] : run[n] + " " + key;
-        counts[key]++;
+        sequences[key]++;
+    }
+    // A dispatch wherever no fused sequence under way covers the instruction.
+    if (coveredAhead > 0 && ip == lastIp + 1) {
+        coveredAhead--;
+    } else {
+        const uint16_t fused = vmRunForm::fusedHandlerAt(vm.code, size_t(ip));
+        handlers[fused ? vmRunForm::handlerName(fused) : run.back()]++;
+        coveredAhead = vmRunForm::handlerLength(fused) - 1;
     }
     lastIp = ip;
     lastTransfers = transfers(at->opcode);
@@ -44,5 +70,6 @@ void SequenceCounter::executing(const VelVM& vm, int32_t ip) {
 
 void SequenceCounter::append(const std::string& path) const {
     std::ofstream out(path, std::ios::app);
-    for (const auto& [sequence, count] : counts) out << count << '\t' << sequence << '\n';
+    for (const auto& [sequence, count] : sequences) out << "sequence\t" << count << '\t' << sequence << '\n';
+    for (const auto& [name, count] : handlers) out << "handler\t" << count << '\t' << name << '\n';
 }

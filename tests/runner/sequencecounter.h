@@ -1,10 +1,11 @@
-// Counts the straight-line instruction sequences a program executes, by opcode and type, to
-// choose the machine's fused forms from measurement. Fed one executed ip at a time.
+// Counts what a program executes, to choose the machine's fused forms from measurement: the
+// straight-line instruction sequences by opcode and type, and the handlers the fused run form
+// dispatches to for them (vm/vmrunform.h). Fed one executed ip at a time.
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class VelVM;
@@ -15,12 +16,14 @@ public:
 
     // The instruction at ip is about to run.
     void executing(const VelVM& vm, int32_t ip);
-    // Appends one "count<TAB>sequence" line per sequence seen to the file.
+    // Appends to the file one "sequence<TAB>count<TAB>opcodes" line per sequence seen and one
+    // "handler<TAB>count<TAB>name" line per handler the fused run form would dispatch to.
     void append(const std::string& path) const;
 
 private:
     std::vector<std::string> run;  // the straight-line run ending at the last ip, newest last
     int32_t lastIp = -2;
     bool lastTransfers = false;  // the last instruction may leave the straight line
-    std::unordered_map<std::string, uint64_t> counts;
+    size_t coveredAhead = 0;     // instructions still inside the fused sequence under way
+    std::unordered_map<std::string, uint64_t> sequences, handlers;
 };

@@ -45,10 +45,13 @@ protected:
         return ends;
     }
 
-    // The program runs alike fused and plain-only in slices of 1 to 13 and of 1000.
+    // The program runs alike fused and plain-only in slices of 1 to 13 and of 1000; the
+    // machine is left fused.
     void expectAlike() {
-        for (int32_t length : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1000})
-            EXPECT_EQ(trace(false, length), trace(true, length)) << "slices of " << length;
+        for (int32_t length : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1000}) {
+            const std::vector<SliceEnd> plain = trace(true, length);
+            EXPECT_EQ(trace(false, length), plain) << "slices of " << length;
+        }
     }
 
     bool fusedAt(int32_t index) const {
@@ -213,6 +216,7 @@ TEST_F(RunForm, ABreakpointPatchedInsideASequenceStopsOnItsInstruction) {
     a->assign(x, VTP_INT, [&] { a->binary(OP_OP_PLUS, VTP_INT, [&] { a->load(x, VTP_INT); }, [&] { a->intConst(1); }); });
     a->jump(OP_JUMP, "top");
     a->end();
+    vm->plainOnly = false;
     vm->restart();
     Outcome o = slice(1 + 9 * 11);  // the declaration and nine fused passes
     ASSERT_EQ(o.ip, sequence);
