@@ -485,46 +485,22 @@ void VelVM::run(int32_t steps) {
 #define VM_WORD(address) data.words[size_t(address)]
 #define VM_STACK valueStack.values
 
-    VM_FUSED(GLOBAL) {
-        const int32_t address = VM_GLOBAL(e->a);
-        if (address == 0) VM_PLAIN;
-        reg = VM_WORD(address);
-        VM_FUSED_DONE(GLOBAL);
+// One variable's value or address into reg, pushed or not.
+#define VM_FORM_VARIABLE(name, VARIABLE, value, pushed) \
+    VM_FUSED(name) {                                    \
+        const int32_t address = VARIABLE(e->a);         \
+        if (address == 0) VM_PLAIN;                     \
+        reg = value;                                    \
+        if (pushed) VM_STACK.push_back(reg);            \
+        VM_FUSED_DONE(name);                            \
     }
-    VM_FUSED(LOCAL) {
-        const int32_t address = VM_LOCAL(e->a);
-        if (address == 0) VM_PLAIN;
-        reg = VM_WORD(address);
-        VM_FUSED_DONE(LOCAL);
-    }
-    VM_FUSED(PUSH_GLOBAL) {
-        const int32_t address = VM_GLOBAL(e->a);
-        if (address == 0) VM_PLAIN;
-        reg = VM_WORD(address);
-        VM_STACK.push_back(reg);
-        VM_FUSED_DONE(PUSH_GLOBAL);
-    }
-    VM_FUSED(PUSH_LOCAL) {
-        const int32_t address = VM_LOCAL(e->a);
-        if (address == 0) VM_PLAIN;
-        reg = VM_WORD(address);
-        VM_STACK.push_back(reg);
-        VM_FUSED_DONE(PUSH_LOCAL);
-    }
-    VM_FUSED(PUSH_GLOBAL_ADDRESS) {
-        const int32_t address = VM_GLOBAL(e->a);
-        if (address == 0) VM_PLAIN;
-        reg = address;
-        VM_STACK.push_back(address);
-        VM_FUSED_DONE(PUSH_GLOBAL_ADDRESS);
-    }
-    VM_FUSED(PUSH_LOCAL_ADDRESS) {
-        const int32_t address = VM_LOCAL(e->a);
-        if (address == 0) VM_PLAIN;
-        reg = address;
-        VM_STACK.push_back(address);
-        VM_FUSED_DONE(PUSH_LOCAL_ADDRESS);
-    }
+    VM_FORM_VARIABLE(GLOBAL, VM_GLOBAL, VM_WORD(address), false)
+    VM_FORM_VARIABLE(LOCAL, VM_LOCAL, VM_WORD(address), false)
+    VM_FORM_VARIABLE(PUSH_GLOBAL, VM_GLOBAL, VM_WORD(address), true)
+    VM_FORM_VARIABLE(PUSH_LOCAL, VM_LOCAL, VM_WORD(address), true)
+    VM_FORM_VARIABLE(PUSH_GLOBAL_ADDRESS, VM_GLOBAL, address, true)
+    VM_FORM_VARIABLE(PUSH_LOCAL_ADDRESS, VM_LOCAL, address, true)
+#undef VM_FORM_VARIABLE
     VM_FUSED(PUSH_CONST) {
         reg = e->a;
         VM_STACK.push_back(e->a);
@@ -607,22 +583,19 @@ void VelVM::run(int32_t steps) {
         VM_OPERATE_OR_PLAIN(name, fails);                                   \
         VM_FUSED_DONE(F);                                                   \
     }
+// reg op a variable; VARIABLE is VM_GLOBAL or VM_LOCAL, here and below.
+#define VM_FORM_REG_OP_VARIABLE(VARIABLE, F, name, fails) \
+    VM_FUSED_OP(F, name) {                               \
+        const int32_t y = VARIABLE(e->b);                \
+        if (y == 0) VM_PLAIN;                            \
+        const int32_t l = reg, r = VM_WORD(y);           \
+        VM_OPERATE_OR_PLAIN(name, fails);                \
+        VM_FUSED_DONE(F);                                \
+    }
 #define VM_FORM_REG_OP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
-    VM_FUSED_OP(F, name) {                                                   \
-        const int32_t y = VM_GLOBAL(e->b);                                   \
-        if (y == 0) VM_PLAIN;                                                \
-        const int32_t l = reg, r = VM_WORD(y);                               \
-        VM_OPERATE_OR_PLAIN(name, fails);                                    \
-        VM_FUSED_DONE(F);                                                    \
-    }
+    VM_FORM_REG_OP_VARIABLE(VM_GLOBAL, F, name, fails)
 #define VM_FORM_REG_OP_LOCAL(F, name, opcode, type, typeRead, fails, result) \
-    VM_FUSED_OP(F, name) {                                                  \
-        const int32_t y = VM_LOCAL(e->b);                                   \
-        if (y == 0) VM_PLAIN;                                               \
-        const int32_t l = reg, r = VM_WORD(y);                              \
-        VM_OPERATE_OR_PLAIN(name, fails);                                   \
-        VM_FUSED_DONE(F);                                                   \
-    }
+    VM_FORM_REG_OP_VARIABLE(VM_LOCAL, F, name, fails)
 #define VM_FORM_POPPED_OP_REG(F, name, opcode, type, typeRead, fails, result) \
     VM_FUSED_OP(F, name) {                                                   \
         if (VM_STACK.empty()) VM_PLAIN;                                      \
@@ -631,38 +604,30 @@ void VelVM::run(int32_t steps) {
         VM_STACK.pop_back();                                                 \
         VM_FUSED_DONE(F);                                                    \
     }
+#define VM_FORM_VARIABLE_OP_CONST(VARIABLE, F, name, fails) \
+    VM_FUSED_OP(F, name) {                                 \
+        const int32_t x = VARIABLE(e->a);                  \
+        if (x == 0) VM_PLAIN;                              \
+        const int32_t l = VM_WORD(x), r = e->b;            \
+        VM_OPERATE_OR_PLAIN(name, fails);                  \
+        VM_FUSED_DONE(F);                                  \
+    }
+#define VM_FORM_VARIABLE_OP_VARIABLE(VARIABLE, F, name, fails) \
+    VM_FUSED_OP(F, name) {                                     \
+        const int32_t x = VARIABLE(e->a), y = VARIABLE(e->b);  \
+        if (x == 0 || y == 0) VM_PLAIN;                        \
+        const int32_t l = VM_WORD(x), r = VM_WORD(y);          \
+        VM_OPERATE_OR_PLAIN(name, fails);                      \
+        VM_FUSED_DONE(F);                                      \
+    }
 #define VM_FORM_GLOBAL_OP_CONST(F, name, opcode, type, typeRead, fails, result) \
-    VM_FUSED_OP(F, name) {                                                     \
-        const int32_t x = VM_GLOBAL(e->a);                                     \
-        if (x == 0) VM_PLAIN;                                                  \
-        const int32_t l = VM_WORD(x), r = e->b;                                \
-        VM_OPERATE_OR_PLAIN(name, fails);                                      \
-        VM_FUSED_DONE(F);                                                      \
-    }
-#define VM_FORM_GLOBAL_OP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
-    VM_FUSED_OP(F, name) {                                                      \
-        const int32_t x = VM_GLOBAL(e->a), y = VM_GLOBAL(e->b);                 \
-        if (x == 0 || y == 0) VM_PLAIN;                                         \
-        const int32_t l = VM_WORD(x), r = VM_WORD(y);                           \
-        VM_OPERATE_OR_PLAIN(name, fails);                                       \
-        VM_FUSED_DONE(F);                                                       \
-    }
+    VM_FORM_VARIABLE_OP_CONST(VM_GLOBAL, F, name, fails)
 #define VM_FORM_LOCAL_OP_CONST(F, name, opcode, type, typeRead, fails, result) \
-    VM_FUSED_OP(F, name) {                                                    \
-        const int32_t x = VM_LOCAL(e->a);                                     \
-        if (x == 0) VM_PLAIN;                                                 \
-        const int32_t l = VM_WORD(x), r = e->b;                               \
-        VM_OPERATE_OR_PLAIN(name, fails);                                     \
-        VM_FUSED_DONE(F);                                                     \
-    }
+    VM_FORM_VARIABLE_OP_CONST(VM_LOCAL, F, name, fails)
+#define VM_FORM_GLOBAL_OP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
+    VM_FORM_VARIABLE_OP_VARIABLE(VM_GLOBAL, F, name, fails)
 #define VM_FORM_LOCAL_OP_LOCAL(F, name, opcode, type, typeRead, fails, result) \
-    VM_FUSED_OP(F, name) {                                                    \
-        const int32_t x = VM_LOCAL(e->a), y = VM_LOCAL(e->b);                 \
-        if (x == 0 || y == 0) VM_PLAIN;                                       \
-        const int32_t l = VM_WORD(x), r = VM_WORD(y);                         \
-        VM_OPERATE_OR_PLAIN(name, fails);                                     \
-        VM_FUSED_DONE(F);                                                     \
-    }
+    VM_FORM_VARIABLE_OP_VARIABLE(VM_LOCAL, F, name, fails)
 #define VM_FORM_CONST_OP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
     VM_FUSED_OP(F, name) {                                                     \
         const int32_t y = VM_GLOBAL(e->b);                                     \
@@ -731,22 +696,18 @@ void VelVM::run(int32_t steps) {
         VM_STACK.pop_back();                                                            \
         VM_FUSED_BRANCH(F, reg == 0, e->b);                                             \
     }
+#define VM_FORM_VARIABLE_OP_CONST_JUMP_FALSE(VARIABLE, F, name, fails) \
+    VM_FUSED_OP(F, name) {                                            \
+        const int32_t x = VARIABLE(e->a);                             \
+        if (x == 0) VM_PLAIN;                                         \
+        const int32_t l = VM_WORD(x), r = e->b;                       \
+        VM_OPERATE_OR_PLAIN(name, fails);                             \
+        VM_FUSED_BRANCH(F, reg == 0, e->c);                           \
+    }
 #define VM_FORM_GLOBAL_OP_CONST_JUMP_FALSE(F, name, opcode, type, typeRead, fails, result) \
-    VM_FUSED_OP(F, name) {                                                                \
-        const int32_t x = VM_GLOBAL(e->a);                                                \
-        if (x == 0) VM_PLAIN;                                                             \
-        const int32_t l = VM_WORD(x), r = e->b;                                           \
-        VM_OPERATE_OR_PLAIN(name, fails);                                                 \
-        VM_FUSED_BRANCH(F, reg == 0, e->c);                                               \
-    }
+    VM_FORM_VARIABLE_OP_CONST_JUMP_FALSE(VM_GLOBAL, F, name, fails)
 #define VM_FORM_LOCAL_OP_CONST_JUMP_FALSE(F, name, opcode, type, typeRead, fails, result) \
-    VM_FUSED_OP(F, name) {                                                               \
-        const int32_t x = VM_LOCAL(e->a);                                                \
-        if (x == 0) VM_PLAIN;                                                            \
-        const int32_t l = VM_WORD(x), r = e->b;                                          \
-        VM_OPERATE_OR_PLAIN(name, fails);                                                \
-        VM_FUSED_BRANCH(F, reg == 0, e->c);                                              \
-    }
+    VM_FORM_VARIABLE_OP_CONST_JUMP_FALSE(VM_LOCAL, F, name, fails)
 #define VM_FORM_STEP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
     VM_FUSED_OP(F, name) {                                                 \
         const int32_t x = VM_GLOBAL(e->a);                                 \
