@@ -93,6 +93,11 @@ protected:
         editor.reset();
         setIdeDialogHook(nullptr);
         setMessageBoxHook(nullptr);
+        // A test that made the IDE quit (a run from the command line ended) leaves Qt turning
+        // away every later event loop, the dialogs' too; one application loop clears that, so
+        // the tests that follow in the same process run as they would alone.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
     }
 
     QString path(const QString& name) const { return folder.path() + "/" + name; }
