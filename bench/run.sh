@@ -12,6 +12,9 @@ fi
 [ -x "$runner" ] || { echo "vornic-run not found; build the target vornic-run first" >&2; exit 1; }
 command -v lua5.4 >/dev/null || { echo "lua5.4 is missing (scripts/install-deps.sh)" >&2; exit 1; }
 
+# No sound device is wanted: opening one would be timed with every program.
+export SDL_AUDIODRIVER=dummy
+
 now() { date +%s%N; }
 seconds() { awk -v n="$1" 'BEGIN { printf "%.3f", n / 1e9 }'; }
 # median COMMAND...: runs it three times; took is the median time in ns, out the output.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/debuglog.h"
 #include "vm/vmopcodes.h"
@@ -263,7 +264,7 @@ void vmRunForm::follow(vmCode& code, bool plainOnlyMode) {
     const size_t size = code.size();
     if (plainOnlyMode != plainOnly) {
         plainOnly = plainOnlyMode;
-        entries.assign(size + 1, vmRunEntry());
+        entries.assignZeroed(size + 1);
     } else if (code.changed()) {
         // Entries the resize adds are undecoded already; of the others, those whose
         // sequence may reach into the changed range go back to undecoded.
@@ -272,9 +273,9 @@ void vmRunForm::follow(vmCode& code, bool plainOnlyMode) {
         const size_t from = std::min(code.changedFrom > reach ? code.changedFrom - reach : 0, kept);
         const size_t to = std::min(code.changedTo, kept);
         entries.resize(size + 1);
-        if (from < to) std::fill(entries.begin() + ptrdiff_t(from), entries.begin() + ptrdiff_t(to), vmRunEntry());
+        if (from < to) std::memset(static_cast<void*>(&entries[from]), 0, (to - from) * sizeof(vmRunEntry));
     } else if (entries.size() != size + 1) {
-        entries.assign(size + 1, vmRunEntry());
+        entries.assignZeroed(size + 1);
     }
     code.forgetChanges();
 }

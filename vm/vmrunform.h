@@ -10,10 +10,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include "vm/fusedoperators.h"
 #include "vm/vmcode.h"
+#include "vm/vmrunentries.h"
 
 // The handlers of the run loop: undecoded, one per opcode, the invalid opcode, the fused ones.
 enum vmRunHandler : uint16_t {
@@ -51,7 +50,7 @@ public:
     // i - (longestForm - 1) to i.
     static const size_t longestForm;
 
-    std::vector<vmRunEntry> entries;  // code size + 1: the last one is past the end
+    vmRunEntries<vmRunEntry> entries;  // code size + 1: the last one is past the end
     bool plainOnly = false;           // the mode the entries were decoded in
 
     // Follows the code's changes since the last call (and a change of mode); the code forgets
