@@ -1,10 +1,7 @@
-// SDL2_mixer behind the sound module. Every call comes from the host's one thread; SDL
-// mixes on its own audio thread and calls nothing of ours back, so the voices' bookkeeping
-// needs no lock.
+// SDL2_mixer behind the sound module, called through the binding. Every call comes from the
+// host's one thread; SDL mixes on its own audio thread and calls nothing of ours back, so the
+// voices' bookkeeping needs no lock.
 #include "soundmodule/sdlsoundmixer.h"
-
-#include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <climits>
@@ -26,74 +23,91 @@ int mixerVolume(float volume) {
     return int(volume * MIX_MAX_VOLUME + 0.5f);
 }
 
-bool openMixer() { return Mix_OpenAudio(sampleRate, MIX_DEFAULT_FORMAT, outputChannels, bufferFrames) == 0; }
-
 }  // namespace
 
 // ---- the device ----
 
+// The device opens when the first sound or music is loaded: a program that plays nothing
+// loads no SDL and costs no audio thread, and closing a device never opened does not wait
+// for one.
 bool SdlSoundMixer::init(int voices) {
     shutdown();
-    // SIGINT and SIGTERM stay the host's to handle.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (!openDevice()) return false;
-    Mix_Init(decoders);
     voices = std::clamp(voices, 1, maxVoices);
-    Mix_AllocateChannels(voices);
     generations.assign(size_t(voices), 0);
     return true;
 }
 
+bool SdlSoundMixer::ready() {
+    if (open) return true;
+    std::string why;
+    if (!sdl.bind(why)) return audioFailed(why);
+    // SIGINT and SIGTERM stay the host's to handle.
+    sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!openDevice()) return false;
+    sdl->Mix_Init(decoders);
+    sdl->Mix_AllocateChannels(int(generations.size()));
+    return true;
+}
+
 bool SdlSoundMixer::openDevice() {
-    audioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    auto openMixer = [&] {
+        return sdl->Mix_OpenAudio(sampleRate, MIX_DEFAULT_FORMAT, outputChannels, bufferFrames) == 0;
+    };
+    audioStarted = sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     open = audioStarted && openMixer();
     if (open) return true;
-    debugOutputError(std::string("No audio device, sounds play silently: ") + SDL_GetError());
-    if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    debugOutputError(std::string("No audio device, sounds play silently: ") + sdl->SDL_GetError());
+    if (audioStarted) sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     // The driver is chosen inside SDL alone: the programs the host starts later inherit
     // its environment unchanged.
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    audioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    sdl->SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    audioStarted = sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    sdl->SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     open = audioStarted && openMixer();
     if (open) return true;
-    fail(std::string("Unable to open audio: ") + SDL_GetError());
-    debugOutputError(error);
-    if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::string why = sdl->SDL_GetError();
+    if (audioStarted) sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioStarted = false;
+    return audioFailed(why);
+}
+
+bool SdlSoundMixer::audioFailed(const std::string& why) {
+    fail("Unable to open audio: " + why);
+    debugOutputError(error);
     return false;
 }
 
 void SdlSoundMixer::shutdown() {
     reset();
-    for (auto& sound : sounds) Mix_FreeChunk(sound.second);
+    for (auto& sound : sounds) sdl->Mix_FreeChunk(sound.second);
     sounds.clear();
     generations.clear();
     if (open) {
-        Mix_CloseAudio();
-        Mix_Quit();
+        sdl->Mix_CloseAudio();
+        sdl->Mix_Quit();
         open = false;
     }
-    if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (audioStarted) sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioStarted = false;
 }
 
 void SdlSoundMixer::reset() {
-    if (open) Mix_HaltChannel(-1);
+    if (open) sdl->Mix_HaltChannel(-1);
     freeMusic();
 }
 
 // ---- sounds and voices ----
 
 int SdlSoundMixer::loadSound(const char* path) {
-    SDL_RWops* file = SDL_RWFromFile(path, "rb");
+    if (!ready()) return 0;
+    SDL_RWops* file = sdl->SDL_RWFromFile(path, "rb");
     if (!file) {
         fail(std::string("Unable to open ") + path);
         return 0;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);
+    Mix_Chunk* chunk = sdl->Mix_LoadWAV_RW(file, 1);
     if (!chunk) {
-        fail(std::string("Unable to load sound ") + path + ": " + Mix_GetError());
+        fail(std::string("Unable to load sound ") + path + ": " + sdl->SDL_GetError());
         return 0;
     }
     do
@@ -106,7 +120,7 @@ int SdlSoundMixer::loadSound(const char* path) {
 void SdlSoundMixer::deleteSound(int sound) {
     auto found = sounds.find(sound);
     if (found == sounds.end()) return;
-    Mix_FreeChunk(found->second);  // halts the voices playing it first
+    sdl->Mix_FreeChunk(found->second);  // halts the voices playing it first
     sounds.erase(found);
 }
 
@@ -118,14 +132,15 @@ int SdlSoundMixer::playSound(int sound, float volume, bool looped) {
     }
     // The channel is picked here, so its volume is set before the sound starts on it.
     int channel = 0;
-    while (channel < int(generations.size()) && Mix_Playing(channel)) ++channel;
+    while (channel < int(generations.size()) && sdl->Mix_Playing(channel)) ++channel;
     if (channel == int(generations.size())) {
         fail("Unable to play sound: all " + std::to_string(generations.size()) + " voices are playing");
         return -1;
     }
-    Mix_Volume(channel, mixerVolume(volume));
-    if (Mix_PlayChannel(channel, found->second, looped ? -1 : 0) < 0) {
-        fail(std::string("Unable to play sound: ") + Mix_GetError());
+    sdl->Mix_Volume(channel, mixerVolume(volume));
+    // Mix_PlayChannel is a macro for this, with no time limit (-1).
+    if (sdl->Mix_PlayChannelTimed(channel, found->second, looped ? -1 : 0, -1) < 0) {
+        fail(std::string("Unable to play sound: ") + sdl->SDL_GetError());
         return -1;
     }
     int& generation = generations[size_t(channel)];
@@ -134,49 +149,50 @@ int SdlSoundMixer::playSound(int sound, float volume, bool looped) {
 }
 
 void SdlSoundMixer::stopSounds() {
-    if (open) Mix_HaltChannel(-1);
+    if (open) sdl->Mix_HaltChannel(-1);
 }
 
 void SdlSoundMixer::stopVoice(int voice) {
     if (voice <= 0) return;
     size_t channel = size_t(voice & (maxVoices - 1));
-    if (channel < generations.size() && generations[channel] == voice >> channelBits)
-        Mix_HaltChannel(int(channel));
+    if (open && channel < generations.size() && generations[channel] == voice >> channelBits)
+        sdl->Mix_HaltChannel(int(channel));
 }
 
 // ---- music ----
 
 void SdlSoundMixer::playMusic(const char* path, float volume, bool looped) {
     freeMusic();
-    SDL_RWops* file = SDL_RWFromFile(path, "rb");
+    if (!ready()) return;
+    SDL_RWops* file = sdl->SDL_RWFromFile(path, "rb");
     if (!file) {
         fail(std::string("Unable to open ") + path);
         return;
     }
-    music = Mix_LoadMUS_RW(file, 1);
+    music = sdl->Mix_LoadMUS_RW(file, 1);
     if (!music) {
-        fail(std::string("Unable to load music ") + path + ": " + Mix_GetError());
+        fail(std::string("Unable to load music ") + path + ": " + sdl->SDL_GetError());
         return;
     }
-    Mix_VolumeMusic(mixerVolume(volume));
-    if (Mix_PlayMusic(music, looped ? -1 : 1) != 0) {
-        fail(std::string("Unable to play music ") + path + ": " + Mix_GetError());
+    sdl->Mix_VolumeMusic(mixerVolume(volume));
+    if (sdl->Mix_PlayMusic(music, looped ? -1 : 1) != 0) {
+        fail(std::string("Unable to play music ") + path + ": " + sdl->SDL_GetError());
         freeMusic();
     }
 }
 
 void SdlSoundMixer::stopMusic() { freeMusic(); }
 
-bool SdlSoundMixer::musicPlaying() const { return open && Mix_PlayingMusic() != 0; }
+bool SdlSoundMixer::musicPlaying() const { return open && sdl->Mix_PlayingMusic() != 0; }
 
 void SdlSoundMixer::setMusicVolume(float volume) {
-    if (open) Mix_VolumeMusic(mixerVolume(volume));
+    if (open) sdl->Mix_VolumeMusic(mixerVolume(volume));
 }
 
 void SdlSoundMixer::freeMusic() {
     if (!music) return;
-    Mix_HaltMusic();
-    Mix_FreeMusic(music);
+    sdl->Mix_HaltMusic();
+    sdl->Mix_FreeMusic(music);
     music = nullptr;
 }
 

@@ -4,10 +4,10 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
-struct Mix_Chunk;
-struct _Mix_Music;
+#include "soundmodule/sdlbinding.h"
 
 class SdlSoundMixer {
 public:
@@ -16,7 +16,12 @@ public:
     static constexpr int maxVoices = 1 << channelBits;
     static constexpr int maxGeneration = 0x7FFFFFFF >> channelBits;
 
-    // Without a usable device the voices are mixed into silence (SDL's "dummy" driver).
+    // SDL is loaded through the binding when the device first opens.
+    explicit SdlSoundMixer(SdlBinding sdl = SdlBinding()) : sdl(std::move(sdl)) {}
+
+    // Takes the number of voices; the device opens with the first sound or music loaded,
+    // and until then nothing calls SDL. Without a usable device the voices are mixed into
+    // silence (SDL's "dummy" driver); without SDL itself nothing loads.
     bool init(int voices);
     void shutdown();
     void reset();
@@ -36,15 +41,18 @@ public:
     void copyError(char* buffer, int size) const;
 
 private:
+    bool ready();   // the device is open, SDL loaded and it opened now if need be; false: error
     bool openDevice();
+    bool audioFailed(const std::string& why);   // false, with the error set and logged
     void fail(const std::string& text);
     void freeMusic();
 
+    SdlBinding sdl;
     bool audioStarted = false;   // the audio subsystem is ours to quit
     bool open = false;           // the mixer is open
     std::map<int, Mix_Chunk*> sounds;
     int lastSound = 0;
     std::vector<int> generations;   // per channel: of the voice started on it last
-    _Mix_Music* music = nullptr;
+    Mix_Music* music = nullptr;
     std::string error;
 };

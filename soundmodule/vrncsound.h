@@ -2,7 +2,8 @@
 // libVrncSound.so. Every function but StopSoundVoice and GetError empties the module's
 // error text as it starts; a call that fails sets it.
 //
-//   Init(voices)              opens the audio device mixing that many voices; 1, or 0 failed
+//   Init(voices)              mixes that many voices on the audio device, opened with the first
+//                             sound or music loaded; 1, or 0 failed
 //   Shutdown()                stops everything, frees every sound, closes the device
 //   Reset()                   stops every voice and the music, and frees the music
 //   LoadSound(path)           a sound number above 0, or 0 failed
@@ -17,7 +18,8 @@
 //   GetError(buffer, size)    the last failure's text: at most size - 1 characters and a NUL
 //
 // Volumes run from 0 to 1; values outside are clamped, NaN counts as 0. Paths are in the
-// file system's encoding.
+// file system's encoding. SDL2 and SDL2_mixer are loaded as the device opens; where they
+// cannot be, LoadSound and PlayMusic fail with "Unable to open audio: " and the loader's text.
 #pragma once
 
 #define VRNC_SOUND_EXPORT __attribute__((visibility("default")))

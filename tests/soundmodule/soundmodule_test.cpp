@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
@@ -314,8 +315,37 @@ TEST_F(SoundModuleTest, WithoutAUsableDeviceSoundsMixIntoSilenceAndTheEnvironmen
     EXPECT_EQ(lines[0].rfind("ERROR: No audio device, sounds play silently: ", 0), 0u) << lines[0];
 }
 
+TEST_F(SoundModuleTest, TheDeviceOpensWithTheFirstSoundOrMusicLoaded) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& beep)> load;
+    };
+    const Case cases[] = {
+        {"LoadSound", [](const std::string& beep) { EXPECT_GT(LoadSound(beep.c_str()), 0); }},
+        {"PlayMusic", [](const std::string& beep) { PlayMusic(beep.c_str(), 1, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        StopSounds();
+        StopSoundVoice(1);
+        SetMusicVolume(1);
+        EXPECT_FALSE(MusicPlaying());
+        EXPECT_EQ(DoPlaySound(1, 1, false), -1);
+        Reset();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        c.load(beep);
+        EXPECT_EQ(error(), "");
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        close();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    }
+}
+
 TEST_F(SoundModuleTest, OpenDevicesDecodeWaveAndOggVorbis) {
     open();
+    ASSERT_GT(LoadSound(beep.c_str()), 0) << error();  // the device opens with the first sound
     std::vector<std::string> decoders;
     for (int i = 0; i < Mix_GetNumChunkDecoders(); ++i) decoders.push_back(Mix_GetChunkDecoder(i));
     EXPECT_NE(std::find(decoders.begin(), decoders.end(), "WAVE"), decoders.end());
