@@ -10,6 +10,7 @@
 #include "vm/haserrorstate.h"
 #include "vm/vmcode.h"
 #include "vm/vmdata.h"
+#include "vm/vmframestack.h"
 #include "vm/vminstruction.h"
 #include "vm/vmopcodes.h"
 #include "vm/vmprogram.h"
@@ -48,7 +49,7 @@ public:
     std::string regString, reg2String;
     int32_t currentFrame = -1;
     vmValueStack valueStack;
-    std::vector<vmUserFuncStackFrame> frames;
+    vmFrameStack frames;
     std::vector<vmCodeBlock> codeBlocks;
     int32_t currentCodeBlock = 0;
     std::vector<vmDestructorEntry> stackDestructors, tempDestructors;

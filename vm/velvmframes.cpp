@@ -2,28 +2,13 @@
 // pointers, runtime functions and code blocks. The run loop's frame opcodes call these.
 #include "vm/velvm.h"
 
-namespace {
-
-// Local-address vectors of returned frames, reused by the next calls so that a call
-// allocates nothing. Per thread, as machines are; kept out of VelVM, whose layout the run
-// loop is sensitive to.
-constexpr size_t spareLocalsKept = 64;
-thread_local std::vector<std::vector<int32_t>> spareLocals;
-
-}  // namespace
-
 // ---- frames ----
 
 bool VelVM::pushFunctionFrame(int32_t userFunction) {
     if (frames.size() >= size_t(VM_MAX_FRAMES)) return fail(ERR_STACK_OVERFLOW);
     const vmUserFunc& f = userFunctions[size_t(userFunction)];
-    frames.emplace_back();
-    vmUserFuncStackFrame& frame = frames.back();
+    vmUserFuncStackFrame& frame = frames.pushNew();
     frame.userFuncIndex = userFunction;
-    if (!spareLocals.empty()) {  // a returned frame's vector: no allocation per call
-        frame.localVarAddresses.swap(spareLocals.back());
-        spareLocals.pop_back();
-    }
     frame.localVarAddresses.assign(prototypes[size_t(f.prototypeIndex)].localTypes.size(), 0);
     frame.prevStackTop = data.stackTop;
     frame.prevTempBase = data.tempBase;
@@ -35,14 +20,14 @@ bool VelVM::pushFunctionFrame(int32_t userFunction) {
 
 bool VelVM::pushGosubFrame() {
     if (frames.size() >= size_t(VM_MAX_FRAMES)) return fail(ERR_STACK_OVERFLOW);
-    vmUserFuncStackFrame frame;
-    frame.returnAddress = ip + 1;
     // The pointer check reads the newest frame: inside a gosub made from a function, that
     // function's locals must still count as its own.
-    frame.prevStackTop = frames.empty() ? data.stackTop : frames.back().prevStackTop;
+    const int32_t stackTop = frames.empty() ? data.stackTop : frames.back().prevStackTop;
+    vmUserFuncStackFrame& frame = frames.pushNew();
+    frame.returnAddress = ip + 1;
+    frame.prevStackTop = stackTop;
     frame.prevTempBase = data.tempBase;
     frame.prevCurrentFrame = currentFrame;
-    frames.push_back(std::move(frame));
     return true;
 }
 
@@ -63,7 +48,6 @@ void VelVM::returnUserFunc(bool freeTemporaries) {
     data.tempBase = frame.prevTempBase;
     ip = frame.returnAddress;
     currentFrame = frame.prevCurrentFrame;
-    if (spareLocals.size() < spareLocalsKept) spareLocals.push_back(std::move(frames.back().localVarAddresses));
     frames.pop_back();
 }
 

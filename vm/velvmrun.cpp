@@ -636,6 +636,15 @@ void VelVM::run(int32_t steps) {
         VM_OPERATE_OR_PLAIN(name, fails);                                      \
         VM_FUSED_DONE(F);                                                      \
     }
+#define VM_FORM_PUSH_GLOBAL_OP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                           \
+        const int32_t x = VM_GLOBAL(e->b), y = VM_GLOBAL(e->c);                      \
+        if (x == 0 || y == 0) VM_PLAIN;                                              \
+        const int32_t pushed = reg, l = VM_WORD(x), r = VM_WORD(y);                  \
+        VM_OPERATE_OR_PLAIN(name, fails);                                            \
+        VM_STACK.push_back(pushed);                                                  \
+        VM_FUSED_DONE(F);                                                            \
+    }
 
 // Operators that end an assignment: the target address is popped and the result stored.
 #define VM_FORM_POPPED_OP_REG_SAVE(F, name, opcode, type, typeRead, fails, result) \

@@ -142,6 +142,22 @@ TEST_F(RunForm, FailuresInsideSequencesLeaveThePlainRunsState) {
              a.end();
          },
          ""},
+        {"two globals under an operator after a pushed value: INT division by 0, then one not DIMmed",
+         [](VmAsm& a) {
+             int32_t x = global(a, "x"), zero = global(a, "zero"), y = a.var("y", T::Int());
+             auto square = [&] { a.binary(OP_OP_TIMES, VTP_INT, [&] { a.load(x, VTP_INT); }, [&] { a.load(x, VTP_INT); }); };
+             a.assign(x, VTP_INT, [&] { a.intConst(3); });
+             a.assign(x, VTP_INT, [&] {
+                 a.binary(OP_OP_PLUS, VTP_INT, square,
+                          [&] { a.binary(OP_OP_DIV, VTP_INT, [&] { a.load(x, VTP_INT); }, [&] { a.load(zero, VTP_INT); }); });
+             });
+             a.assign(x, VTP_INT, [&] {
+                 a.binary(OP_OP_PLUS, VTP_INT, square,
+                          [&] { a.binary(OP_OP_MINUS, VTP_INT, [&] { a.load(x, VTP_INT); }, [&] { a.load(y, VTP_INT); }); });
+             });
+             a.end();
+         },
+         "UnDIMmed variable"},
         {"the most negative INT divided by -1, skipped",
          [](VmAsm& a) {
              int32_t x = global(a, "x");
@@ -177,6 +193,25 @@ TEST_F(RunForm, FailuresInsideSequencesLeaveThePlainRunsState) {
         const Outcome o = runToEnd();
         EXPECT_EQ(o.text, c.error);
     }
+}
+
+TEST_F(RunForm, TheSecondOfTwoProductsOfGlobalsIsFusedWithThePushOfTheFirst) {
+    // r# = x# * x# + y# * y#: the second product is fused with the push of the first.
+    int32_t x = a->var("x", T::Real()), y = a->var("y", T::Real()), r = a->var("r", T::Real());
+    for (int32_t v : {x, y, r}) a->op(OP_DECLARE, 0, v);
+    a->assign(x, VTP_REAL, [&] { a->realConst(1.5f); });
+    a->assign(y, VTP_REAL, [&] { a->realConst(-2.0f); });
+    auto square = [&](int32_t v) {
+        return [&, v] { a->binary(OP_OP_TIMES, VTP_REAL, [&] { a->load(v, VTP_REAL); }, [&] { a->load(v, VTP_REAL); }); };
+    };
+    const int32_t sum = a->here() + 2;  // after the target's address is pushed
+    a->assign(r, VTP_REAL, [&] { a->binary(OP_OP_PLUS, VTP_REAL, square(x), square(y)); });
+    a->end();
+    expectAlike();
+    EXPECT_EQ(varWord(r), realBits(6.25f));
+    const int32_t push = sum + 7;
+    EXPECT_EQ(vmRunForm::handlerName(vm->runForm.entries[size_t(push)].handler),
+              std::string("PUSH_GLOBAL_OP_GLOBAL_REAL_TIMES"));
 }
 
 TEST_F(RunForm, AJumpIntoTheMiddleOfASequenceRunsOnFromThere) {

@@ -1,0 +1,59 @@
+// The call frames of a run: a stack whose popped frames stay constructed above its top, so
+// that a call reuses the local table of an earlier one and allocates nothing.
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+#include <vector>
+
+#include "vm/vmuserfunc.h"
+
+class vmFrameStack {
+public:
+    using value_type = vmUserFuncStackFrame;
+    using const_iterator = const vmUserFuncStackFrame*;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    vmUserFuncStackFrame& operator[](size_t i) { return items[i]; }
+    const vmUserFuncStackFrame& operator[](size_t i) const { return items[i]; }
+    vmUserFuncStackFrame& back() { return items[count - 1]; }
+    const vmUserFuncStackFrame& back() const { return items[count - 1]; }
+    const_iterator begin() const { return items.data(); }
+    const_iterator end() const { return items.data() + count; }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+
+    // A new frame on top, as a default one but for the room of its local table.
+    vmUserFuncStackFrame& pushNew() {
+        if (count == items.size()) items.emplace_back();
+        vmUserFuncStackFrame& frame = items[count++];
+        frame.userFuncIndex = -1;
+        frame.returnAddress = -1;
+        frame.prevStackTop = 0;
+        frame.prevTempBase = 0;
+        frame.prevCurrentFrame = -1;
+        frame.localVarAddresses.clear();
+        return frame;
+    }
+    void push_back(const vmUserFuncStackFrame& frame) {
+        vmUserFuncStackFrame& top = pushNew();
+        top.userFuncIndex = frame.userFuncIndex;
+        top.returnAddress = frame.returnAddress;
+        top.prevStackTop = frame.prevStackTop;
+        top.prevTempBase = frame.prevTempBase;
+        top.prevCurrentFrame = frame.prevCurrentFrame;
+        top.localVarAddresses.assign(frame.localVarAddresses.begin(), frame.localVarAddresses.end());
+    }
+    void pop_back() { --count; }
+    // Cuts the stack back to n frames; never grows it.
+    void resize(size_t n) {
+        if (n < count) count = n;
+    }
+    void clear() { count = 0; }
+
+private:
+    std::vector<vmUserFuncStackFrame> items;  // the first count are the frames
+    size_t count = 0;
+};
