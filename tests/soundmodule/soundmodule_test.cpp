@@ -338,7 +338,7 @@ TEST_F(SoundModuleTest, TheDeviceOpensWithTheFirstSoundOrMusicLoaded) {
         c.load(beep);
         EXPECT_EQ(error(), "");
         EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-        close();
+        Shutdown();
         EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     }
 }
