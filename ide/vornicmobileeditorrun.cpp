@@ -36,6 +36,11 @@ constexpr int sliceSteps = 1000;
 // the event loop's cost per tick is small beside it, short enough that keys, the editor and
 // the output window answer at once.
 constexpr std::chrono::milliseconds tickBudget(5);
+// Reading the clock costs about a tenth of a quick cycle: while the cycles between two
+// readings take less than quickCycles, the readings grow rarer, up to one in this many
+// cycles, so a tick overruns its budget by little more than that many quick cycles.
+constexpr int maxCyclesPerClockRead = 16;
+constexpr std::chrono::microseconds quickCycles(50);
 // Fewer instructions than this is the final OP_END alone: nothing to run.
 constexpr size_t minimumExecutableCode = 2;
 
@@ -185,8 +190,15 @@ void VornicMobileEditor::runTimeSlice() {
         idleTimer.stop();
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + tickBudget;
-    while (runCycle() && std::chrono::steady_clock::now() < deadline) {
+    auto read = std::chrono::steady_clock::now();
+    const auto deadline = read + tickBudget;
+    for (int every = 1, left = 1; runCycle();) {
+        if (--left > 0) continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) break;
+        if (now - read < quickCycles && every < maxCyclesPerClockRead) every *= 2;
+        read = now;
+        left = every;
     }
 
     if (vm.error || vm.programEnded()) {
