@@ -1,6 +1,6 @@
 -- The same work as intloops.vrnm.
 local s = 0
-for i = 1, 3000 do
+for i = 1, 20000 do
   for j = 1, 1000 do
     s = s + i * (j % 7)  -- "%" binds tighter than "*" in the BASIC dialect
   end

@@ -5,6 +5,6 @@ local function fib(n)
 end
 local s = 0
 for k = 1, 3 do
-  s = s + fib(30)
+  s = s + fib(32)
 end
 print(s)
