@@ -1,22 +1,9 @@
 // Call frames: user-function calls and returns, gosub, locals and parameters, function
 // pointers, runtime functions and code blocks. The run loop's frame opcodes call these.
 #include "vm/velvm.h"
+#include "vm/velvmcalls.h"
 
 // ---- frames ----
-
-bool VelVM::pushFunctionFrame(int32_t userFunction) {
-    if (frames.size() >= size_t(VM_MAX_FRAMES)) return fail(ERR_STACK_OVERFLOW);
-    const vmUserFunc& f = userFunctions[size_t(userFunction)];
-    vmUserFuncStackFrame& frame = frames.pushNew();
-    frame.userFuncIndex = userFunction;
-    frame.localVarAddresses.assign(prototypes[size_t(f.prototypeIndex)].localTypes.size(), 0);
-    frame.prevStackTop = data.stackTop;
-    frame.prevTempBase = data.tempBase;
-    // Not current yet: the arguments are still evaluated with the caller's locals, but the
-    // callee's temporaries start here.
-    data.tempBase = data.tempTop;
-    return true;
-}
 
 bool VelVM::pushGosubFrame() {
     if (frames.size() >= size_t(VM_MAX_FRAMES)) return fail(ERR_STACK_OVERFLOW);
@@ -28,27 +15,8 @@ bool VelVM::pushGosubFrame() {
     frame.prevStackTop = stackTop;
     frame.prevTempBase = data.tempBase;
     frame.prevCurrentFrame = currentFrame;
+    frame.localVarAddresses.clear();
     return true;
-}
-
-void VelVM::callUserFunc() {
-    vmUserFuncStackFrame& frame = frames.back();
-    frame.prevCurrentFrame = currentFrame;
-    currentFrame = int32_t(frames.size()) - 1;
-    frame.returnAddress = ip + 1;
-    ip = userFunctions[size_t(frame.userFuncIndex)].programOffset;
-}
-
-void VelVM::returnUserFunc(bool freeTemporaries) {
-    vmUserFuncStackFrame& frame = frames.back();
-    if (freeTemporaries) unwindTempDestructors(0, 0);
-    unwindStackDestructors(frame.prevStackTop);  // locals and by-value parameters die
-    data.stackTop = frame.prevStackTop;
-    if (freeTemporaries) data.tempTop = data.tempBase;  // else the result lives there
-    data.tempBase = frame.prevTempBase;
-    ip = frame.returnAddress;
-    currentFrame = frame.prevCurrentFrame;
-    frames.pop_back();
 }
 
 bool VelVM::returnFromGosub() {
@@ -74,21 +42,6 @@ bool VelVM::declareLocal(int32_t local) {
     if (!checkLocalVariableSize(type)) return false;
     address = data.allocStack(typeLibrary.dataSize(type));
     data.initData(address, type, typeLibrary);
-    reg = address;
-    return true;
-}
-
-bool VelVM::saveParam(int32_t local, int8_t type) {
-    if (data.stackTop - data.tempTop < 1) return fail(ERR_OUT_OF_FUNCTION_MEMORY);
-    int32_t address = data.allocStack(1);
-    frames.back().localVarAddresses[size_t(local)] = address;
-    if (type == VTP_INT || type == VTP_REAL || type == VTP_FUNC_PTR) {
-        data.words[size_t(address)] = reg;
-    } else if (type == VTP_STRING) {
-        int32_t slot = strings.alloc();
-        strings.assign(slot, regString);
-        data.words[size_t(address)] = slot;
-    }
     reg = address;
     return true;
 }

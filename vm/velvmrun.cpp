@@ -8,6 +8,7 @@
 
 #include "base/numbertext.h"
 #include "vm/velvm.h"
+#include "vm/velvmcalls.h"
 #include "vm/vmarithmeticfault.h"
 
 namespace {

@@ -25,7 +25,8 @@ public:
     const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
-    // A new frame on top, as a default one but for the room of its local table.
+    // A new frame on top with default fields; its local table is as an earlier frame left it,
+    // for the caller to size and clear without allocating.
     vmUserFuncStackFrame& pushNew() {
         if (count == items.size()) items.emplace_back();
         vmUserFuncStackFrame& frame = items[count++];
@@ -34,7 +35,6 @@ public:
         frame.prevStackTop = 0;
         frame.prevTempBase = 0;
         frame.prevCurrentFrame = -1;
-        frame.localVarAddresses.clear();
         return frame;
     }
     void push_back(const vmUserFuncStackFrame& frame) {
