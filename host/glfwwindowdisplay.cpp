@@ -2,6 +2,8 @@
 // the hook lists.
 #include "host/glfwwindowdisplay.h"
 
+#include "base/debuglog.h"
+
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -65,8 +67,13 @@ void sizeCallback(GLFWwindow* /*window*/, int width, int height) {
 }  // namespace
 
 GlfwWindowDisplay::GlfwWindowDisplay() {
-    if (!glfwInit())
+    if (!glfwInit()) {
+        // GLFW's own reason (the display it could not open) goes to the log beside the text.
+        const char* reason = nullptr;
+        glfwGetError(&reason);
+        if (reason) debugOutputError(std::string("glfwInit() failed: ") + reason);
         throw std::runtime_error("glfwInit() failed");
+    }
     static bool terminateAtExit = false;
     if (!terminateAtExit) {
         std::atexit(glfwTerminate);
