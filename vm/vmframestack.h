@@ -37,15 +37,8 @@ public:
         frame.prevCurrentFrame = -1;
         return frame;
     }
-    void push_back(const vmUserFuncStackFrame& frame) {
-        vmUserFuncStackFrame& top = pushNew();
-        top.userFuncIndex = frame.userFuncIndex;
-        top.returnAddress = frame.returnAddress;
-        top.prevStackTop = frame.prevStackTop;
-        top.prevTempBase = frame.prevTempBase;
-        top.prevCurrentFrame = frame.prevCurrentFrame;
-        top.localVarAddresses.assign(frame.localVarAddresses.begin(), frame.localVarAddresses.end());
-    }
+    // A copy on top; the copy's local table goes into the room already there.
+    void push_back(const vmUserFuncStackFrame& frame) { pushNew() = frame; }
     void pop_back() { --count; }
     // Cuts the stack back to n frames; never grows it.
     void resize(size_t n) {
