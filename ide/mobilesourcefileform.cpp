@@ -87,6 +87,16 @@ bool MobileSourceFileForm::findWithWrap(const QString& text, QTextDocument::Find
     return false;
 }
 
+bool MobileSourceFileForm::selectionIsMatch(const QString& search,
+                                            QTextDocument::FindFlags flags) const {
+    const QTextCursor selected = ui->sourceTextEdit->textCursor();
+    if (!selected.hasSelection() || search.isEmpty()) return false;
+    const QTextCursor found =
+        ui->sourceTextEdit->document()->find(search, selected.selectionStart(), flags);
+    return !found.isNull() && found.selectionStart() == selected.selectionStart() &&
+           found.selectionEnd() == selected.selectionEnd();
+}
+
 void MobileSourceFileForm::findAndReplace(const QString& search, const QString& replacement,
                                           bool replaceAll, bool matchCase, bool wholeWords) {
     VornicTextEdit* edit = ui->sourceTextEdit;
@@ -97,7 +107,16 @@ void MobileSourceFileForm::findAndReplace(const QString& search, const QString& 
     QTextCursor block = edit->textCursor();
     block.beginEditBlock();
     if (!replaceAll) {
-        if (findWithWrap(search, flags)) edit->textCursor().insertText(replacement);
+        // The match that Find selected is the one replaced; the next one is then selected, so
+        // Replace again goes on through the text.
+        if (selectionIsMatch(search, flags)) {
+            QTextCursor cursor = edit->textCursor();
+            cursor.insertText(replacement);
+            edit->setTextCursor(cursor);
+            findWithWrap(search, flags);
+        } else if (findWithWrap(search, flags)) {
+            edit->textCursor().insertText(replacement);
+        }
     } else if (!search.isEmpty()) {
         QTextCursor at(edit->document());
         for (;;) {

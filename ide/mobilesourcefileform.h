@@ -44,7 +44,8 @@ public:
     // When nothing is found the cursor stays where it was.
     bool find(const QString& text, bool matchCase, bool wholeWords);
     bool findWithWrap(const QString& text, QTextDocument::FindFlags flags);
-    // One undo step. Replace-all is one pass from the start that goes on after each
+    // One undo step. Replace changes the selection when it is a match and selects the next
+    // match; otherwise it changes the next match. Replace-all is one pass from the start that goes on after each
     // replacement, so a replacement that contains the search text is not replaced again.
     // Nothing happens while the editor is read-only.
     void findAndReplace(const QString& search, const QString& replacement, bool replaceAll,
@@ -83,4 +84,7 @@ private:
     ISourceFileFormHost* host;
     VornicSyntaxHighlighter* highlighter;
     bool notifyChanges = false;  // off while the form is built and torn down
+
+    // The selection is exactly a match of search under flags (its case, whole words).
+    bool selectionIsMatch(const QString& search, QTextDocument::FindFlags flags) const;
 };

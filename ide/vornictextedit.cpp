@@ -88,7 +88,9 @@ VornicTextEdit::VornicTextEdit(QWidget* parent)
 
 int VornicTextEdit::lineNumberAreaWidth() const {
     int digits = QString::number(std::max(1, blockCount())).size();
-    return std::max(digits, minimumNumberDigits) * fontMetrics().horizontalAdvance('9') +
+    // The advance of the whole number, not digits times one "9": a digit's width is rarely a
+    // whole number of pixels, and the rounding adds up to cut the last digit off.
+    return fontMetrics().horizontalAdvance(QString(std::max(digits, minimumNumberDigits), '9')) +
            marginMarkRoom;
 }
 
@@ -222,11 +224,18 @@ void VornicTextEdit::mousePressEvent(QMouseEvent* event) {
 void VornicTextEdit::keyPressEvent(QKeyEvent* event) {
     if (wordCompleter && wordCompleter->popup()->isVisible()) {
         switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // A word that is already complete ends its line: "cls" then Return is a new line,
+            // not nothing.
+            if (wordIsCurrentCompletion()) {
+                wordCompleter->popup()->hide();
+                break;
+            }
+            [[fallthrough]];
         case Qt::Key_Escape:
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
             event->ignore();  // the list takes them
             return;
         default: break;
@@ -270,6 +279,15 @@ void VornicTextEdit::completionPopup(QKeyEvent* event, bool forced) {
     QRect under = cursorRect().translated(viewport()->pos());
     under.setWidth(list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width());
     wordCompleter->complete(under);
+}
+
+bool VornicTextEdit::wordIsCurrentCompletion() const {
+    const QModelIndex current = wordCompleter->popup()->currentIndex();
+    if (!current.isValid()) return false;
+    const QTextCursor cursor = textCursor();
+    const QString word = wordBeforeCursor(cursor.block().text(), cursor.positionInBlock());
+    const QString entry = current.data(wordCompleter->completionRole()).toString();
+    return !word.isEmpty() && word.compare(entry, Qt::CaseInsensitive) == 0;
 }
 
 void VornicTextEdit::insertCompletion(const QString& completion) {

@@ -39,7 +39,8 @@ public:
     void setCompleter(QCompleter* completer);
     QCompleter* completer() const { return wordCompleter; }
 
-    // The larger of 3 and the digits of the line count, in widths of "9", and room for a mark.
+    // As wide as a number of nines with the larger of 3 and the line count's digits, and room
+    // for a mark.
     int lineNumberAreaWidth() const;
     // The margin and the line backgrounds again, after breakpoints or the execution line moved.
     void repaintMarks();
@@ -77,6 +78,8 @@ protected:
 private:
     void completionPopup(QKeyEvent* event, bool forced);
     void signatureTip(QKeyEvent* event, bool forced);
+    // The word before the cursor is the list's current entry, ignoring case.
+    bool wordIsCurrentCompletion() const;
     // The line under a point of the viewport and the column of the character there.
     std::pair<QString, int> textAt(const QPoint& viewportPoint) const;
     static QString includeFileOnLine(const QString& line, int column);

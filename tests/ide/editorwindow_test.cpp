@@ -203,20 +203,74 @@ TEST_F(EditorWindowTest, FindFindNextAndReplaceThroughTheActions) {
     });
     EXPECT_EQ(form(0)->text(), "dim count\ncount = Count + 1\nprintr count\n");
 
-    // Replace takes the next match; Replace all the rest, match case and whole words honoured.
+    // Replace takes the match Find selected and selects the next; Replace all the rest, match
+    // case and whole words honoured.
     withDialog("actionReplace", [this](FindDialog& d) {
         EXPECT_EQ(d.findChild<QLineEdit*>("replaceEdit")->text(), "n");
         QTest::keyClick(d.findChild<QLineEdit*>("replaceEdit"), Qt::Key_Return);
     });
-    EXPECT_EQ(form(0)->text(), "dim count\nn = Count + 1\nprintr count\n");
+    EXPECT_EQ(form(0)->text(), "dim n\ncount = Count + 1\nprintr count\n");
+    EXPECT_EQ(selection(), "count");
+    EXPECT_EQ(cursorLine(), 1);
     withDialog("actionReplace", [this](FindDialog& d) {
         QTest::mouseClick(d.findChild<QCheckBox*>("matchCaseCheckbox"), Qt::LeftButton);
         fill(d, "replaceEdit", "counter");
         press(d, "Replace all");
     });
-    EXPECT_EQ(form(0)->text(), "dim counter\nn = Count + 1\nprintr counter\n");
+    EXPECT_EQ(form(0)->text(), "dim n\ncounter = Count + 1\nprintr counter\n");
     edit()->undo();
-    EXPECT_EQ(form(0)->text(), "dim count\nn = Count + 1\nprintr count\n");
+    EXPECT_EQ(form(0)->text(), "dim n\ncount = Count + 1\nprintr count\n");
+}
+
+TEST_F(EditorWindowTest, ReplaceAfterFindChangesTheMatchFindSelected) {
+    const QString program = "cat = 1\ncatalog = Cat + cat\nprintr cat\n";
+    auto replaceWithDog = [this] {
+        withDialog("actionReplace", [this](FindDialog& d) {
+            fill(d, "replaceEdit", "dog");
+            press(d, "Replace");
+        });
+    };
+    setProgram(program);
+    edit()->moveCursor(QTextCursor::Start);
+    withDialog("actionFind", [this](FindDialog& d) {
+        fill(d, "findEdit", "cat");
+        QTest::mouseClick(d.findChild<QCheckBox*>("matchCaseCheckbox"), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QCheckBox*>("wholeWordsCheckbox"), Qt::LeftButton);
+        press(d, "Find");
+    });
+    ASSERT_EQ(selection(), "cat");
+    ASSERT_EQ(cursorLine(), 0);
+    // Each Replace changes the selected match and selects the next, round to the first.
+    replaceWithDog();
+    EXPECT_EQ(form(0)->text(), "dog = 1\ncatalog = Cat + cat\nprintr cat\n");
+    EXPECT_EQ(selection(), "cat");
+    EXPECT_EQ(edit()->textCursor().selectionStart(), QString("dog = 1\ncatalog = Cat + ").size());
+    replaceWithDog();
+    EXPECT_EQ(form(0)->text(), "dog = 1\ncatalog = Cat + dog\nprintr cat\n");
+    EXPECT_EQ(cursorLine(), 2);
+    replaceWithDog();
+    EXPECT_EQ(form(0)->text(), "dog = 1\ncatalog = Cat + dog\nprintr dog\n");
+    EXPECT_FALSE(edit()->textCursor().hasSelection());  // no match is left
+
+    // A selection that is no match under the options: Replace changes the next match.
+    const struct {
+        int start, length;  // the selection
+        const char* after;
+    } cases[] = {
+        {18, 3, "cat = 1\ncatalog = Cat + dog\nprintr cat\n"},  // "Cat": the case differs
+        {8, 3, "cat = 1\ncatalog = Cat + dog\nprintr cat\n"},   // "cat" in "catalog"
+        {19, 2, "cat = 1\ncatalog = Cat + dog\nprintr cat\n"},  // part of a word
+        {0, 0, "dog = 1\ncatalog = Cat + cat\nprintr cat\n"},   // no selection
+    };
+    for (const auto& c : cases) {
+        setProgram(program);
+        QTextCursor cursor = edit()->textCursor();
+        cursor.setPosition(c.start);
+        cursor.setPosition(c.start + c.length, QTextCursor::KeepAnchor);
+        edit()->setTextCursor(cursor);
+        replaceWithDog();
+        EXPECT_EQ(form(0)->text().toStdString(), c.after) << c.start;
+    }
 }
 
 TEST_F(EditorWindowTest, ReplaceLeavesTheTextOfARunningProgramAlone) {

@@ -57,7 +57,7 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 3000) {
 class TextEditTest : public testing::Test {
 protected:
     FakeHost host;
-    QCompleter completer{QStringList{"len", "left$", "print", "printr", "PI"}};
+    QCompleter completer{QStringList{"cls", "len", "left$", "print", "printr", "PI", "true"}};
     std::unique_ptr<VornicTextEdit> edit;
 
     void SetUp() override {
@@ -127,7 +127,7 @@ const QColor breakpointLine(255, 215, 215), cursorLine(255, 255, 215);
 // ---- the margin ----
 
 TEST_F(TextEditTest, TheMarginHasRoomForThreeDigitsOrMore) {
-    const int nine = edit->fontMetrics().horizontalAdvance('9');
+    auto nines = [&](int digits) { return edit->fontMetrics().horizontalAdvance(QString(digits, '9')); };
     const struct {
         int lines, digits;
     } cases[] = {{1, 3}, {5, 3}, {99, 3}, {999, 3}, {1000, 4}, {1200, 4}};
@@ -135,12 +135,29 @@ TEST_F(TextEditTest, TheMarginHasRoomForThreeDigitsOrMore) {
         QStringList lines;
         for (int i = 0; i < c.lines; ++i) lines << "x";
         edit->setPlainText(lines.join('\n'));
-        EXPECT_EQ(edit->lineNumberAreaWidth(), c.digits * nine + 23) << c.lines << " lines";
+        EXPECT_EQ(edit->lineNumberAreaWidth(), nines(c.digits) + 23) << c.lines << " lines";
         EXPECT_EQ(margin()->sizeHint().width(), edit->lineNumberAreaWidth());
         EXPECT_EQ(edit->viewport()->x() - edit->contentsRect().left(), edit->lineNumberAreaWidth());
     }
     // The margin follows the contents' height at the width of its numbers.
     EXPECT_EQ(margin()->width(), edit->lineNumberAreaWidth());
+}
+
+TEST_F(TextEditTest, TheMarginGrowsWithTheLargestLineNumber) {
+    // Six digits and more: every number the margin shows fits in its number column, in the
+    // tab's own font, whose digits need not be a whole number of pixels wide.
+    QFont font("Consolas", 10);
+    font.setStyleHint(QFont::TypeWriter);
+    edit->setFont(font);
+    for (int lines : {99999, 100000, 199980}) {
+        edit->setPlainText(QString("x\n").repeated(lines - 1) + "x");
+        QCoreApplication::processEvents();
+        const QString largest = QString::number(lines);
+        EXPECT_EQ(margin()->width(), edit->lineNumberAreaWidth()) << lines << " lines";
+        EXPECT_EQ(edit->viewport()->x() - edit->contentsRect().left(), margin()->width());
+        EXPECT_LE(margin()->fontMetrics().horizontalAdvance(largest), margin()->width() - 23)
+            << lines << " lines";
+    }
 }
 
 TEST_F(TextEditTest, AMarginClickTogglesTheBreakpointAndItsLineBackground) {
@@ -249,6 +266,45 @@ TEST_F(TextEditTest, ThreeTypedCharactersOpenTheListAndCtrlSpaceForcesIt) {
     QTest::keyClick(list(), Qt::Key_Return);
     EXPECT_FALSE(list()->isVisible());
     EXPECT_EQ(edit->toPlainText(), "pri print");
+}
+
+// Keys as a user types them: while the list shows it has them first.
+void typeKeys(VornicTextEdit* edit, QAbstractItemView* list, const QString& keys) {
+    for (QChar c : keys) {
+        QWidget* to = list->isVisible() ? static_cast<QWidget*>(list) : edit;
+        if (c == '\n')
+            QTest::keyClick(to, Qt::Key_Return);
+        else if (c == '\r')
+            QTest::keyClick(to, Qt::Key_Enter, Qt::KeypadModifier);
+        else if (c == '\t')
+            QTest::keyClick(to, Qt::Key_Tab);
+        else
+            QTest::keyClick(to, c.toLatin1());
+    }
+}
+
+TEST_F(TextEditTest, ReturnAfterACompleteWordStartsANewLine) {
+    const struct {
+        const char* keys;
+        const char* text;
+    } cases[] = {
+        {"cls\nprintr", "cls\nprintr"},
+        {"while true\nk = 1", "while true\nk = 1"},
+        {"CLS\n", "CLS\n"},                 // the word matches the entry in another case
+        {"print\n", "print\n"},             // complete, though "printr" is listed too
+        {"cls\r", "cls\n"},                 // Enter on the keypad
+        {"pri\n", "print"},                  // unfinished: Return completes
+        {"prin\r", "print"},
+        {"cls\t", "cls"},                    // Tab completes, and types no tab
+        {"pri\t", "print"},
+    };
+    for (const auto& c : cases) {
+        edit->clear();
+        typeKeys(edit.get(), list(), c.keys);
+        EXPECT_EQ(edit->toPlainText().toStdString(), c.text) << QString(c.keys).toStdString();
+        EXPECT_FALSE(list()->isVisible() && QString(c.keys).endsWith('\n')) << c.keys;
+        list()->hide();
+    }
 }
 
 TEST_F(TextEditTest, WithAutoCompleteOffOnlyCtrlSpaceOpensTheList) {
