@@ -5,6 +5,8 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "host/glfwwindowdisplay.h"
@@ -61,6 +63,11 @@ void GlfwKeyboard::keyEvent(int key, int action) {
     }
     if (action != GLFW_PRESS && action != GLFW_REPEAT)
         return;
+    if (held) {
+        if (code.specific == VK_ESCAPE)
+            escapePressed = true;
+        return;
+    }
     if (code.specific != 0) {
         keyDown[code.specific] = true;
         keyDown[code.generic] = true;
@@ -77,7 +84,7 @@ void GlfwKeyboard::keyEvent(int key, int action) {
 }
 
 void GlfwKeyboard::charEvent(unsigned int codePoint) {
-    if (codePoint >= 128)
+    if (codePoint >= 128 || held)
         return;
     if (charQueue.size() < queueLimit)
         charQueue.push_back(static_cast<char>(codePoint));
@@ -105,6 +112,18 @@ bool GlfwKeyboard::takeEscapePressed() {
     bool pressed = escapePressed;
     escapePressed = false;
     return pressed;
+}
+
+void GlfwKeyboard::forgetKeys() {
+    clearKeyQueues();
+    std::fill(std::begin(keyDown), std::end(keyDown), false);
+    std::fill(std::begin(charKeyDown), std::end(charKeyDown), false);
+    pausePressed = false;
+    escapePressed = false;
+}
+
+void GlfwKeyboard::holdKeys(bool hold) {
+    held = hold;
 }
 
 void GlfwKeyboard::addListener(IKeyboardNotified* listener) {

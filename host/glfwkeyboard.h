@@ -26,6 +26,13 @@ public:
     // Return the flag and clear it.
     bool takePausePressed();
     bool takeEscapePressed();
+    // As if nothing had been typed: both queues, the key tables and both flags. A run starts
+    // so, whatever was typed into the window before it.
+    void forgetKeys();
+    // While held (a paused program), presses, repeats and typed characters reach no queue,
+    // table, flag or listener, except that Escape still asks to stop; releases still clear
+    // the tables.
+    void holdKeys(bool held);
 
     bool isKeyboardShowing() override { return true; }
     void showKeyboard() override {}
@@ -56,4 +63,5 @@ private:
     bool charKeyDown[128] = {};   // by character-key index
     bool pausePressed = false;
     bool escapePressed = false;
+    bool held = false;
 };

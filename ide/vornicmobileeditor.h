@@ -194,6 +194,9 @@ private:
     void stopProgram();
     void pauseProgram();
     void resumeProgram();
+    // A pause from the program's side (Pause key, breakpoint, step target): a run from the
+    // command line shows the IDE then.
+    void pauseAndShow();
     void runTimeSlice();
     // One cycle of a tick: one instruction with the breakpoints out of the code, the
     // breakpoints in, up to sliceSteps more. True when both runs ended only by their count

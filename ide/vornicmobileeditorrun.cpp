@@ -136,8 +136,10 @@ void VornicMobileEditor::startProgram() {
     pluginManager.startAll();
     // Only now: message boxes from the window's hooks run nested loops, which must not slice.
     idleTimer.start();
-    keyboard->takePausePressed();
-    keyboard->takeEscapePressed();
+    // Keys typed into the window before this run (the Escape that ended the last one, too)
+    // are not this program's.
+    keyboard->forgetKeys();
+    keyboard->holdKeys(false);
     runState = Running;
     updateUi();
     statusBar()->showMessage("Running...");
@@ -158,6 +160,8 @@ void VornicMobileEditor::stopProgram() {
 void VornicMobileEditor::pauseProgram() {
     vm.clearTempBreakpoints();
     idleTimer.stop();
+    // A paused program reads nothing, its line input neither, until it goes on.
+    keyboard->holdKeys(true);
     runState = Paused;
     activateWindow();
     updateUi();
@@ -168,6 +172,7 @@ void VornicMobileEditor::pauseProgram() {
 void VornicMobileEditor::resumeProgram() {
     resumePending = true;
     pluginManager.notifyResuming();
+    keyboard->holdKeys(false);
     idleTimer.start();
     runState = Running;
     updateUi();
@@ -208,15 +213,19 @@ void VornicMobileEditor::runTimeSlice() {
         destroyOutputWindow();
         quitIfRunOnly();
     } else if (vm.stopped || keyboard->takePausePressed()) {
-        pauseProgram();
-        if (runOnly) {
-            runOnly = false;
-            show();
-        }
+        pauseAndShow();
     } else if (resumePending) {
         resumePending = false;
         pluginManager.notifyResumed();
         idleTimer.start();
+    }
+}
+
+void VornicMobileEditor::pauseAndShow() {
+    pauseProgram();
+    if (runOnly) {
+        runOnly = false;
+        show();
     }
 }
 
@@ -276,14 +285,17 @@ void VornicMobileEditor::quitIfRunOnly() {
 
 void VornicMobileEditor::PollTimerTimeout() {
     guardSlot([this] {
-        // A program parked on a waiting call (line input) gets no slices to notice a close
-        // or Escape, so it is watched here like a paused one.
+        // A program parked on a waiting call (line input) gets no slices to notice a close,
+        // Escape or Pause, so it is watched here like a paused one.
         bool parked = runState == Running && !idleTimer.isActive();
         if (runState == Running && !parked) return;
-        if (!outputWindowAsksToClose() && !keyboard->takeEscapePressed()) return;
-        if (runState != Stopped) stopProgram();
-        destroyOutputWindow();
-        quitIfRunOnly();
+        if (outputWindowAsksToClose() || keyboard->takeEscapePressed()) {
+            if (runState != Stopped) stopProgram();
+            destroyOutputWindow();
+            quitIfRunOnly();
+        } else if (parked && keyboard->takePausePressed()) {
+            pauseAndShow();
+        }
     });
 }
 

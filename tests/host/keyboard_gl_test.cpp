@@ -200,6 +200,58 @@ TEST_F(KeyboardTest, CharactersQueueUpToSixteenAboveAsciiNothing) {
     EXPECT_TRUE(keyboard->isScanKeyDown(VK_TAB)) << "clearing the queues keeps the key table";
 }
 
+TEST_F(KeyboardTest, ForgettingKeysEmptiesQueuesTablesAndFlags) {
+    sendChar('x');
+    press(GLFW_KEY_LEFT_SHIFT);  // held down, not released
+    press(GLFW_KEY_A);
+    press(GLFW_KEY_PAUSE);
+    press(GLFW_KEY_ESCAPE);
+    keyboard->forgetKeys();
+    EXPECT_EQ(keyboard->getNextChar(), 0);
+    EXPECT_EQ(keyboard->getNextScanKey(), 0);
+    EXPECT_FALSE(keyboard->isScanKeyDown(VK_LSHIFT));
+    EXPECT_FALSE(keyboard->isScanKeyDown(VK_SHIFT));
+    EXPECT_FALSE(keyboard->isCharKeyDown('A'));
+    EXPECT_FALSE(keyboard->takePausePressed());
+    EXPECT_FALSE(keyboard->takeEscapePressed());
+
+    // What comes after is delivered as before.
+    press(GLFW_KEY_B);
+    sendChar('b');
+    EXPECT_TRUE(keyboard->isCharKeyDown('B'));
+    EXPECT_EQ(takeChars(), "b");
+}
+
+TEST_F(KeyboardTest, HeldKeysReachNobodyButEscapeStillAsksAndReleasesCount) {
+    press(GLFW_KEY_RIGHT_SHIFT);  // down before the hold
+    int keysBefore = listener.keys;
+    keyboard->holdKeys(true);
+    sendChar('h');
+    press(GLFW_KEY_ENTER);
+    sendKey(GLFW_KEY_ENTER, GLFW_REPEAT);
+    press(GLFW_KEY_C);
+    press(GLFW_KEY_PAUSE);
+    release(GLFW_KEY_RIGHT_SHIFT);
+    EXPECT_EQ(listener.keys, keysBefore);
+    EXPECT_EQ(listener.chars, 0);
+    EXPECT_EQ(takeKeys(), std::vector<int>{VK_SHIFT});  // the press before the hold
+    EXPECT_EQ(keyboard->getNextChar(), 0);
+    EXPECT_FALSE(keyboard->isScanKeyDown(VK_RETURN));
+    EXPECT_FALSE(keyboard->isCharKeyDown('C'));
+    EXPECT_FALSE(keyboard->isScanKeyDown(VK_RSHIFT));
+    EXPECT_FALSE(keyboard->takePausePressed());
+    press(GLFW_KEY_ESCAPE);
+    EXPECT_TRUE(keyboard->takeEscapePressed());
+    EXPECT_TRUE(takeKeys().empty());
+
+    keyboard->holdKeys(false);
+    sendChar('g');
+    press(GLFW_KEY_ENTER);
+    EXPECT_EQ(takeChars(), "g");
+    EXPECT_EQ(takeKeys(), std::vector<int>{VK_RETURN});
+    EXPECT_EQ(listener.chars, 1);
+}
+
 TEST_F(KeyboardTest, ListenersMayRemoveListenersWhileBeingTold) {
     keyboard->removeListener(&listener);
     // Each removes the other: whichever is told first, the other is not told afterwards.

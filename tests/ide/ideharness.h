@@ -165,13 +165,20 @@ protected:
 
     // As a person's typing and keys arrive at the output window.
     void pressKey(int glfwKey) {
+        sendKey(glfwKey, GLFW_PRESS);
+        sendKey(glfwKey, GLFW_RELEASE);
+    }
+
+    // Pressed and not let go.
+    void holdKey(int glfwKey) { sendKey(glfwKey, GLFW_PRESS); }
+
+    void sendKey(int glfwKey, int action) {
         GLFWwindow* window = outputWindow();
         ASSERT_NE(window, nullptr);
         GLFWkeyfun callback = glfwSetKeyCallback(window, nullptr);
         glfwSetKeyCallback(window, callback);
         ASSERT_NE(callback, nullptr);
-        callback(window, glfwKey, 0, GLFW_PRESS, 0);
-        callback(window, glfwKey, 0, GLFW_RELEASE, 0);
+        callback(window, glfwKey, 0, action, 0);
     }
 
     void type(const std::string& text) {

@@ -359,6 +359,70 @@ TEST_F(RunControllerTest, LineInputParksTheRunUntilTheTypedLineIsDone) {
     EXPECT_EQ(row(1), "got hi");
 }
 
+TEST_F(RunControllerTest, ARunStartsWithoutTheKeysTypedBeforeIt) {
+    const QString waitForKey = "language vornic\ndim k$, n\nprintr \"press a key\"\nk$ = \"\"\n"
+                               "while k$ = \"\"\n  k$ = inkey$()\n  n = n + 1\nwend\n"
+                               "printr \"got [\" + k$ + \"] after \" + n + \" polls\"\n";
+    run(waitForKey);
+    ASSERT_TRUE(waitFor([&] { return access->vm().instructionsExecuted > 3000; }));
+    type("k");
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    EXPECT_EQ(row(1).substr(0, 7), "got [k]");
+
+    // Typed into the window the ended program left open, and the Escape that closes one.
+    type("xyz");
+    pressKey(GLFW_KEY_LEFT);
+    holdKey(GLFW_KEY_RIGHT_SHIFT);
+    holdKey(GLFW_KEY_X);
+    pressKey(GLFW_KEY_ESCAPE);
+    run("language vornic\nprintr \"[\" + inkey$() + \"] \" + inscankey() + \" \" + "
+        "scankeydown(VK_RSHIFT) + \" \" + keydown(\"X\")\n");
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    EXPECT_EQ(row(0), "[] 0 0 0");
+
+    // What is typed once the run has started is read as always.
+    run(waitForKey);
+    ASSERT_TRUE(waitFor([&] { return access->vm().instructionsExecuted > 3000; }));
+    EXPECT_EQ(access->runState(), running);
+    type("q");
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    EXPECT_EQ(row(1).substr(0, 7), "got [q]");
+}
+
+TEST_F(RunControllerTest, PauseDuringLineInputPausesAndTheLineGetsNothingUntilContinue) {
+    const char* const ways[] = {"Pause key", "Pause action"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        run("language vornic\ndim a$\na$ = input$()\nprintr \"got \"; a$\n");
+        ASSERT_TRUE(waitFor([&] {
+            return access->vm().pendingFunction && !access->idleTimer().isActive();
+        }));
+        type("a");
+        if (way == ways[0])
+            pressKey(GLFW_KEY_PAUSE);
+        else
+            trigger("actionPause");
+        ASSERT_TRUE(waitForStatus("Paused")) << status().toStdString();
+        EXPECT_EQ(access->runState(), paused);
+        EXPECT_EQ(action("actionPause")->text(), "Continue");
+
+        type("zz");
+        pressKey(GLFW_KEY_BACKSPACE);
+        pressKey(GLFW_KEY_ENTER);
+        pressKey(GLFW_KEY_PAUSE);  // not a second pause waiting for Continue
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        EXPECT_EQ(access->runState(), paused);
+        EXPECT_EQ(row(0), "a");
+
+        trigger("actionPause");  // Continue
+        EXPECT_EQ(status(), "Running...");
+        type("b");
+        pressKey(GLFW_KEY_ENTER);
+        ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+        EXPECT_EQ(row(1), "got ab");
+    }
+}
+
 TEST_F(RunControllerTest, ClosingTheWindowOrEscapeStopsTheProgramAndDestroysTheWindow) {
     const QString endless = "language vornic\nagain:\ngoto again\n";
     struct Case {
