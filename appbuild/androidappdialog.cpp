@@ -227,10 +227,17 @@ bool AndroidAppDialog::validateOptions() {
         if (ui->keyFilenameEdit->text().isEmpty())
             return refuse(signing, ui->keyFilenameEdit,
                           "Please browse to the code signing keyfile. Or click 'Create Key File...' to create a new one.");
+        // Both go into "ant.properties", where a line break would start another property.
+        if (containsControlCharacter(ui->keyFilenameEdit->text()))
+            return refuse(signing, ui->keyFilenameEdit,
+                          "Please enter a key store file name without control characters (such as line breaks)");
         if (ui->keyFilePasswordEdit->text().isEmpty())
             return refuse(signing, ui->keyFilePasswordEdit, "Please enter the password to the code signing keyfile");
         if (ui->keyNameEdit->text().isEmpty())
             return refuse(signing, ui->keyNameEdit, "Please enter the code signing key name");
+        if (containsControlCharacter(ui->keyNameEdit->text()))
+            return refuse(signing, ui->keyNameEdit,
+                          "Please enter a code signing key name without control characters (such as line breaks)");
         if (ui->separateKeyPasswordCheck2->isChecked() && ui->keyNamePasswordEdit->text().isEmpty())
             return refuse(signing, ui->keyNamePasswordEdit, "Please enter the password for the code signing key");
     }

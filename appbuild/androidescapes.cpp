@@ -41,14 +41,21 @@ QString propertiesEscaped(const QString& text) {
     out.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
         ushort c = text[i].unicode();
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == ' ' && i == 0)
-            out += "\\ ";
-        else if (c > 0x7e)
-            out += QString("\\u%1").arg(c, 4, 16, QChar('0'));
-        else
-            out += QChar(c);
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        // A line break would end the value and start a property of the text's choosing.
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (c == ' ' && i == 0)
+                out += "\\ ";
+            else if (c < 0x20 || c > 0x7e)
+                out += QString("\\u%1").arg(c, 4, 16, QChar('0'));
+            else
+                out += QChar(c);
+        }
     }
     return out;
 }

@@ -12,8 +12,9 @@ QString xmlEscaped(const QString& text);
 // leading @ or ? (read as a reference otherwise); then & < > as entities.
 QString androidStringEscaped(const QString& text);
 
-// A value in a Java properties file (ISO-8859-1): \ doubled, characters outside ASCII as
-// \uXXXX, a leading space as "\ ".
+// A value in a Java properties file (ISO-8859-1), always one line: \ doubled, CR, LF, TAB
+// and FF as \r \n \t \f, other control characters and those outside ASCII as \uXXXX, a
+// leading space as "\ ".
 QString propertiesEscaped(const QString& text);
 
 // An attribute value of a distinguished name ("CN=" + value): , + = " \ < > ; get a

@@ -3,28 +3,51 @@
 
 #include <QListWidget>
 
+#include "appbuild/buildfiles.h"
 #include "base/pathhelpers.h"
 #include "base/qt/idedialogs.h"
+#include "base/qt/messagebox.h"
 #include "base/qt/qtstrings.h"
 
-bool isAssetKey(const QString& key) {
+namespace {
+
+bool insideProgramFolder(const QString& key) {
     return !key.isEmpty() && !key.contains("..") && !key.startsWith('/');
 }
 
+QString fileKey(const QString& path) {
+    return fromStdStringLatin1(relativeToCurrentDirectory(toStdStringLatin1(path)));
+}
+
+}  // namespace
+
+// A line break would add a line of the name's choosing to the asset index and the installer
+// script.
+bool isAssetKey(const QString& key) { return insideProgramFolder(key) && !containsControlCharacter(key); }
+
 QString assetKeyForFile(const QString& path) {
-    QString key = fromStdStringLatin1(relativeToCurrentDirectory(toStdStringLatin1(path)));
+    QString key = fileKey(path);
     return isAssetKey(key) ? key : QString();
 }
 
 void addChosenAssets(QWidget* parent, QListWidget* list) {
     const QStringList files = chooseOpenFiles(parent, "Select file(s) to add", QString(), "All files (*)");
+    QStringList refused;
     for (const QString& file : files) {
-        QString key = assetKeyForFile(file);
-        if (key.isEmpty() || !list->findItems(key, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
+        const QString key = fileKey(file);
+        if (!insideProgramFolder(key)) continue;
+        if (!isAssetKey(key)) {
+            refused << file;
             continue;
+        }
+        if (!list->findItems(key, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) continue;
         list->addItem(key);
     }
     list->sortItems(Qt::AscendingOrder);
+    if (!refused.isEmpty())
+        showMessageBox(toStdStringLatin1("A file whose name holds a control character (such as a line break) "
+                                         "cannot be an asset:\n" +
+                                         refused.join('\n')));
 }
 
 void removeSelectedAssets(QListWidget* list) { qDeleteAll(list->selectedItems()); }

@@ -55,11 +55,15 @@ QString parentFolder(const QString& path) {
     return last < 0 ? QString() : out.left(last);
 }
 
+bool containsControlCharacter(const QString& text) {
+    for (QChar c : text)
+        if (c.category() == QChar::Other_Control) return true;
+    return false;
+}
+
 bool isPlainFileName(const QString& name) {
-    if (name.isEmpty() || name == "." || name == "..") return false;
-    for (QChar c : name)
-        if (c == '/' || c == '\\' || c.category() == QChar::Other_Control) return false;
-    return true;
+    if (name.isEmpty() || name == "." || name == ".." || containsControlCharacter(name)) return false;
+    return !name.contains('/') && !name.contains('\\');
 }
 
 void copyFileOverwrite(const QString& source, const QString& destination) {

@@ -15,6 +15,9 @@ QString withTrailingSeparator(const QString& path);
 // The path up to, not including, its last separator; "" when it has none.
 QString parentFolder(const QString& path);
 
+// Any character of the control category (C0, DEL, C1): line breaks, tabs, escapes.
+bool containsControlCharacter(const QString& text);
+
 // A name that stays a file in the folder it is joined to: not empty, no '/' or '\', not "."
 // or "..", no control characters.
 bool isPlainFileName(const QString& name);

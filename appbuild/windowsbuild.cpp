@@ -102,13 +102,16 @@ void patchProgramResource(IResourceUpdater& updater, const QString& programFile,
 
 QString nsisEscaped(QString value) { return value.replace('$', "$$").replace('"', "$\\\""); }
 
+QString nsisSourceEscaped(QString path) { return path.replace('"', "$\\\""); }
+
 QString installerAssetLines(const QStringList& assetFiles) {
     QString lines;
     for (const QString& asset : assetFiles) {
         QString folder = parentFolder(asset);
         if (folder.isEmpty()) folder = ".";
-        lines += "SetOutPath $INSTDIR\\data\\" + nsisEscaped(folder.replace('/', '\\')) + "\n";
-        lines += "File \"distributed\\data\\" + nsisEscaped(QString(asset).replace('/', '\\')) + "\"\n";
+        // Quoted like the File line: a folder with a space is one parameter.
+        lines += "SetOutPath \"$INSTDIR\\data\\" + nsisEscaped(folder.replace('/', '\\')) + "\"\n";
+        lines += "File \"distributed\\data\\" + nsisSourceEscaped(QString(asset).replace('/', '\\')) + "\"\n";
     }
     return lines;
 }

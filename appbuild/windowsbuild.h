@@ -23,9 +23,13 @@ void buildWindowsProject(const WindowsAppSettings& options, const VelVM& vm, con
 // "(UpdateResource): " or "(EndUpdateResource): " followed by the updater's reason.
 void patchProgramResource(IResourceUpdater& updater, const QString& programFile, const QByteArray& resource);
 
-// A value as an NSIS string holds it: '$' written "$$", '"' written "$\"".
+// A value as an NSIS string read by the installer holds it: '$' written "$$", '"' written
+// "$\"".
 QString nsisEscaped(QString value);
+// A file that makensis reads while it compiles, as a quoted File parameter names it: only
+// '"' written "$\"" ("$$" would stay two dollars there).
+QString nsisSourceEscaped(QString path);
 // "assets.txt": for each asset key, in list order, the installer's output folder below
 // $INSTDIR\data ("." for a file in the program's folder) and the file below
-// distributed\data, with Windows separators, each line ended by a line feed.
+// distributed\data, both quoted, with Windows separators, each line ended by a line feed.
 QString installerAssetLines(const QStringList& assetFiles);

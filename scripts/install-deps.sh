@@ -14,6 +14,8 @@ packages=(
   openjdk-17-jdk-headless
   # the Windows builder's tests: stand-in player images and PE readers of their own
   gcc-mingw-w64-i686 binutils-mingw-w64-i686 python3 python3-pefile icoutils
+  # makensis, which compiles the installer script the Windows builder prepares
+  nsis
 )
 
 missing=()

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include "appbuild/androidprojectbuild.h"
+
 namespace {
 
 class AndroidBuild : public AndroidFixture {
@@ -137,6 +139,54 @@ TEST_F(AndroidBuild, AReleaseBuildSignsWithEscapedPasswordsAndLeavesThemNowhere)
         EXPECT_EQ(lines[9], keyStore.toUtf8());
         EXPECT_EQ(lines[10], "Smith, John");
     }
+}
+
+// A line break in the key name (an option file splits at line feeds only) would add a
+// property that overrides the key store: the dialog refuses it, and the build's own escapes
+// keep every value one property as Java reads the file.
+TEST_F(AndroidBuild, ALineBreakInTheKeyNameNeitherBuildsNorAddsAProperty) {
+    program.write("Ball Release.keystore", "\xFE\xED\xFE\xED store bytes");
+    const QString keyStore = program.path("Ball Release.keystore");
+    const QString keyName = "mykey\rkey.store=/elsewhere";
+    program.write("Ball.androidoptions", ("6\n" + program.path("out/") + "\nBall\ncom.mycompany.ball\n1\ntrue\n1.0\n\n"
+                                          "release\n" + keyStore + "\n" + keyName + "\n\n0\n0\n")
+                                             .toUtf8());
+    openAnd([&] {
+        EXPECT_EQ(edit("keyNameEdit")->text(), keyName);
+        edit("keyFilePasswordEdit")->setText("secret1");
+        button("createAppButton")->click();
+        EXPECT_EQ(currentTab(), "signingTab");
+        EXPECT_EQ(focused(), "keyNameEdit");
+    });
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>(
+                                    {"Please enter a code signing key name without control characters (such as line "
+                                     "breaks)"}));
+    EXPECT_TRUE(standIns.tools.calls().empty());
+
+    AndroidAppSettings options;
+    options.outputFolder = program.path("out");
+    options.title = "Ball";
+    options.packageName = "com.mycompany.ball";
+    options.versionCode = 1;
+    options.versionName = "1.0";
+    options.releaseBuild = true;
+    options.keyStoreFile = keyStore;
+    options.keyName = keyName;
+    options.keyStorePassword = "pw\nkey.alias.password=chosen";
+    AndroidToolPaths tools;
+    tools.androidPath = standIns.android;
+    tools.antPath = standIns.ant;
+    RecordingLogger logger;
+    buildAndroidProject(options, tools, *compiled.vm, *compiled.compiler, logger);
+    program.write("ant-saw.properties", standIns.antSaw());
+    const JavaProperties java = readPropertiesWithJava(program.path("ant-saw.properties"));
+    if (!java.read) GTEST_SKIP() << java.whyNot.toStdString();
+    EXPECT_EQ(java.values.keys(),
+              QStringList({"key.alias", "key.alias.password", "key.store", "key.store.password", "package"}));
+    EXPECT_EQ(java.values.value("key.store"), "Ball Release.keystore");
+    EXPECT_EQ(java.values.value("key.alias"), keyName);
+    EXPECT_EQ(java.values.value("key.store.password"), options.keyStorePassword);
+    EXPECT_EQ(java.values.value("key.alias.password"), options.keyStorePassword);
 }
 
 TEST_F(AndroidBuild, AMissingKeyStoreFailsBeforeAntAndLeavesTheTemplatesProperties) {

@@ -169,6 +169,13 @@ TEST(AndroidEscapes, EachReaderGetsItsOwnEscapesAndPlainTextStaysAsTyped) {
         {"Smith, John", "Smith, John", "Smith, John", "Smith, John", "Smith\\, John"},
         {"#1+2=3;x", "#1+2=3;x", "#1+2=3;x", "#1+2=3;x", "\\#1\\+2\\=3\\;x"},
         {"pa=ss:#!", "pa=ss:#!", "pa=ss:#!", "pa=ss:#!", "pa\\=ss:#!"},
+        // A line break in a properties value would start a property of its own.
+        {"mykey\rkey.store=/elsewhere", "mykey\rkey.store=/elsewhere", "mykey\rkey.store=/elsewhere",
+         "mykey\\rkey.store=/elsewhere", "mykey\rkey.store\\=/elsewhere"},
+        {"a\nb\tc\fd\r\n", "a\nb\tc\fd\r\n", "a\nb\tc\fd\r\n", "a\\nb\\tc\\fd\\r\\n", "a\nb\tc\fd\r\n"},
+        {QString::fromUtf8("\x01\x1b\x7f\xc2\x85"), QString::fromUtf8("\x01\x1b\x7f\xc2\x85"),
+         QString::fromUtf8("\x01\x1b\x7f\xc2\x85"), "\\u0001\\u001b\\u007f\\u0085",
+         QString::fromUtf8("\x01\x1b\x7f\xc2\x85")},
     };
     for (const Case& c : cases) {
         const std::string text = c.text.toStdString();
@@ -177,6 +184,37 @@ TEST(AndroidEscapes, EachReaderGetsItsOwnEscapesAndPlainTextStaysAsTyped) {
         EXPECT_EQ(propertiesEscaped(c.text), c.properties) << text;
         EXPECT_EQ(distinguishedNameEscaped(c.text), c.distinguishedName) << text;
     }
+}
+
+// Java's own reader, which Ant uses, gets every value back whole, as one property each.
+TEST(AndroidEscapes, JavaReadsEveryPropertiesValueBackAsOneProperty) {
+    const QString values[] = {
+        "mykey\rkey.store=/elsewhere",
+        "line\nkey.alias=other",
+        "\r\n",
+        "\ttab and form\ffeed",
+        "  two leading spaces",
+        "trailing space ",
+        QString::fromUtf8("ctl\x01\x1b\x7f\xc2\x85 p\xc3\xa4ss\xe2\x82\xac"),
+        "back\\slash\\",
+        "#!=:\\u0041",
+        "",
+    };
+    QByteArray file = "# escaped values\n";
+    QMap<QString, QString> expected;
+    int n = 0;
+    for (const QString& value : values) {
+        const QString key = "value" + QString::number(n++);
+        file += (key + "=" + propertiesEscaped(value) + "\n").toLatin1();
+        expected.insert(key, value);
+    }
+    TestFolder folder;
+    folder.write("values.properties", file);
+    const JavaProperties java = readPropertiesWithJava(folder.path("values.properties"));
+    if (!java.read) GTEST_SKIP() << java.whyNot.toStdString();
+    EXPECT_EQ(java.values.keys(), expected.keys());
+    for (const QString& key : expected.keys())
+        EXPECT_EQ(java.values.value(key), expected.value(key)) << key.toStdString();
 }
 
 }  // namespace

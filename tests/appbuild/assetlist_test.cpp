@@ -20,8 +20,27 @@ TEST(AssetList, KeysStayInsideTheProgramsFolder) {
     EXPECT_EQ(assetKeyForFile(program.path("../elsewhere.png")), "");
     EXPECT_EQ(assetKeyForFile("/etc/hostname"), "");
     for (const char* key : {"a.png", "gfx/ball.png", "a.b.png"}) EXPECT_TRUE(isAssetKey(key)) << key;
-    for (const char* key : {"", "../a.png", "a/../../b", "a..b.png", "/etc/hostname"})
-        EXPECT_FALSE(isAssetKey(key)) << key;
+    for (const char* key : {"", "../a.png", "a/../../b", "a..b.png", "/etc/hostname", "a\nFile x.png", "gfx/\rb.png",
+                            "tab\t.png", "bell\x07", "del\x7f", "c1\xc2\x85"})
+        EXPECT_FALSE(isAssetKey(QString::fromUtf8(key))) << key;
+    EXPECT_EQ(assetKeyForFile(program.path("line\nbreak.png")), "");
+}
+
+// A name with a line break would add lines to the asset index and the installer script.
+TEST(AssetList, AddRefusesNamesWithControlCharactersAndNamesThem) {
+    ProgramFolder program;
+    TestFolder elsewhere;
+    ScriptedDialogs dialogs;
+    QListWidget list;
+    const QString carriageReturn = program.path("gfx/ball\rSetOutPath x.png");
+    const QString tab = program.path("tab\tname.png");
+    dialogs.answers = {carriageReturn + "\n" + program.path("a.png") + "\n" + tab + "\n" + elsewhere.path("far\r.png")};
+    addChosenAssets(nullptr, &list);
+    EXPECT_EQ(items(list), QStringList({"a.png"}));
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>({"A file whose name holds a control character (such as a line break) cannot "
+                                        "be an asset:\n" +
+                                        (carriageReturn + "\n" + tab).toStdString()}));
 }
 
 TEST(AssetList, AddTakesNewFilesInsideTheFolderSortedAndRemoveTakesTheSelection) {

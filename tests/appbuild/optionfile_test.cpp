@@ -1,5 +1,6 @@
 // Option files: what is written, how lines read back (trimmed, missing ones empty), flags,
-// numbers, and asset lists that drop keys leaving the program's folder.
+// numbers, and asset lists that drop keys leaving the program's folder or holding control
+// characters.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -63,6 +64,12 @@ TEST(OptionFile, AssetListsDropKeysThatLeaveTheProgramsFolder) {
     EXPECT_TRUE(in.assetList().isEmpty());  // a count below one
     // A list cut short: the missing lines read empty and are dropped.
     EXPECT_EQ(in.assetList(), QStringList({"only.png"}));
+
+    // A carriage return or other control character inside a line stays in it: such a key
+    // would add lines to the asset index and the installer script.
+    f.write("controls.txt", "4\ngfx/a\rSetOutPath C:\\x.png\nb\x01.png\nc\td.png\nkept.png\n");
+    ASSERT_TRUE(in.open(f.path("controls.txt")));
+    EXPECT_EQ(in.assetList(), QStringList({"kept.png"}));
 
     // However large the count, the reading ends with the file.
     f.write("huge.txt", "2147483647\nonly.png\n");

@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <sstream>
 #include <stdexcept>
 
@@ -277,13 +280,38 @@ TEST_F(WindowsBuild, PutsThePlayerWithTheProgramInItsResourceAndTheInstallerFile
                   "Name \"Ball $$HOME $\\\"quoted$\\\"\"\nOutFile \"" + fileName.toUtf8() +
                       "-setup.exe\"\n; Ball $$HOME $\\\"quoted$\\\"\n");
         EXPECT_EQ(fileBytes(projectFolder() + "assets.txt"),
-                  "SetOutPath $INSTDIR\\data\\gfx\n"
+                  "SetOutPath \"$INSTDIR\\data\\gfx\"\n"
                   "File \"distributed\\data\\gfx\\ball.png\"\n"
-                  "SetOutPath $INSTDIR\\data\\snd\n"
+                  "SetOutPath \"$INSTDIR\\data\\snd\"\n"
                   "File \"distributed\\data\\snd\\hit.wav\"\n"
-                  "SetOutPath $INSTDIR\\data\\.\n"
+                  "SetOutPath \"$INSTDIR\\data\\.\"\n"
                   "File \"distributed\\data\\top.txt\"\n");
     }
+}
+
+// makensis compiles the script the build prepares, with asset folders that hold a space, a
+// '$' and a '"', against a template that takes in "assets.txt".
+TEST_F(WindowsBuild, MakensisCompilesTheInstallerScriptWithAssetFoldersOfAnyName) {
+    const QString makensis = QStandardPaths::findExecutable("makensis");
+    if (makensis.isEmpty()) GTEST_SKIP() << "no makensis here (Debian's nsis brings it)";
+    app.write("standalone/windows/installer/installscript.nsi",
+              "Name \"[TITLE]\"\nOutFile \"setup.exe\"\nInstallDir \"$TEMP\\[FILENAME]\"\n"
+              "RequestExecutionLevel user\nSection\n!include \"assets.txt\"\nSectionEnd\n");
+    options.assetFiles = QStringList{"my assets/a.png", "cost$1/b$2.png", "say \"hi\"/c.png", "q$\"r/d.png",
+                                     "top.txt"};
+    for (const QString& asset : options.assetFiles) program.write(asset, asset.toUtf8());
+    ASSERT_NO_THROW(build()) << log.joined();
+
+    QProcess compile;
+    compile.setWorkingDirectory(projectFolder());
+    compile.setProcessChannelMode(QProcess::MergedChannels);
+    compile.start(makensis, {"-V4", "installscript.nsi"});
+    ASSERT_TRUE(compile.waitForFinished(60000));
+    const QString output = QString::fromUtf8(compile.readAll());
+    EXPECT_EQ(compile.exitCode(), 0) << fileBytes(projectFolder() + "assets.txt").toStdString() << output.toStdString();
+    EXPECT_EQ(output.count(QRegularExpression("File: \"[^\"]+\" \\[compress\\]")), options.assetFiles.size())
+        << output.toStdString();
+    EXPECT_TRUE(QFileInfo(projectFolder() + "setup.exe").isFile());
 }
 
 TEST_F(WindowsBuild, FailsWithTheStepsMessageAndKeepsWhatWasWrittenBefore) {
@@ -342,10 +370,12 @@ TEST(WindowsPatch, EachStageOfTheResourceUpdateFailsWithItsOwnPrefix) {
 TEST(WindowsInstaller, EscapesNsisStringsAndWritesWindowsSeparators) {
     EXPECT_EQ(nsisEscaped("Plain Game"), "Plain Game");
     EXPECT_EQ(nsisEscaped("$INSTDIR \"x\""), "$$INSTDIR $\\\"x$\\\"");
+    // makensis reads a File source itself: a '$' stays one there.
+    EXPECT_EQ(nsisSourceEscaped("cost$1 \"q\""), "cost$1 $\\\"q$\\\"");
     EXPECT_EQ(installerAssetLines({"a/b/c$.png", "\"q\".txt"}),
-              "SetOutPath $INSTDIR\\data\\a\\b\n"
-              "File \"distributed\\data\\a\\b\\c$$.png\"\n"
-              "SetOutPath $INSTDIR\\data\\.\n"
+              "SetOutPath \"$INSTDIR\\data\\a\\b\"\n"
+              "File \"distributed\\data\\a\\b\\c$.png\"\n"
+              "SetOutPath \"$INSTDIR\\data\\.\"\n"
               "File \"distributed\\data\\$\\\"q$\\\".txt\"\n");
     EXPECT_EQ(installerAssetLines({}), "");
 }

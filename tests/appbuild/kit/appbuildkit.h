@@ -1,12 +1,13 @@
 // The app builder test kit in one include: temporary application and program folders with
 // templates, stand-in tools, scoped environment variables, scripted dialogs, a compiled
-// program and the log readers.
+// program, Java's properties reader and the log readers.
 // Test programs made with vornic_add_appbuild_test (tests/appbuild/CMakeLists.txt) run
 // under one QApplication with a settings store and home folder of their own.
 #pragma once
 
 #include "tests/appbuild/kit/buildlog.h"
 #include "tests/appbuild/kit/compiledprogram.h"
+#include "tests/appbuild/kit/javaproperties.h"
 #include "tests/appbuild/kit/scopedenvironment.h"
 #include "tests/appbuild/kit/scripteddialogs.h"
 #include "tests/appbuild/kit/standintools.h"

@@ -1,0 +1,65 @@
+// The properties reader: Java prints each key and value as hexadecimal code units, so that
+// line breaks and control characters come back exactly.
+#include "tests/appbuild/kit/javaproperties.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+const char* const readerSource = R"(import java.io.*;
+import java.util.*;
+
+public class ReadProperties {
+    static String hex(String s) {
+        StringBuilder b = new StringBuilder();
+        for (char c : s.toCharArray()) b.append(String.format("%04x", (int) c));
+        return b.toString();
+    }
+    public static void main(String[] args) throws Exception {
+        Properties properties = new Properties();
+        try (InputStream in = new FileInputStream(args[0])) { properties.load(in); }
+        for (String key : new TreeSet<>(properties.stringPropertyNames()))
+            System.out.println(hex(key) + " " + hex(properties.getProperty(key)));
+    }
+}
+)";
+
+QString fromHex(const QString& hex) {
+    QString text;
+    for (int i = 0; i + 4 <= hex.size(); i += 4) text += QChar(ushort(hex.mid(i, 4).toUInt(nullptr, 16)));
+    return text;
+}
+
+}  // namespace
+
+JavaProperties readPropertiesWithJava(const QString& file) {
+    JavaProperties result;
+    QString java = QStandardPaths::findExecutable("java");
+    if (java.isEmpty()) java = QStandardPaths::findExecutable("java", {"/usr/bin"});
+    if (java.isEmpty()) {
+        result.whyNot = "no java here (openjdk-17-jdk-headless brings it)";
+        return result;
+    }
+    QTemporaryDir folder;
+    QFile source(folder.filePath("ReadProperties.java"));
+    if (!source.open(QIODevice::WriteOnly) || source.write(readerSource) < 0) {
+        result.whyNot = "cannot write the reader";
+        return result;
+    }
+    source.close();
+    QProcess process;
+    process.start(java, {source.fileName(), file});
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        result.whyNot = "java failed: " + QString::fromLocal8Bit(process.readAllStandardError());
+        return result;
+    }
+    for (const QString& line : QString::fromLatin1(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList words = line.trimmed().split(' ');
+        result.values.insert(fromHex(words.value(0)), fromHex(words.value(1)));
+    }
+    result.read = true;
+    return result;
+}
