@@ -105,9 +105,12 @@ void buildAndroidProject(AndroidAppSettings options, AndroidToolPaths tools, con
 
     log(logger, "Copying project template files");
     QString templateFolder = withTrailingSeparator(applicationFolderPath("Standalone/Android"));
+    const bool haveTemplate = folderPresent(templateFolder, logger);
     copyFileList(templateFolder, proj, listFolderFiles(templateFolder));
 
+    // The template's "assets/vornicmobile" folder takes the program.
     log(logger, "Writing program.vm");
+    if (haveTemplate) folderPresent(templateFolder + "assets/vornicmobile/", logger);
     QString programFile = proj + "assets/vornicmobile/program.vm";
     if (QFileInfo::exists(programFile)) QFile::remove(programFile);
     writeVMStateFile(QFile::encodeName(programFile).toStdString(), vm, CompilerStandardFunctions(compiler));
@@ -121,7 +124,7 @@ void buildAndroidProject(AndroidAppSettings options, AndroidToolPaths tools, con
         log(logger, "Using default icon image");
     } else {
         log(logger, "Copying image file: " + options.iconFile);
-        if (QFileInfo::exists(options.iconFile))
+        if (filePresent(options.iconFile, logger))
             copyFileOverwrite(options.iconFile, proj + "res/drawable-xxhdpi/ic_launcher.png");
         else
             logger.error("Icon image file not found. Using default.");

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include "appbuild/ilogger.h"
 #include "base/pathhelpers.h"
 #include "base/qt/qtstrings.h"
 
@@ -149,4 +150,16 @@ void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>
     out.write(text.toLocal8Bit());
     out.flush();
     out.close();
+}
+
+bool folderPresent(const QString& folder, ILogger& logger) {
+    if (QFileInfo(folder).isDir()) return true;
+    logger.error(toStdStringLatin1("Folder not found: " + folder));
+    return false;
+}
+
+bool filePresent(const QString& file, ILogger& logger) {
+    if (QFileInfo(file).isFile()) return true;
+    logger.error(toStdStringLatin1("File not found: " + file));
+    return false;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class ILogger;
 class QDir;
 
 // The path with '/' separators, ending in exactly one (appended when it does not end in one).
@@ -53,3 +54,9 @@ void deleteFolderRecursive(const QString& folder);
 // written in the system's encoding with its line ends as they are.
 // "Failed to open file: " + path, "Failed to open file for write: " + path.
 void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders);
+
+// What a build needs from the template or the user: when it is not there, an error line
+// "Folder not found: " + folder or "File not found: " + file, so that the log names it
+// before the failure it leads to; answers whether it is there.
+bool folderPresent(const QString& folder, ILogger& logger);
+bool filePresent(const QString& file, ILogger& logger);

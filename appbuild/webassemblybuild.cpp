@@ -10,6 +10,7 @@
 #include "appbuild/ilogger.h"
 #include "appbuild/projectfolders.h"
 #include "appbuild/runprocess.h"
+#include "appbuild/toolnames.h"
 #include "appbuild/webassemblyscripts.h"
 #include "base/qt/applicationfolder.h"
 #include "base/qt/qtstrings.h"
@@ -75,10 +76,12 @@ void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPath
 
     logger.info("Copying project template files");
     const QString templateFolder = withTrailingSeparator(applicationFolderPath("Standalone/webassembly"));
+    const bool haveTemplate = folderPresent(templateFolder, logger);
     copyFileList(templateFolder, project, listFolderFiles(templateFolder));
 
     // The "vornicmobile" folder comes from the template; without it the file cannot be made.
     logger.info("Writing program.vm");
+    if (haveTemplate) folderPresent(templateFolder + "vornicmobile/", logger);
     const QString programFile = project + "vornicmobile/program.vm";
     QFile::remove(programFile);
     writeVMStateFile(QFile::encodeName(programFile).toStdString(), vm, CompilerStandardFunctions(compiler));
@@ -92,6 +95,8 @@ void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPath
     const QString buildScript = project + "build.sh";
     if (!writeScript(buildScript, webAssemblyBuildScript(toolPaths.emsdkPath, fileName)))
         fail("Unable to create batch file: " + buildScript);
+    // An SDK folder without the compiler: the script's failure follows.
+    filePresent(emscriptenTool(toolPaths.emsdkPath, toolnames::emcc), logger);
     runProcess(buildScript, project, QStringList(), logger, buildTimeoutMs);
 
     const QString distributed = project + "distributed/";

@@ -51,6 +51,7 @@ QByteArray programResource(const WindowsAppSettings& options, const VelVM& vm, c
 void writeInstaller(const WindowsAppSettings& options, const QString& projectFolder, ILogger& logger) {
     logger.info("Creating install script");
     const QString installer = withTrailingSeparator(applicationFolderPath("standalone/windows/installer"));
+    folderPresent(installer, logger);
     copyFileList(installer, projectFolder, listFolderFiles(installer));
     replacePlaceholdersInFile(projectFolder + "installscript.nsi",
                               {{"[TITLE]", nsisEscaped(options.title)}, {"[FILENAME]", nsisEscaped(options.fileName)}});
@@ -71,6 +72,7 @@ void buildWindowsProject(const WindowsAppSettings& options, const VelVM& vm, con
     const QString programFile = options.programFileName();
 
     logger.info("Building Windows project");
+    folderPresent(player, logger);
     logger.info("Writing " + toStdStringLatin1(programFile));
     copyFileBetweenFolders(player, distributed, "Standalone.exe", programFile);
     logger.info("Copying DLLs");

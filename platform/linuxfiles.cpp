@@ -130,56 +130,86 @@ std::string lexicalFullPath(const std::string& path) {
 
 namespace {
 
-// The entry of folder whose name equals name, or else the first case-insensitive match.
-bool findEntry(const std::string& folder, const std::string& name, std::string& found) {
+bool isPlainPart(const std::string& part) { return !part.empty() && part != "." && part != ".."; }
+
+bool entryExists(const std::string& path) {
     struct stat st;
-    std::string exact = (folder.empty() ? std::string() : folder) + name;
-    if (lstat(osName(exact).c_str(), &st) == 0) {
-        found = name;
-        return true;
-    }
-    DIR* dir = opendir(osName(folder.empty() ? "." : folder).c_str());
-    if (!dir) return false;
+    return lstat(osName(path).c_str(), &st) == 0;
+}
+
+// The other entries of folder whose names match name ignoring ASCII case, in byte order.
+std::vector<std::string> otherMatches(const std::string& folder, const std::string& name) {
     std::vector<std::string> matches;
-    std::string wanted = lowerAscii(name);
+    DIR* dir = opendir(osName(folder.empty() ? "." : folder).c_str());
+    if (!dir) return matches;
+    const std::string wanted = lowerAscii(name);
     while (dirent* entry = readdir(dir)) {
         std::string entryName = fromOsName(entry->d_name);
-        if (lowerAscii(entryName) == wanted) matches.push_back(entryName);
+        if (entryName != name && lowerAscii(entryName) == wanted) matches.push_back(entryName);
     }
     closedir(dir);
-    if (matches.empty()) return false;
-    found = *std::min_element(matches.begin(), matches.end());
-    return true;
+    std::sort(matches.begin(), matches.end());
+    return matches;
+}
+
+// The path split at '/', empty parts kept (a leading '/' gives a first empty part).
+std::vector<std::string> pathParts(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t end = path.find('/', start);
+        parts.push_back(path.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+// Every choice of matching entries from part next on, each tried in turn until the whole
+// path exists below resolved; false when none does.
+bool resolveFrom(const std::vector<std::string>& parts, size_t next, const std::string& resolved, std::string& out) {
+    if (next == parts.size()) {
+        out = resolved;
+        return true;
+    }
+    const std::string& part = parts[next];
+    const std::string separator = next + 1 < parts.size() ? "/" : "";
+    if (!isPlainPart(part)) return resolveFrom(parts, next + 1, resolved + part + separator, out);
+    // The exact name first; the folder is read only when the path does not go on below it.
+    if (entryExists(resolved + part) && resolveFrom(parts, next + 1, resolved + part + separator, out)) return true;
+    for (const std::string& entry : otherMatches(resolved, part))
+        if (resolveFrom(parts, next + 1, resolved + entry + separator, out)) return true;
+    return false;
+}
+
+// Without a whole match: the first match of each part, the parts from the first that
+// matches nothing on kept as given.
+std::string firstMatches(const std::vector<std::string>& parts) {
+    std::string resolved;
+    bool searching = true;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        std::string found = part;
+        if (searching && isPlainPart(part) && !entryExists(resolved + part)) {
+            const std::vector<std::string> others = otherMatches(resolved, part);
+            // Once a part is missing nothing below it can exist.
+            if (others.empty())
+                searching = false;
+            else
+                found = others.front();
+        }
+        resolved += found;
+        if (i + 1 < parts.size()) resolved += '/';
+    }
+    return resolved;
 }
 
 }  // namespace
 
 std::string resolveCaseInsensitive(const std::string& path) {
+    const std::vector<std::string> parts = pathParts(path);
     std::string resolved;
-    size_t start = 0;
-    if (isAbsolutePath(path)) {
-        resolved = "/";
-        start = 1;
-    }
-    bool searching = true;
-    while (start < path.size()) {
-        size_t end = path.find('/', start);
-        bool last = end == std::string::npos;
-        if (last) end = path.size();
-        std::string part = path.substr(start, end - start);
-        std::string found;
-        if (searching && !part.empty() && part != "." && part != ".." &&
-            findEntry(resolved, part, found)) {
-            resolved += found;
-        } else {
-            // Once a part is missing nothing below it can exist.
-            if (!part.empty() && part != "." && part != "..") searching = false;
-            resolved += part;
-        }
-        if (!last) resolved += '/';
-        start = end + 1;
-    }
-    return resolved;
+    if (resolveFrom(parts, 0, std::string(), resolved)) return resolved;
+    return firstMatches(parts);
 }
 
 bool isDirectory(const std::string& path) {

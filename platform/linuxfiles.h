@@ -26,8 +26,10 @@ bool isAbsolutePath(const std::string& path);
 std::string lexicalFullPath(const std::string& path);
 
 // A lower-cased file key is an identity, not a name on disk: find the real path it names,
-// part by part, taking the exact name first, else the first case-insensitive match in byte
-// order. Parts that match nothing are kept as given, so a path to a new file stays usable.
+// part by part. Where several entries match a part ignoring case, each is tried in turn (the
+// exact name first, then the others in byte order) until the whole path exists. When none
+// does: the exact name, else the first match of each part, and the parts from the first
+// that matches nothing on kept as given, so a path to a new file stays usable.
 std::string resolveCaseInsensitive(const std::string& path);
 
 bool isDirectory(const std::string& path);

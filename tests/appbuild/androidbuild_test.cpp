@@ -276,9 +276,14 @@ TEST_F(AndroidBuild, ATemplateWithoutItsProgramFolderOrAnIconThatIsGoneFailOrWar
         QFile::remove(program.path("icon.png"));
         buildAndWait();
     });
-    // After the build the preview says the chosen icon is gone.
+    // The log names the missing folder before the failure; after the build the preview says
+    // the chosen icon is gone.
     const QString iconGone = "Icon file not found: " + program.path("icon.png");
-    EXPECT_TRUE(shownText(log()).endsWith("Build failed\nError creating VM state file.\n" + iconGone));
+    EXPECT_TRUE(shownText(log()).endsWith("Writing program.vm\nFolder not found: " +
+                                          app.path("Standalone/Android/assets/vornicmobile/") +
+                                          "\nBuild failed\nError creating VM state file.\n" + iconGone))
+        << shownText(log()).toStdString();
+    EXPECT_EQ(shownLines(log())[shownLines(log()).size() - 4].colour, QColor(Qt::darkRed));
     EXPECT_TRUE(standIns.tools.calls().empty());
 
     app.writeTemplate(TemporaryAppFolder::androidTemplate());
@@ -288,9 +293,23 @@ TEST_F(AndroidBuild, ATemplateWithoutItsProgramFolderOrAnIconThatIsGoneFailOrWar
                                 [](const ShownLine& l) { return l.text == "Icon image file not found. Using default."; });
     ASSERT_NE(missing, lines.end());
     EXPECT_EQ(missing->colour, QColor(Qt::darkRed));
-    EXPECT_EQ((missing - 1)->text, "Copying image file: " + program.path("icon.png"));
+    EXPECT_EQ((missing - 1)->text, "File not found: " + program.path("icon.png"));
+    EXPECT_EQ((missing - 1)->colour, QColor(Qt::darkRed));
+    EXPECT_EQ((missing - 2)->text, "Copying image file: " + program.path("icon.png"));
     EXPECT_TRUE(shownText(log()).endsWith("Build succeeded\n" + iconGone));
     EXPECT_EQ(projectFile("res/drawable-xxhdpi/ic_launcher.png"), templateFile("res/drawable-xxhdpi/ic_launcher.png"));
+}
+
+// Without the player template the log names its folder first, and nothing below it.
+TEST_F(AndroidBuild, WithoutThePlayerTemplateTheLogNamesItsFolderBeforeTheFailure) {
+    QDir(app.path("Standalone")).removeRecursively();
+    openAnd([&] { buildAndWait(); });
+    const QString templateFolder = app.path("Standalone/Android/");
+    EXPECT_TRUE(shownText(log()).contains("Copying project template files\nFolder not found: " + templateFolder +
+                                          "\nWriting program.vm\nBuild failed\nError creating VM state file.\n"))
+        << shownText(log()).toStdString();
+    EXPECT_EQ(shownText(log()).count("not found"), 2);  // the folder, and the preview's default icon
+    EXPECT_TRUE(standIns.tools.calls().empty());
 }
 
 TEST_F(AndroidBuild, TheChosenIconReplacesTheTemplatesAndNoAssetsGiveAnEmptyIndex) {

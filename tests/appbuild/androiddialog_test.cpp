@@ -5,6 +5,8 @@
 
 #include <QLabel>
 
+#include "base/qt/applicationfolder.h"
+
 namespace {
 
 class AndroidDialog : public AndroidFixture {};
@@ -221,6 +223,29 @@ TEST_F(AndroidDialog, TheIconPreviewShowsTheChosenImageOrSaysItIsMissing) {
     button("createAppButton")->click();  // closed dialog: the build still validates and saves
     ASSERT_TRUE(waitUntil([&] { return button("createAppButton")->isEnabled(); }));
     EXPECT_TRUE(program.read("Ball.androidoptions").contains(program.path("icons/big.png").toUtf8()));
+}
+
+// The Windows installer's template is spelt "standalone/windows/installer" beside the
+// players' "Standalone/...": a path through the other spelling is still found.
+TEST_F(AndroidDialog, TheDefaultIconIsFoundBesideALowerCaseStandaloneFolder) {
+    app.writeTemplate(TemporaryAppFolder::windowsTemplate());
+    ASSERT_TRUE(QFileInfo(app.path("standalone/windows/installer")).isDir());
+    openAnd([&] { EXPECT_TRUE(find<QLabel>("iconImageLabel")->isVisible()); });
+    struct Case {
+        const char* asked;
+        const char* found;
+    } cases[] = {
+        {"standalone/android/res/drawable-xxhdpi/ic_launcher.png", "Standalone/Android/res/drawable-xxhdpi/ic_launcher.png"},
+        {"STANDALONE/Windows/glfw3.dll", "Standalone/windows/glfw3.dll"},
+        {"Standalone/windows/installer/installscript.nsi", "standalone/windows/installer/installscript.nsi"},
+        {"standalone/windows/Standalone.exe", "Standalone/windows/Standalone.exe"},
+        {"Standalone/windows/vornicmobile/", "Standalone/windows/vornicmobile/"},
+        // Nothing exists: the exact names, else the first matches, the rest as given.
+        {"standalone/android/missing.png", "standalone/android/missing.png"},
+        {"STANDALONE/Android/missing.png", "Standalone/Android/missing.png"},
+        {"standalone/windows/new/x.png", "standalone/windows/new/x.png"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(applicationFolderPath(c.asked).toStdString(), app.path(c.found).toStdString());
 }
 
 TEST_F(AndroidDialog, AssetsAreAddedFromTheProgramsFolderOnlyAndRemovedBySelection) {

@@ -347,9 +347,10 @@ TEST_F(WebAssemblyDialogTest, BuildStepsFailWithTheirMessages) {
     options.title = "T";
     options.fileName = "game";
     const QString project = program.path("out/vornicmobile_webassembly_project/");
-    auto failure = [&](const WebAssemblyAppSettings& o) -> std::string {
-        RecordingLogger log;
-        WebAssemblyToolPaths paths;
+    RecordingLogger log;
+    auto failure = [&](const WebAssemblyAppSettings& o, const WebAssemblyToolPaths& paths = WebAssemblyToolPaths())
+        -> std::string {
+        log.lines.clear();
         try {
             buildWebAssemblyProject(o, paths, *compiled.vm, *compiled.compiler, log);
         } catch (const std::runtime_error& e) {
@@ -357,17 +358,27 @@ TEST_F(WebAssemblyDialogTest, BuildStepsFailWithTheirMessages) {
         }
         return "";
     };
+    const QString templateFolder = app.path("Standalone/webassembly/");
     struct Case {
         const char* name;
         std::function<void()> arrange;
         std::string expected;
+        QStringList errorLines;  // the log's error lines: what was missing, first reason first
     } cases[] = {
-        {"succeeds", [] {}, ""},
+        {"succeeds", [] {}, "", {}},
         {"a script's name taken by a folder", [&] { app.write("Standalone/webassembly/build.sh/x", "x"); },
-         "Unable to create batch file: " + (project + "build.sh").toStdString()},
-        {"run.sh cannot be written: skipped", [&] { app.write("Standalone/webassembly/run.sh/x", "x"); }, ""},
+         "Unable to create batch file: " + (project + "build.sh").toStdString(), {}},
+        {"run.sh cannot be written: skipped", [&] { app.write("Standalone/webassembly/run.sh/x", "x"); }, "", {}},
         {"no vornicmobile folder", [&] { QDir(app.path("Standalone/webassembly/vornicmobile")).removeRecursively(); },
-         "Error creating VM state file."},
+         "Error creating VM state file.", {"Folder not found: " + templateFolder + "vornicmobile/"}},
+        {"no template", [&] { QDir(app.path("Standalone")).removeRecursively(); }, "Error creating VM state file.",
+         {"Folder not found: " + templateFolder}},
+    };
+    auto errorLines = [&] {
+        QStringList lines;
+        for (const LoggedLine& line : log.lines)
+            if (line.level == LoggedLine::Error) lines << QString::fromStdString(line.text);
+        return lines;
     };
     for (const Case& c : cases) {
         QDir(app.path("Standalone")).removeRecursively();
@@ -375,9 +386,21 @@ TEST_F(WebAssemblyDialogTest, BuildStepsFailWithTheirMessages) {
         QDir(program.path("out")).removeRecursively();
         c.arrange();
         EXPECT_EQ(failure(options), c.expected) << c.name;
+        EXPECT_EQ(errorLines(), c.errorLines) << c.name << "\n" << log.joined();
     }
 
+    // An SDK folder without the compiler: the log names it before the script fails.
     app.writeTemplate(TemporaryAppFolder::webAssemblyTemplate());
+    TestFolder emptySdk;
+    {
+        WebAssemblyToolPaths empty;  // saved when it goes
+        empty.emsdkPath = emptySdk.path();
+        EXPECT_EQ(failure(options, empty), (project + "build.sh failed.\nExit code: 127").toStdString());
+    }
+    storeSdkFolder(sdk);
+    ASSERT_FALSE(errorLines().isEmpty()) << log.joined();
+    EXPECT_EQ(errorLines().first().toStdString(), "File not found: " + emptySdk.path("emscripten/incoming/emcc").toStdString());
+
     options.resolutionIndex = 16;
     EXPECT_EQ(failure(options), "Invalid resolution: 16");
     options.resolutionIndex = -1;

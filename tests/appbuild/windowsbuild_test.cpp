@@ -340,6 +340,28 @@ TEST_F(WindowsBuild, FailsWithTheStepsMessageAndKeepsWhatWasWrittenBefore) {
                                   " => " + toStdStringLatin1(distributed("glfw3.dll")));
 }
 
+TEST_F(WindowsBuild, WithoutATemplateFolderTheLogNamesItBeforeTheFailure) {
+    auto errorLines = [&] {
+        std::vector<std::string> lines;
+        for (const LoggedLine& line : log.lines)
+            if (line.level == LoggedLine::Error) lines.push_back(line.text);
+        return lines;
+    };
+    QDir(app.path("standalone/windows/installer")).removeRecursively();
+    EXPECT_EQ(buildFailure(), "Failed to open file: " + toStdStringLatin1(projectFolder() + "installscript.nsi"));
+    EXPECT_EQ(errorLines(), std::vector<std::string>{"Folder not found: " +
+                                                     toStdStringLatin1(app.path("standalone/windows/installer/"))});
+
+    QDir(app.path("standalone")).removeRecursively();
+    QDir(app.path("Standalone")).removeRecursively();
+    QDir(projectFolder()).removeRecursively();
+    log.lines.clear();
+    EXPECT_EQ(buildFailure(), "Copy file failed. " + toStdStringLatin1(app.path("Standalone/windows/Standalone.exe")) +
+                                  " => " + toStdStringLatin1(distributed("My Game.exe")));
+    EXPECT_EQ(errorLines(),
+              std::vector<std::string>{"Folder not found: " + toStdStringLatin1(app.path("Standalone/windows/"))});
+}
+
 // An updater that fails at one stage, with a reason of its own.
 class FailingUpdater final : public IResourceUpdater {
 public:
