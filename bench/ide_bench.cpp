@@ -1,6 +1,7 @@
 // A compute-bound program run from the IDE (Run, its output window, the run controller's
-// ticks) against the same program through vornic-run: prints both times, the medians of five
-// runs, and the median of the five rounds' ratios (the machine's speed drifts between rounds).
+// ticks) against the same program through vornic-run, taken in turns for five rounds: prints the
+// fastest run of each and their ratio. The machine is shared and its speed swings within
+// minutes; the fastest run is the one least disturbed by others.
 // Run under Xvfb: xvfb-run -a build/release/bench/ide_bench
 #include <QElapsedTimer>
 #include <QProcess>
@@ -21,16 +22,13 @@ const char* const program =
     "next\n"
     "printr s\n";
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+double fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 using IdeSpeed = IdeFixture;
 
 TEST_F(IdeSpeed, AComputeBoundProgramRunsAtTheHeadlessSpeed) {
     writeFile("loop.vrnm", program);
-    std::vector<double> headless, ide, starts, ratios, ratiosOpen;
+    std::vector<double> headless, ide, starts, running;
     access->openFile(path("loop.vrnm"));
     // Taken in turns, so that what else the machine does weighs on both alike.
     for (int i = 0; i < 5; ++i) {
@@ -48,12 +46,12 @@ TEST_F(IdeSpeed, AComputeBoundProgramRunsAtTheHeadlessSpeed) {
         ASSERT_TRUE(waitForStatus("Program completed", 600000)) << status().toStdString();
         ide.push_back(double(clock.nsecsElapsed()) / 1e9);
         EXPECT_EQ(row(0), printed);
-        ratios.push_back(ide.back() / headless.back());
-        ratiosOpen.push_back((ide.back() - starts.back()) / headless.back());
+        running.push_back(ide.back() - starts.back());
     }
-    std::printf("IDE %.3f s (of which compiling and opening the window %.3f s), vornic-run %.3f s: ratio %.2f "
+    std::printf("IDE %.3f s (%.3f s once compiled and the window open), vornic-run %.3f s: ratio %.2f "
                 "(%.2f once the window is open)\n",
-                median(ide), median(starts), median(headless), median(ratios), median(ratiosOpen));
+                fastest(ide), fastest(running), fastest(headless), fastest(ide) / fastest(headless),
+                fastest(running) / fastest(headless));
 }
 
 }  // namespace
