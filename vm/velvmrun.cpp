@@ -547,6 +547,42 @@ void VelVM::run(int32_t steps) {
         VM_FUSED_DONE(ASSIGN_GLOBAL_GLOBAL);
     }
 
+// The left operand of a string operator moved from S to S2; the plain run's push would fail
+// on a text the store has no room for, and its load on a global not DIMmed.
+#define VM_STRING_TO_S2(address)                                            \
+    if (address == 0 || !strings.fits(regString.size())) VM_PLAIN;          \
+    reg2String.swap(regString)
+    VM_FUSED(STRING_AND_CONST) {
+        VM_STRING_TO_S2(1);
+        regString = stringConstants[size_t(e->b)];
+        VM_FUSED_DONE(STRING_AND_CONST);
+    }
+    VM_FUSED(STRING_AND_GLOBAL_STRING) {
+        const int32_t address = VM_GLOBAL(e->b);
+        // A slot that is not in use would be the one the plain run's push takes.
+        const int32_t slot = address == 0 ? 0 : VM_WORD(address);
+        if (slot != 0 && !strings.isValid(slot)) VM_PLAIN;
+        VM_STRING_TO_S2(address);
+        reg = address;
+        regString = strings.text(slot);
+        VM_FUSED_DONE(STRING_AND_GLOBAL_STRING);
+    }
+    VM_FUSED(STRING_AND_GLOBAL_INT_TEXT) {
+        const int32_t address = VM_GLOBAL(e->b);
+        VM_STRING_TO_S2(address);
+        reg = VM_WORD(address);
+        intText(regString, reg);
+        VM_FUSED_DONE(STRING_AND_GLOBAL_INT_TEXT);
+    }
+    VM_FUSED(STRING_AND_GLOBAL_REAL_TEXT) {
+        const int32_t address = VM_GLOBAL(e->b);
+        VM_STRING_TO_S2(address);
+        reg = VM_WORD(address);
+        regString = realToString(asReal(reg));
+        VM_FUSED_DONE(STRING_AND_GLOBAL_REAL_TEXT);
+    }
+#undef VM_STRING_TO_S2
+
 // The address of element G(b) of global array a, or the plain run when a check fails.
 #define VM_GLOBAL_ELEMENT(element)                                                        \
     const int32_t array = VM_GLOBAL(e->a), indexAddress = VM_GLOBAL(e->b);               \

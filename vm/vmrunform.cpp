@@ -88,7 +88,7 @@ static_assert(sizeof handlerNames / sizeof handlerNames[0] == RH_COUNT, "a name 
 
 // ---- the sequences, parsed once ----
 
-enum class TypeRule : uint8_t { Any, Word };
+enum class TypeRule : uint8_t { Any, Word, String };
 
 struct Step {
     uint8_t opcode = 0;  // 0 with isOperator: the form's operator
@@ -138,6 +138,10 @@ Step parseStep(std::string token) {
     }
     if (size_t at = token.find(".w"); at != std::string::npos) {
         step.type = TypeRule::Word;
+        token.erase(at);
+    }
+    if (size_t at = token.find(".s"); at != std::string::npos) {
+        step.type = TypeRule::String;
         token.erase(at);
     }
     step.opcode = opcodeNamed(token);
@@ -221,6 +225,7 @@ bool matches(const Form& form, const vmCode& code, size_t index, uint16_t& handl
         }
         if (i.opcode != step.opcode) return false;
         if (step.type == TypeRule::Word && !worksOnWord(i)) return false;
+        if (step.type == TypeRule::String && i.type != VTP_STRING) return false;
         if (step.sameAsFirst && i.operand != first) return false;
         // A jump out of the code is left to the plain handler, which fails there.
         if (isJump(i.opcode) && (i.operand < 0 || size_t(i.operand) > code.size())) return false;

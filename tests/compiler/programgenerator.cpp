@@ -65,13 +65,30 @@ std::string ProgramGenerator::call(int depth) {
     return "mix(" + intExpression(depth - 1) + ", " + intExpression(depth - 1) + ")";
 }
 
+// Text built by appending: s$ grows by a few characters each time, t$ stays short.
+std::string ProgramGenerator::stringStatement() {
+    auto term = [&]() -> std::string {
+        switch (pick(4)) {
+        case 0: return "\"" + std::string(1, char('a' + pick(26))) + "\"";
+        case 1: return intVariable();
+        case 2: return any(globalReals);
+        default: return "t$";
+        }
+    };
+    switch (pick(5)) {
+    case 0: return "t$ = \"t\" + " + (chance(50) ? intVariable() : any(globalReals));
+    case 1: return chance(20) ? "s$ = \"\"" : "printr t$";
+    default: return "s$ = s$ + " + term() + (chance(50) ? " + " + term() : "");
+    }
+}
+
 void ProgramGenerator::statements(int count, int depth, const std::string& indent) {
     for (int i = 0; i < count; ++i) statement(depth, indent);
 }
 
 void ProgramGenerator::statement(int depth, const std::string& indent) {
     const int e = std::min(depth + 1, 3);
-    const int kind = depth <= 0 ? pick(8) : pick(14);
+    const int kind = depth <= 0 ? pick(8) : pick(15);
     const std::string counter = (inFunction ? "k" : "i") + std::to_string(loopDepth);
     switch (kind) {
     case 0:
@@ -139,6 +156,7 @@ void ProgramGenerator::statement(int depth, const std::string& indent) {
         line(indent, "  " + counter + " = " + counter + " + 1");
         line(indent, "loop until " + counter + " >= " + std::to_string(1 + pick(4)));
         break;
+    case 13: line(indent, stringStatement()); break;
     default:
         if (!inFunction) line(indent, "gosub tally");
         break;
@@ -148,7 +166,7 @@ void ProgramGenerator::statement(int depth, const std::string& indent) {
 std::string ProgramGenerator::program() {
     lines.clear();
     line("", "language vornic");
-    line("", "dim a, b, c, d, e, x#, y#, z#, arr(15), r#(15), i0, i1, i2, i3, calls");
+    line("", "dim a, b, c, d, e, x#, y#, z#, arr(15), r#(15), i0, i1, i2, i3, calls, s$, t$");
     line("", "function half#(v#)");
     line("", "  return v# * 0.5 + 1.25");
     line("", "endfunction");
@@ -190,6 +208,7 @@ std::string ProgramGenerator::program() {
     statements(6 + pick(12), 3, "");
     line("", "printr a; \" \"; b; \" \"; c; \" \"; d; \" \"; e; \" \"; calls");
     line("", "printr x#; \" \"; y#; \" \"; z#");
+    line("", "printr s$; \" \"; t$");
     line("", "end");
     line("", "tally:");
     line("", "  e = e + 1");

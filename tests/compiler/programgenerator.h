@@ -1,5 +1,5 @@
 // A seeded generator of small BASIC programs: globals, arrays, INT and REAL expressions with
-// every operator, if, for, while and do loops, functions and subs with parameters, locals
+// every operator, text built by appending, if, for, while and do loops, functions and subs with parameters, locals
 // and bounded recursion, gosub, printing, and now and then an error (an index out of range,
 // an INT division by 0). Loops are bounded, so every program ends or fails; the same seed
 // gives the same program.
@@ -26,6 +26,7 @@ private:
     std::string realExpression(int depth);
     std::string condition(int depth);
     std::string call(int depth);
+    std::string stringStatement();
     void statements(int count, int depth, const std::string& indent);
     void statement(int depth, const std::string& indent);
     void line(const std::string& indent, const std::string& text) { lines.push_back(indent + text); }

@@ -111,6 +111,9 @@ TEST(RunFormTest, GeneratedProgramsRunAlikeFusedAndPlain) {
     EXPECT_GT(ended, programs / 2);
     EXPECT_GT(failed, 0);
     EXPECT_GT(fusedHandlersRun.size(), 40u);
+    for (uint16_t form : {RH_STRING_AND_CONST, RH_STRING_AND_GLOBAL_STRING, RH_STRING_AND_GLOBAL_INT_TEXT,
+                          RH_STRING_AND_GLOBAL_REAL_TEXT})
+        EXPECT_TRUE(fusedHandlersRun.count(form)) << vmRunForm::handlerName(form);
 }
 
 }  // namespace

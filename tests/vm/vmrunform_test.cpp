@@ -1,6 +1,7 @@
 // The fused run form: hand-assembled programs run fused and plain-only in slices of every
 // short length alike, failures inside a fused sequence leave the plain run's state, and the
 // form follows the code through patches, appended and cut code and direct writes.
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -11,12 +12,14 @@ namespace {
 struct SliceEnd {
     uint64_t executed;
     int32_t ip, reg, reg2;
+    std::string regString, reg2String;
     std::vector<int32_t> stack;
     bool error, stopped, countUsedUp;
     std::string text;
     int faults;
     bool operator==(const SliceEnd& o) const {
-        return executed == o.executed && ip == o.ip && reg == o.reg && reg2 == o.reg2 && stack == o.stack &&
+        return executed == o.executed && ip == o.ip && reg == o.reg && reg2 == o.reg2 && regString == o.regString &&
+               reg2String == o.reg2String && stack == o.stack &&
                error == o.error && stopped == o.stopped && countUsedUp == o.countUsedUp && text == o.text &&
                faults == o.faults;
     }
@@ -24,6 +27,7 @@ struct SliceEnd {
 
 std::ostream& operator<<(std::ostream& out, const SliceEnd& s) {
     return out << "{executed " << s.executed << ", ip " << s.ip << ", reg " << s.reg << ", reg2 " << s.reg2
+               << ", S \"" << s.regString << "\", S2 \"" << s.reg2String << "\""
                << ", stack " << s.stack.size() << (s.error ? ", " + s.text : "") << (s.stopped ? ", stopped" : "")
                << (s.countUsedUp ? ", count used up" : "") << (s.faults ? ", fault" : "") << "}";
 }
@@ -38,7 +42,8 @@ protected:
         for (int i = 0; i < 100000; ++i) {
             const uint64_t before = vm->instructionsExecuted;
             Outcome o = slice(length);
-            ends.push_back({vm->instructionsExecuted - before, vm->ip, vm->reg, vm->reg2, vm->valueStack.values,
+            ends.push_back({vm->instructionsExecuted - before, vm->ip, vm->reg, vm->reg2, vm->regString, vm->reg2String,
+                            vm->valueStack.values,
                             o.error, o.stopped, vm->countUsedUp, o.text, o.faults});
             if (o.error || o.ended || o.stopped) break;
         }
@@ -193,6 +198,84 @@ TEST_F(RunForm, FailuresInsideSequencesLeaveThePlainRunsState) {
         const Outcome o = runToEnd();
         EXPECT_EQ(o.text, c.error);
     }
+}
+
+// s$ = s$ + "ab" + i, then s$ = s$ + t$ + x#, as the compiler emits them: the number is
+// turned into text after the pop.
+void emitStringAppends(VmAsm& a, int32_t s, int32_t t, int32_t i, int32_t x) {
+    const std::pair<int32_t, uint8_t> appended[] = {{i, OP_CONV_INT_STRING}, {x, OP_CONV_REAL_STRING}};
+    for (const auto& [number, conversion] : appended) {
+        a.assign(s, VTP_STRING, [&, number = number, conversion = conversion] {
+            a.binary(OP_OP_PLUS, VTP_STRING, [&] { a.load(s, VTP_STRING); }, [&] {
+                if (number == i)
+                    a.str("ab");
+                else
+                    a.load(t, VTP_STRING);
+            });
+            a.op(OP_PUSH, VTP_STRING);
+            a.load(number, number == i ? VTP_INT : VTP_REAL);
+            a.op(OP_POP, VTP_STRING);
+            a.op(conversion, number == i ? VTP_INT : VTP_REAL);
+            a.op(OP_OP_PLUS, VTP_STRING);
+        });
+    }
+}
+
+// The pops in these programs fetch the left operand of a string operator from a string
+// pushed just before: the fused forms move it between the string registers.
+TEST_F(RunForm, StringOperandsMoveBetweenTheRegistersAsThePushAndPopLeaveThem) {
+    struct Case {
+        const char* name;
+        bool smallStore;    // room for 30 characters in all
+        bool declareI;      // false: i is never DIMmed
+        const char* error;  // "" when the program ends
+        const char* text;   // s$ at the end
+    };
+    const Case cases[] = {
+        {"three passes", false, true, "", "ab0t1.5ab1t1.5ab2t1.5"},
+        {"a global not DIMmed under the conversion", false, false, "UnDIMmed variable", ""},
+        {"a push the store has no room for", true, true, "String too long", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine(100000000, 250000);
+        int32_t s = a->var("s", T::Str()), t = a->var("t", T::Str()), i = a->var("i", T::Int()),
+                x = a->var("x", T::Real());
+        for (int32_t v : {s, t, x}) a->op(OP_DECLARE, 0, v);
+        if (c.declareI) a->op(OP_DECLARE, 0, i);
+        a->assign(t, VTP_STRING, [&] { a->str("t"); });
+        a->assign(x, VTP_REAL, [&] { a->realConst(1.5f); });
+        a->label("top");
+        emitStringAppends(*a, s, t, i, x);
+        a->assign(i, VTP_INT, [&] { a->binary(OP_OP_PLUS, VTP_INT, [&] { a->load(i, VTP_INT); }, [&] { a->intConst(1); }); });
+        a->binary(OP_OP_LESS, VTP_INT, [&] { a->load(i, VTP_INT); }, [&] { a->intConst(3); });
+        a->jump(OP_JUMP_TRUE, "top");
+        a->end();
+        if (c.smallStore) {
+            // Each trace restarts the machine: the bounds stay, the slots are cleared.
+            vm->strings = vmStore(40, 30);
+        }
+        expectAlike();
+        const Outcome o = runToEnd();
+        EXPECT_EQ(o.text, c.error);
+        if (!o.error) {
+            EXPECT_EQ(varString(s), c.text);
+        }
+    }
+    // The forms themselves, where the first appends start.
+    machine(100000000, 250000);
+    int32_t s = a->var("s", T::Str()), t = a->var("t", T::Str()), i = a->var("i", T::Int()), x = a->var("x", T::Real());
+    for (int32_t v : {s, t, i, x}) a->op(OP_DECLARE, 0, v);
+    const int32_t start = a->here();
+    emitStringAppends(*a, s, t, i, x);
+    a->end();
+    runToEnd();
+    std::vector<std::string> names;
+    for (int32_t k = start; k < a->here(); ++k)
+        if (fusedAt(k)) names.push_back(vmRunForm::handlerName(vm->runForm.entries[size_t(k)].handler));
+    for (const char* form : {"STRING_AND_CONST", "STRING_AND_GLOBAL_INT_TEXT", "STRING_AND_GLOBAL_STRING",
+                             "STRING_AND_GLOBAL_REAL_TEXT"})
+        EXPECT_NE(std::find(names.begin(), names.end(), form), names.end()) << form;
 }
 
 TEST_F(RunForm, TheSecondOfTwoProductsOfGlobalsIsFusedWithThePushOfTheFirst) {
