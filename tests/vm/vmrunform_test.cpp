@@ -269,6 +269,7 @@ TEST_F(RunForm, StringOperandsMoveBetweenTheRegistersAsThePushAndPopLeaveThem) {
     const int32_t start = a->here();
     emitStringAppends(*a, s, t, i, x);
     a->end();
+    vm->plainOnly = false;
     runToEnd();
     std::vector<std::string> names;
     for (int32_t k = start; k < a->here(); ++k)
