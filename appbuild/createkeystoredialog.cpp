@@ -4,12 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
 
 #include "appbuild/androidescapes.h"
 #include "appbuild/ilogger.h"
 #include "appbuild/runprocess.h"
 #include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
+#include "base/qt/qtstrings.h"
 #include "ui_createkeystoredialog.h"
 
 namespace {
@@ -29,6 +33,25 @@ int characterCount(const QString& text) { return text.toUcs4().size(); }
 bool isJksStore(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\xFE\xED\xFE\xED", 4);
+}
+
+// A name in the store's folder that nothing has: the store's own name + ".new", then
+// ".new2", ".new3" ...
+QString unusedNameBeside(const QFileInfo& store) {
+    const QString base = store.fileName() + ".new";
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(store.absolutePath() + "/" + name) ||
+                    QFileInfo(store.absolutePath() + "/" + name).isSymLink();
+         ++n)
+        name = base + QString::number(n);
+    return name;
+}
+
+// In one step, so that the path always names a whole store, the old or the new.
+void replaceFile(const QString& from, const QString& to) {
+    std::error_code failure;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), failure);
+    if (failure) throw std::runtime_error(toStdStringLatin1("Could not replace " + to + ": ") + failure.message());
 }
 
 }  // namespace
@@ -95,20 +118,27 @@ bool CreateKeystoreDialog::createKeystore(const QString& keyTool, const QString&
     if (chosen.isEmpty()) return false;
     const QFileInfo keystore(chosen);
     keystorePath = keystore.absoluteFilePath();
+    // The chooser asked before replacing a store: the key tool makes the new one beside it,
+    // and that takes the old one's place only when it is complete.
+    const bool replacing = keystore.exists() || keystore.isSymLink();
+    const QString storeName = replacing ? unusedNameBeside(keystore) : keystore.fileName();
+    const QString storePath = keystore.absolutePath() + "/" + storeName;
 
     QProcessEnvironment passwords;
     passwords.insert(storePasswordVariable, filePassword());
     passwords.insert(keyPasswordVariable, isSeparateKeyPassword() ? keyPassword() : filePassword());
     const QString name = keyName();
     const QStringList arguments = {
-        "-genkey", "-v", "-keystore", keystore.fileName(), "-alias", name,
+        "-genkey", "-v", "-keystore", storeName, "-alias", name,
         "-keyalg", "RSA", "-keysize", "2048", "-validity", "10000",
         "-storepass:env", storePasswordVariable, "-keypass:env", keyPasswordVariable,
         "-dname", "CN=" + distinguishedNameEscaped(name),
     };
     try {
         runProcess(keyTool, keystore.absolutePath(), arguments, logger, keyToolTimeoutMs, passwords);
+        if (replacing) replaceFile(storePath, keystorePath);
     } catch (const std::exception& e) {
+        if (replacing) QFile::remove(storePath);  // whatever the key tool left of it
         showMessageBox(e.what());
         return false;
     }

@@ -18,7 +18,8 @@ public:
     ~CreateKeystoreDialog() override;
 
     // The whole dialog and the key generation; true when a key store was made. The key
-    // tool's output goes to the logger, a failure into a message box.
+    // tool's output goes to the logger, a failure into a message box. A store chosen to be
+    // replaced is replaced only by a complete new one: a failure leaves it as it was.
     bool createKeystore(const QString& keyTool, const QString& suggestedPath, const QString& suggestedName,
                         ILogger& logger);
 

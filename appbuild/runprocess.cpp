@@ -2,40 +2,21 @@
 #include "appbuild/runprocess.h"
 
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
 #include "appbuild/ilogger.h"
 #include "appbuild/processlogger.h"
+#include "appbuild/toolprocess.h"
 #include "base/qt/qtstrings.h"
-#include "platform/linuxprocessgroup.h"
 
 namespace {
 
-// How long a tool past its time-out may take to end on SIGTERM before the group is killed.
-constexpr int terminateGraceMs = 1000;
-
 std::atomic<int> timeoutLimitMs{0};
-
-class ToolProcess final : public QProcess {
-protected:
-    // Between fork and exec: the tool and everything it starts can be ended as one group.
-    void setupChildProcess() override { platform::becomeProcessGroupLeader(); }
-};
 
 [[noreturn]] void toolFailed(const QString& program, int exitCode) {
     throw std::runtime_error(toStdStringLatin1(program + " failed.\nExit code: " + QString::number(exitCode)));
-}
-
-void endProcessGroup(QProcess& process) {
-    const qint64 leader = process.processId();
-    platform::terminateProcessGroup(leader);
-    process.waitForFinished(terminateGraceMs);
-    // Children that outlived the leader or ignored SIGTERM.
-    platform::killProcessGroup(leader);
-    process.waitForFinished(terminateGraceMs);
 }
 
 }  // namespace

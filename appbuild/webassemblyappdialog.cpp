@@ -5,6 +5,7 @@
 
 #include "appbuild/assetlist.h"
 #include "appbuild/buildfiles.h"
+#include "appbuild/localwebserver.h"
 #include "appbuild/webassemblybuild.h"
 #include "appbuild/webassemblyscripts.h"
 #include "base/qt/idedialogs.h"
@@ -23,12 +24,14 @@ constexpr int buildToolsPage = 2;
 }  // namespace
 
 WebAssemblyAppDialog::WebAssemblyAppDialog(QWidget* parent)
-    : AppDialogBase(parent), ui(std::make_unique<Ui::WebAssemblyAppDialog>()) {
+    : AppDialogBase(parent), ui(std::make_unique<Ui::WebAssemblyAppDialog>()),
+      server(std::make_unique<LocalWebServer>()) {
     ui->setupUi(this);
     fillResolutionCombo(ui->resCombo);
 }
 
-WebAssemblyAppDialog::~WebAssemblyAppDialog() = default;
+// The server goes first, while the log it writes to is still there.
+WebAssemblyAppDialog::~WebAssemblyAppDialog() { server.reset(); }
 
 QTextEdit* WebAssemblyAppDialog::logWidget() { return ui->logTextEdit; }
 
@@ -165,9 +168,11 @@ void WebAssemblyAppDialog::on_showFilesBtn_clicked() {
 }
 
 // Runs nothing from the recorded folder, which an option file can name: only the page
-// served there is its choice. A missing page or server fails silently.
+// served there is its choice. The server started before is ended first; what the server
+// says (also why it could not start) goes to the log.
 void WebAssemblyAppDialog::on_runBtn_clicked() {
     WebAssemblyToolPaths stored;
-    DetachedCommand command = webAssemblyRunCommand(stored.emsdkPath, options.builtProjectFolder);
-    startDetached(command.program, options.builtProjectFolder, command.arguments);
+    ServerCommand command = webAssemblyRunCommand(stored.emsdkPath, options.builtProjectFolder);
+    server->start(command.program, command.arguments, options.builtProjectFolder, webServerAddress, webServerPort(),
+                  *this);
 }

@@ -1,6 +1,6 @@
 // The WebAssembly builder's dialog: the page's title, output folder, file name, display and
 // full-screen options, the assets and the Emscripten SDK folder; it builds the page, shows
-// it in the file manager and serves it locally.
+// it in the file manager and serves it locally, one server at a time.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,8 @@
 #include "appbuild/appdialogbase.h"
 #include "appbuild/webassemblyappsettings.h"
 #include "appbuild/webassemblytoolpaths.h"
+
+class LocalWebServer;
 
 namespace Ui {
 class WebAssemblyAppDialog;
@@ -55,4 +57,5 @@ private:
     std::unique_ptr<Ui::WebAssemblyAppDialog> ui;
     WebAssemblyToolPaths toolPaths;      // saved when the dialog goes
     WebAssemblyAppSettings options;
+    std::unique_ptr<LocalWebServer> server;  // Run's; ended with the dialog, that is with the IDE
 };

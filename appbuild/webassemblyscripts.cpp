@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <atomic>
 
 #include "appbuild/shellquoted.h"
 #include "appbuild/toolnames.h"
@@ -14,8 +15,11 @@ const char* const emccOptions =
     " -s WASM=1 -s USE_GLFW=3 -s CASE_INSENSITIVE_FS=1 -s PRECISE_F32=1 -O3 -s TOTAL_MEMORY=67108864"
     " --js-library helpers.js --pre-js helperspre.js --preload-file vornicmobile"
     " --preload-file assets@/readonly -o ";
-// The local server: on the loopback address only, so the page is not offered to the network.
-const char* const emrunOptions = " --hostname=127.0.0.1 --port=8080 index.html";
+std::atomic<int> portForTests{0};
+
+QString emrunOptions() {
+    return QString(" --hostname=") + webServerAddress + " --port=" + QString::number(webServerPort()) + " index.html";
+}
 
 const char* const interpreterLine = "#!/bin/bash\n";
 
@@ -36,7 +40,7 @@ QString runCommandText() {
                    "\"$sdk/emrun\" \"$sdk/emscripten/incoming/emrun\"; do [ -e \"$emrun\" ] && break; done\n"
                    "if [ -f \"$sdk/emsdk_env.sh\" ]; then . \"$sdk/emsdk_env.sh\"; fi\n"
                    "exec \"$emrun\"") +
-           emrunOptions + "\n";
+           emrunOptions() + "\n";
 }
 
 }  // namespace
@@ -61,9 +65,16 @@ QString webAssemblyBuildScript(const QString& sdkFolder, const QString& fileName
 
 QString webAssemblyRunScript(const QString& sdkFolder) {
     return interpreterLine + QString("cd distributed\n") + environmentLine(sdkFolder) +
-           shellQuoted(emscriptenTool(sdkFolder, toolnames::emrun)) + emrunOptions + "\n";
+           shellQuoted(emscriptenTool(sdkFolder, toolnames::emrun)) + emrunOptions() + "\n";
 }
 
-DetachedCommand webAssemblyRunCommand(const QString& sdkFolder, const QString& projectFolder) {
+int webServerPort() {
+    const int port = portForTests;
+    return port > 0 ? port : webServerDefaultPort;
+}
+
+void setWebServerPortForTests(int port) { portForTests = port; }
+
+ServerCommand webAssemblyRunCommand(const QString& sdkFolder, const QString& projectFolder) {
     return {"/bin/bash", {"-c", runCommandText(), "vornic-run", sdkFolder, projectFolder}};
 }

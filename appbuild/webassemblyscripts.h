@@ -20,11 +20,20 @@ QString emscriptenTool(const QString& sdkFolder, const QString& tool);
 QString webAssemblyBuildScript(const QString& sdkFolder, const QString& fileName);
 QString webAssemblyRunScript(const QString& sdkFolder);
 
+// The SDK's local server serves the page here: on the loopback address only, so that it is
+// not offered to the network.
+constexpr const char* webServerAddress = "127.0.0.1";
+constexpr int webServerDefaultPort = 8080;
+// The port in use: webServerDefaultPort, unless a test chose another (0 restores it).
+int webServerPort();
+void setWebServerPortForTests(int port);
+
 // Run's command: bash with a fixed command text whose two arguments are the SDK folder and
 // the project folder; it changes to the project's "distributed" folder, takes the SDK's
-// environment when it is there and starts the SDK's local server on the loopback address.
-struct DetachedCommand {
+// environment when it is there and becomes the SDK's local server (exec), on
+// webServerAddress and webServerPort().
+struct ServerCommand {
     QString program;
     QStringList arguments;
 };
-DetachedCommand webAssemblyRunCommand(const QString& sdkFolder, const QString& projectFolder);
+ServerCommand webAssemblyRunCommand(const QString& sdkFolder, const QString& projectFolder);

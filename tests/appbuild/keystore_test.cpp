@@ -3,6 +3,7 @@
 // from it, failures, and a key store made by the real key tool without a password showing.
 #include "tests/appbuild/androidfixture.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -258,6 +259,78 @@ TEST_F(KeyStore, TheRealKeyToolMakesAStoreAndNoPasswordShowsAnywhere) {
     // The release build signed with it through "ant.properties", which is gone again.
     EXPECT_TRUE(standIns.antSaw().contains("key.store.password=pa$$ w0rd\\\\x\nkey.alias.password=pa$$ w0rd\\\\x\n"));
     EXPECT_FALSE(QFileInfo::exists(projectFolder() + "ant.properties"));
+}
+
+// Replacing a store the chooser asked about: the real key tool writes a new store beside
+// it, which takes its place only when complete; a failure leaves the old one byte for byte.
+TEST_F(KeyStore, ReplacingAStoreMakesANewOneAndAFailureLeavesTheOldAsItWas) {
+    const QString realKeyTool = QStandardPaths::findExecutable("keytool", {"/usr/bin"});
+    if (realKeyTool.isEmpty()) GTEST_SKIP() << "no keytool here (openjdk-17-jdk-headless brings it)";
+    setRunProcessTimeoutLimit(0);
+    const QString store = program.path("ball.keystore");
+    auto useKeyTool = [&](const QString& script) {
+        StandInBehaviour wrapper;
+        wrapper.script = script;
+        keyTool = standIns.tools.add("keytool", wrapper, "jdk/bin");
+    };
+    auto entries = [&](const QString& password) -> QString {
+        QProcess list;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LIST_PASSWORD", password);
+        list.setProcessEnvironment(environment);
+        list.start(realKeyTool, {"-list", "-keystore", store, "-storepass:env", "LIST_PASSWORD"});
+        EXPECT_TRUE(list.waitForFinished(120000));
+        const QString listed = QString::fromLocal8Bit(list.readAllStandardOutput());
+        if (list.exitCode() != 0) return "refused";
+        const int at = listed.indexOf("Your keystore contains ");
+        return at < 0 ? listed : listed.mid(at).section('\n', 0, 0);
+    };
+    auto create = [&](const QString& password, const QString& name) {
+        fillWhenShown(password, false, QString(), name);
+        dialogs.answers = {store};  // an existing file: the chooser asked, the user said Yes
+        button("createKeyFileButton")->click();
+    };
+    auto filesBeside = [&] {
+        QStringList files = QDir(program.path()).entryList({"ball.keystore*"}, QDir::Files | QDir::Hidden);
+        files.sort();
+        return files;
+    };
+    const QString realRun = "exec " + shellQuoted(realKeyTool) + " \"$@\"";
+    useKeyTool(realRun);
+    openAnd([&] {
+        edit("keyToolPathEdit")->setText(keyTool);
+        find<QRadioButton>("releaseBuildRadio")->click();
+        create("first-secret", "first");
+        ASSERT_EQ(entries("first-secret"), "Your keystore contains 1 entry");
+
+        // Another password: the new store replaces the old one.
+        create("second-secret", "second");
+        EXPECT_EQ(entries("second-secret"), "Your keystore contains 1 entry");
+        EXPECT_EQ(entries("first-secret"), "refused");
+        // The same password: still one key, the new one.
+        create("second-secret", "third");
+        EXPECT_EQ(entries("second-secret"), "Your keystore contains 1 entry");
+        EXPECT_EQ(filesBeside(), QStringList({"ball.keystore"}));
+        expectSigningFields(store, "second-secret", "third", false, QString());
+
+        // A key tool that fails after writing its store, and one that fails before: the old
+        // store stays as it was and nothing is left beside it.
+        const QByteArray before = program.read("ball.keystore");
+        for (const QString& failing : {QString(realRun).replace("exec ", "") + "; exit 1", QString("exit 1")}) {
+            useKeyTool(failing);
+            edit("keyToolPathEdit")->setText(keyTool);
+            create("fourth-secret", "fourth");
+            EXPECT_EQ(program.read("ball.keystore"), before) << failing.toStdString();
+            EXPECT_EQ(filesBeside(), QStringList({"ball.keystore"})) << failing.toStdString();
+        }
+        expectSigningFields(store, "second-secret", "third", false, QString());
+    });
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>(2, (keyTool + " failed.\nExit code: 1").toStdString()));
+    // The first store was new: made under its own name; each replacement under another.
+    std::vector<StandInCall> calls = standIns.tools.calls();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[0].arguments.value(3), "ball.keystore");
+    for (size_t i = 1; i < calls.size(); ++i) EXPECT_EQ(calls[i].arguments.value(3), "ball.keystore.new") << i;
 }
 
 }  // namespace

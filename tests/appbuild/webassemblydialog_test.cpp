@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTcpServer>
 #include <QTimer>
 #include <functional>
 #include <stdexcept>
@@ -49,7 +50,14 @@ protected:
     CompiledProgram compiled;
     QString sdk;
 
+    int port = 0;  // a free one, so that tests running side by side do not meet
+
     void SetUp() override {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+        probe.close();
+        setWebServerPortForTests(port);
         clearSettingsStore();
         app.writeTemplate(TemporaryAppFolder::webAssemblyTemplate());
         program.write("gfx/ball.png", tinyPng());
@@ -59,11 +67,25 @@ protected:
         sdk = addStandInSdk("emsdk");
         storeSdkFolder(sdk);
     }
-    void TearDown() override { clearSettingsStore(); }
+    void TearDown() override {
+        clearSettingsStore();
+        setWebServerPortForTests(0);
+    }
 
-    // A stand-in SDK below the tools' folder; its environment script names it. Answers its path.
+    // A stand-in SDK below the tools' folder; its environment script names it, and its server
+    // says where it listens, says whether a server it knows of (by emrun.pids) still runs,
+    // and stays until it is ended. Answers its path.
     QString addStandInSdk(const QString& name, const StandInBehaviour& emcc = compilerThatWritesThePage()) {
         tools.add("emcc", emcc, name + "/emscripten/incoming");
+        StandInBehaviour server;
+        server.recordedVariables = QStringList{"VORNIC_SDK_ENVIRONMENT"};
+        // A zombie (ended, not yet reaped) counts as gone, as processAlive() has it.
+        server.script = "for pid in $(cat " + shellQuoted(tools.path("emrun.pids")) +
+                        " 2>/dev/null); do state=$(sed 's/.*) //' /proc/$pid/stat 2>/dev/null | cut -c1); "
+                        "[ -n \"$state\" ] && [ \"$state\" != Z ] && echo \"earlier server $pid still runs\"; done";
+        server.standardOutput = "Now listening at http://127.0.0.1:" + QByteArray::number(port) + "/\n";
+        server.sleepSeconds = 60;
+        tools.add("emrun", server, name + "/emscripten/incoming");
         tools.write(name + "/emsdk_env.sh", ("export VORNIC_SDK_ENVIRONMENT=" + shellQuoted(name) + "\n").toUtf8());
         return tools.path(name);
     }
@@ -301,17 +323,23 @@ TEST_F(WebAssemblyDialogTest, ABuildMakesThePageFromTheTemplateTheProgramAndItsA
                "\n2\ngfx/ball.png\nsnd/hit.wav\n")
                   .toUtf8());
 
-    // Show Web Files shows the page; Run serves it with the stored SDK.
+    // Show Web Files shows the page; Run serves it with the stored SDK, and what the server
+    // says reaches the log.
+    tools.clearCalls();
     openAnd(dialog, program.path("Ball.vrnm"), [&] {
         widget<QPushButton>(dialog, "showFilesBtn")->click();
         widget<QPushButton>(dialog, "runBtn")->click();
+        EXPECT_TRUE(waitUntil([&] { return logText(dialog).contains("Now listening at"); }));
     });
     EXPECT_EQ(dialogs.shownInExplorer, QStringList{project + "distributed/index.html"});
-    ASSERT_EQ(dialogs.detachedStarts.size(), 1u);
-    DetachedCommand expected = webAssemblyRunCommand(typedSdk, project);
-    EXPECT_EQ(dialogs.detachedStarts[0].program, "/bin/bash");
-    EXPECT_EQ(dialogs.detachedStarts[0].folder, project);
-    EXPECT_EQ(dialogs.detachedStarts[0].arguments, expected.arguments);
+    EXPECT_EQ(logText(dialog), "Now listening at http://127.0.0.1:" + QString::number(port) + "/\n");
+    EXPECT_TRUE(dialogs.detachedStarts.empty());
+    calls = tools.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].tool, "emrun");
+    EXPECT_EQ(calls[0].folder, project + "distributed");
+    EXPECT_EQ(calls[0].arguments, QStringList({"--hostname=127.0.0.1", "--port=" + QString::number(port), "index.html"}));
+    EXPECT_EQ(calls[0].environment.value("VORNIC_SDK_ENVIRONMENT"), "typed-sdk");
 }
 
 TEST_F(WebAssemblyDialogTest, AFailingCompilerFailsTheBuildWithItsText) {
@@ -530,14 +558,65 @@ TEST_F(WebAssemblyDialogTest, ShowWebFilesWithoutAPageShowsItsPathAndRunNeverRun
     openAnd(dialog, program.path("Ball.vrnm"), [&] {
         widget<QPushButton>(dialog, "showFilesBtn")->click();
         widget<QPushButton>(dialog, "runBtn")->click();
+        EXPECT_TRUE(waitUntil([&] { return logText(dialog).contains("Now listening at"); }));
     });
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{(folder + "distributed/index.html").toStdString()});
     EXPECT_TRUE(dialogs.shownInExplorer.isEmpty());
-    ASSERT_EQ(dialogs.detachedStarts.size(), 1u);
-    const ScriptedDialogs::DetachedStart& start = dialogs.detachedStarts[0];
-    EXPECT_EQ(start.program, "/bin/bash");
-    EXPECT_EQ(start.arguments, webAssemblyRunCommand(sdk, folder).arguments);
-    EXPECT_FALSE(start.arguments.join(' ').contains("run.sh"));
+    std::vector<StandInCall> calls = tools.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].tool, "emrun");
+    EXPECT_EQ(calls[0].folder, folder + "distributed");
+    EXPECT_FALSE(recorded.exists("ran"));
+    EXPECT_FALSE(recorded.exists("distributed/ran"));
+}
+
+// Run ends the server it started before it starts the next, and only then; a port that is
+// still taken is named in the log and nothing starts. The last server ends with the dialog.
+TEST_F(WebAssemblyDialogTest, RunEndsItsEarlierServerAndNamesAPortStillTaken) {
+    TestFolder built;
+    built.write("distributed/index.html", "<html/>");
+    program.write("Ball.webassemblyoptions",
+                  ("1\n/o/\nBall\nball\n2\n0\ntrue\nfalse\nfalse\n" + built.path() + "/\n0\n").toUtf8());
+    const QString listening = "Now listening at http://127.0.0.1:" + QString::number(port) + "/\n";
+    std::vector<long> first, second;
+    {
+        WebAssemblyAppDialog dialog;
+        openAnd(dialog, program.path("Ball.vrnm"), [&] {
+            QPushButton* run = widget<QPushButton>(dialog, "runBtn");
+            run->click();
+            ASSERT_TRUE(waitUntil([&] { return tools.pids("emrun").size() == 2; }));
+            first = tools.pids("emrun");
+            run->click();
+            ASSERT_TRUE(waitUntil([&] { return tools.pids("emrun").size() == 2 && tools.pids("emrun") != first; }));
+            second = tools.pids("emrun");
+            for (long pid : first) EXPECT_FALSE(processAlive(pid)) << pid;
+            EXPECT_TRUE(waitUntil([&] { return logText(dialog).count("Now listening at") == 2; }));
+
+            // Another program holds the port: the earlier server is ended, the new one never starts.
+            QTcpServer other;
+            ASSERT_TRUE(other.listen(QHostAddress::LocalHost, quint16(port)));
+            tools.clearCalls();
+            run->click();
+            for (long pid : second) EXPECT_TRUE(waitUntil([&] { return !processAlive(pid); })) << pid;
+            std::vector<ShownLine> lines = shownLines(widget<QTextEdit>(dialog, "logTextEdit"));
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back().text,
+                      "Cannot start the web server: 127.0.0.1:" + QString::number(port) + " is already in use");
+            EXPECT_EQ(lines.back().colour, QColor(Qt::darkRed));
+            waitUntil([] { return false; }, 300);
+            EXPECT_TRUE(tools.calls().empty());
+            other.close();
+
+            run->click();
+            ASSERT_TRUE(waitUntil([&] { return tools.pids("emrun") != second && tools.pids("emrun").size() == 2; }));
+            EXPECT_TRUE(waitUntil([&] { return logText(dialog).count("Now listening at") == 3; }));
+        });
+        EXPECT_FALSE(logText(dialog).contains("still runs")) << logText(dialog).toStdString();
+        EXPECT_EQ(logText(dialog).count(listening), 3) << logText(dialog).toStdString();
+        second = tools.pids("emrun");
+        for (long pid : second) EXPECT_TRUE(processAlive(pid)) << pid;  // closing the dialog keeps it
+    }
+    for (long pid : second) EXPECT_FALSE(processAlive(pid)) << pid;
 }
 
 }  // namespace

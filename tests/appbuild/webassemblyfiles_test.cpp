@@ -118,7 +118,7 @@ TEST(WebAssemblyScripts, RunCommandServesTheDistributedPageOnTheLoopbackAddress)
     project.write("run.sh", "#!/bin/bash\ntouch ran\n", 0755);
     project.write("distributed/run.sh", "#!/bin/bash\ntouch ran\n", 0755);
 
-    DetachedCommand command = webAssemblyRunCommand(tools.path(sdk), project.path() + "/");
+    ServerCommand command = webAssemblyRunCommand(tools.path(sdk), project.path() + "/");
     EXPECT_EQ(command.program, "/bin/bash");
     ASSERT_EQ(command.arguments.size(), 5);
     EXPECT_EQ(command.arguments.mid(3), QStringList({tools.path(sdk), project.path() + "/"}));
