@@ -1,7 +1,8 @@
 // A compute-bound program run from the IDE (Run, its output window, the run controller's
 // ticks) against the same program through vornic-run, taken in turns for five rounds: prints the
 // fastest run of each and their ratio. The machine is shared and its speed swings within
-// minutes; the fastest run is the one least disturbed by others.
+// minutes; the fastest run is the one least disturbed by others. Then the fastest of five runs
+// of a program that presents frames at full speed.
 // Run under Xvfb: xvfb-run -a build/release/bench/ide_bench
 #include <QElapsedTimer>
 #include <QProcess>
@@ -52,6 +53,31 @@ TEST_F(IdeSpeed, AComputeBoundProgramRunsAtTheHeadlessSpeed) {
                 "(%.2f once the window is open)\n",
                 fastest(ide), fastest(running), fastest(headless), fastest(ide) / fastest(headless),
                 fastest(running) / fastest(headless));
+}
+
+// A program that presents frames as fast as it can: what the window's own work at each
+// present costs.
+TEST_F(IdeSpeed, FramesArePresentedAtFullSpeed) {
+    const QString frames = "' 500 frames of a full text screen, each cleared, written and presented\n"
+                           "language vornic\n"
+                           "dim i, r\n"
+                           "textmode(TEXT_BUFFERED)\n"
+                           "for i = 1 to 500\n"
+                           "  cls\n"
+                           "  for r = 1 to 47 : printr \"frame \" + i + \" row \" + r : next\n"
+                           "  drawtext()\n"
+                           "next\n";
+    writeFile("frames.vrnm", frames.toLatin1());
+    access->openFile(path("frames.vrnm"));
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        trigger("actionRun");
+        ASSERT_TRUE(waitForStatus("Program completed", 600000)) << status().toStdString();
+        times.push_back(double(clock.nsecsElapsed()) / 1e9);
+    }
+    std::printf("500 frames: %.3f s (the fastest of five runs)\n", fastest(times));
 }
 
 }  // namespace

@@ -60,6 +60,13 @@ void focusCallback(GLFWwindow* window, int focused) {
     runHooks(display->focusChanged, display->window, focused);
 }
 
+void refreshCallback(GLFWwindow* window) {
+    auto it = displayByWindow.find(window);
+    if (it == displayByWindow.end())
+        return;
+    runHooks(it->second->refreshNeeded, window);
+}
+
 void sizeCallback(GLFWwindow* /*window*/, int width, int height) {
     glViewport(0, 0, width, height);
 }
@@ -106,6 +113,7 @@ void GlfwWindowDisplay::createWindow(int width, int height) {
     glfwSetMouseButtonCallback(window, mouseButtonCallback);
     glfwSetWindowFocusCallback(window, focusCallback);
     glfwSetWindowSizeCallback(window, sizeCallback);
+    glfwSetWindowRefreshCallback(window, refreshCallback);
 
     glewExperimental = GL_TRUE;
     GLenum status = glewInit();

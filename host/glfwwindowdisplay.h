@@ -17,6 +17,9 @@ public:
     std::vector<std::function<void(GLFWwindow*)>> windowClosing;  // before the window goes
     std::vector<std::function<void()>> afterSwap;
     std::vector<std::function<void(GLFWwindow*, int focused)>> focusChanged;
+    // The window system lost what the window showed (exposed, restored, resized): whoever
+    // knows what it should show draws it again.
+    std::vector<std::function<void(GLFWwindow*)>> refreshNeeded;
 
     static constexpr const char* title = "Vornimo Windows Runtime";
 

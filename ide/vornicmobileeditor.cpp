@@ -145,6 +145,7 @@ VornicMobileEditor::VornicMobileEditor(QWidget* parent)
     display->afterSwap.push_back([this] { vm.framePresented = true; });
     display->focusChanged.push_back(
         [this](GLFWwindow*, int focused) { outputWindowFocusChanged(focused != 0); });
+    display->refreshNeeded.push_back([this](GLFWwindow*) { outputWindowRefreshNeeded(); });
 
     registerFunctionLibraries();
 

@@ -17,6 +17,7 @@
 #include "host/glfweventpump.h"
 #include "host/glfwkeyboard.h"
 #include "host/glfwwindowdisplay.h"
+#include "host/presentedframecopy.h"
 #include "ide/appsettings.h"
 #include "ide/iappsettings.h"
 #include "ide/isourcefileformhost.h"
@@ -208,6 +209,9 @@ private:
     void writeProgramVm(const QString& path);  // throws the writer's std::runtime_error
     void showSourcePosition(int mainLine, int column);
     void showCurrentVmPosition();
+    // What the output window shows again when exposed after the run (before the libraries
+    // are told that it ended).
+    void keepLastFrame();
     bool outputWindowAsksToClose() const;
     // Not from inside GLFW's callbacks: then once the poll is over.
     void destroyOutputWindow();
@@ -232,6 +236,7 @@ private:
     void outputWindowCreated();
     void outputWindowClosing();
     void outputWindowFocusChanged(bool focused);
+    void outputWindowRefreshNeeded();
 
     // Declared first so the library objects outlive the manager's unloading of them, also
     // when construction fails half-way.
@@ -271,6 +276,8 @@ private:
     std::shared_ptr<OpenGLSpriteEngine> spriteEngine;
     std::shared_ptr<Graphics2DManager> graphics2D;
     unsigned int vertexArray = 0;  // 0 while no output window is open
+    // What the window shows again once its program no longer draws.
+    PresentedFrameCopy presentedFrame;
     std::shared_ptr<FilePathResolver> pathResolver;
     std::shared_ptr<FileSystem> fileSystem;
     std::shared_ptr<VrncTextureStore> textureStore;

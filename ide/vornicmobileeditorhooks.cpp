@@ -1,6 +1,6 @@
 // The main window's hooks on the output window: the GL objects it owns are made when a
-// window opens and released before it closes; a presented frame ends the time slice; a
-// lost focus is the phone's suspension.
+// window opens and released before it closes; a presented frame ends the time slice; an
+// ended program's window shows its last frame again; a lost focus is the phone's suspension.
 #include <GL/glew.h>
 
 #include "base/qt/messagebox.h"
@@ -16,6 +16,7 @@ void VornicMobileEditor::outputWindowCreated() {
     glBindVertexArray(vertexArray);
     textGrid->createBuffers();
     spriteEngine->createBuffers();
+    presentedFrame.createBuffers();
     shader->error = false;
     shader->build();
     if (shader->error) showMessageBox("Error compiling shader: " + shader->getError());
@@ -30,6 +31,7 @@ void VornicMobileEditor::outputWindowClosing() {
         textureStore->clear();
     textGrid->freeBuffers();
     spriteEngine->freeBuffers();
+    presentedFrame.freeBuffers();
     glDeleteVertexArrays(1, &vertexArray);
     vertexArray = 0;
     glBindVertexArray(0);
@@ -38,4 +40,11 @@ void VornicMobileEditor::outputWindowClosing() {
 // What a phone reports when the user leaves the program: programs may pause themselves.
 void VornicMobileEditor::outputWindowFocusChanged(bool focused) {
     if (!focused) mobileNotifyProgramSuspended(true);
+}
+
+// While a program runs or is paused its own frames are all the window shows; after it, the
+// last one it presented.
+void VornicMobileEditor::outputWindowRefreshNeeded() {
+    if (runState != Stopped || !display->window) return;
+    if (presentedFrame.draw(display->height())) display->swapBuffers();
 }

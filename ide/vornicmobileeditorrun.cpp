@@ -146,6 +146,7 @@ void VornicMobileEditor::startProgram() {
 }
 
 void VornicMobileEditor::stopProgram() {
+    keepLastFrame();
     // A call still waiting (line input) would go on reading keys for a program that is gone.
     vm.setLongRunningFunction(nullptr);
     vm.clearTempBreakpoints();
@@ -242,6 +243,7 @@ bool VornicMobileEditor::runCycle() {
 }
 
 void VornicMobileEditor::endOfProgram() {
+    keepLastFrame();
     bool failed = vm.error;
     if (failed) {
         if (runOnly) {
@@ -266,6 +268,12 @@ void VornicMobileEditor::executeSteps(int steps) {
 }
 
 // ---- the output window ----
+
+void VornicMobileEditor::keepLastFrame() {
+    // Once, as the run ends: a copy at every present would cost a software renderer more than
+    // the frame itself. The back buffer still holds the frame the last swap presented.
+    if (display->window) presentedFrame.keep(display->width(), display->height());
+}
 
 bool VornicMobileEditor::outputWindowAsksToClose() const {
     return display->window && glfwWindowShouldClose(display->window);

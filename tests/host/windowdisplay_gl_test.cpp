@@ -379,3 +379,25 @@ TEST_F(WindowDisplayTest, FocusChangesReachTheFocusHooks) {
     glfwDestroyWindow(stranger);
     EXPECT_EQ(seen.size(), 2u);
 }
+
+TEST_F(WindowDisplayTest, RedrawRequestsReachTheRefreshHooks) {
+    openWindow(320, 240);
+    std::vector<std::string> order;
+    display->refreshNeeded.push_back([&](GLFWwindow* w) {
+        EXPECT_EQ(w, window());
+        order.push_back("refresh");
+    });
+    GLFWwindowrefreshfun callback = glfwSetWindowRefreshCallback(window(), nullptr);
+    glfwSetWindowRefreshCallback(window(), callback);
+    ASSERT_NE(callback, nullptr);
+    callback(window());
+    callback(window());
+    EXPECT_EQ(order, (std::vector<std::string>{"refresh", "refresh"}));
+
+    // A window that no display made is ignored.
+    GLFWwindow* stranger = glfwCreateWindow(50, 50, "stranger", nullptr, nullptr);
+    ASSERT_NE(stranger, nullptr);
+    callback(stranger);
+    glfwDestroyWindow(stranger);
+    EXPECT_EQ(order.size(), 2u);
+}

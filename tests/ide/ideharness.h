@@ -200,6 +200,16 @@ protected:
         callback(window, GLFW_FALSE);
     }
 
+    // What the window system asks when the window's pixels were lost (exposed, resized).
+    void askWindowToRedraw() {
+        GLFWwindow* window = outputWindow();
+        ASSERT_NE(window, nullptr);
+        GLFWwindowrefreshfun callback = glfwSetWindowRefreshCallback(window, nullptr);
+        glfwSetWindowRefreshCallback(window, callback);
+        ASSERT_NE(callback, nullptr);
+        callback(window);
+    }
+
     // What the window manager does when the user clicks the close button.
     void askWindowToClose() {
         ASSERT_NE(outputWindow(), nullptr);

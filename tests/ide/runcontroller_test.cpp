@@ -1,11 +1,14 @@
 // The run and debug controller driven through the main window's actions: programs that end,
 // fail, loop, sleep and wait for input, pausing, stepping and stopping, the output window's
-// close and Escape, the integer division fault, compile errors, "program.vm" and a sound.
+// close and Escape, its last frame shown again after the run, the keys a run starts with, the
+// integer division fault, compile errors, "program.vm" and a sound.
 #include "ideharness.h"
 
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <memory>
+#include <ostream>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -28,6 +31,99 @@ bool shownFrameHasLitPixels(GLFWwindow* window, int x, int y, int width, int hei
     for (size_t i = 0; i < pixels.size(); i += 4)
         if (pixels[i] | pixels[i + 1] | pixels[i + 2]) return true;
     return false;
+}
+
+// The colour the output window shows at a window pixel (from the top left).
+struct Colour {
+    int red, green, blue;
+    bool operator==(const Colour& o) const { return red == o.red && green == o.green && blue == o.blue; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Colour& c) {
+    return out << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
+}
+
+Colour shownColourAt(GLFWwindow* window, int x, int y) {
+    glfwMakeContextCurrent(window);
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    GLint readFramebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    unsigned char pixel[4] = {};
+    glReadBuffer(GL_BACK);  // Mesa's software renderer keeps the presented frame there
+    glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+// What the window system leaves in a window it exposes: anything but the program's frame.
+void scribbleOver(GLFWwindow* window) {
+    glfwMakeContextCurrent(window);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glfwSwapBuffers(window);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
+TEST_F(RunControllerTest, AnEndedProgramsWindowShowsItsLastFrameWhenExposedAgain) {
+    // Sky blue with a yellow square in the bottom-left corner, drawn with the program's own GL
+    // calls, which leave the scissor test on and another clear colour behind.
+    const QString draw = "language vornic\n"
+                         "glclearcolor(0.0, 0.5, 1.0, 1.0)\n"
+                         "glclear(GL_COLOR_BUFFER_BIT)\n"
+                         "glenable(GL_SCISSOR_TEST)\n"
+                         "glscissor(0, 0, 64, 64)\n"
+                         "glclearcolor(1.0, 1.0, 0.0, 1.0)\n"
+                         "glclear(GL_COLOR_BUFFER_BIT)\n"
+                         "glclearcolor(0.0, 1.0, 0.0, 1.0)\n"
+                         "swapbuffers()\n";
+    const Colour sky{0, 128, 255}, yellow{255, 255, 0}, scribble{255, 0, 255};
+    struct Case {
+        const char* name;
+        QString program;
+        const char* endStatus;
+    };
+    const Case cases[] = {
+        {"completed", draw, "Program completed"},
+        {"run-time error", draw + "dim a(1)\na(2) = 0\n", "Array index out of range"},
+        {"stopped", draw + "again:\ngoto again\n", "Stopped"},
+    };
+    // Outlives the display, which keeps its hooks.
+    auto swaps = std::make_shared<int>(0);
+    access->display().afterSwap.push_back([swaps] { ++*swaps; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.program);
+        if (QString(c.endStatus) == "Stopped") {
+            ASSERT_TRUE(waitFor([&] { return access->vm().instructionsExecuted > 3000; }));
+            // While it runs, the program's frames are all the window shows.
+            const int before = *swaps;
+            askWindowToRedraw();
+            EXPECT_EQ(*swaps, before);
+            trigger("actionRun");
+        }
+        ASSERT_TRUE(waitForStatus(c.endStatus)) << status().toStdString();
+        const int height = access->display().height();
+        scribbleOver(outputWindow());
+        ASSERT_EQ(shownColourAt(outputWindow(), 10, 10), scribble);
+        askWindowToRedraw();
+        EXPECT_EQ(shownColourAt(outputWindow(), 10, 10), sky);
+        EXPECT_EQ(shownColourAt(outputWindow(), 100, height - 10), sky);
+        EXPECT_EQ(shownColourAt(outputWindow(), 10, height - 10), yellow);
+        EXPECT_EQ(shownColourAt(outputWindow(), 63, height - 64), yellow);
+        EXPECT_EQ(shownColourAt(outputWindow(), 64, height - 65), sky);
+    }
+
+    // Hidden and shown again, as a window is minimised and restored.
+    scribbleOver(outputWindow());
+    glfwHideWindow(outputWindow());
+    glfwShowWindow(outputWindow());
+    EXPECT_TRUE(waitFor([&] { return shownColourAt(outputWindow(), 10, 10) == sky; }, 3000))
+        << shownColourAt(outputWindow(), 10, 10);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 TEST_F(RunControllerTest, AProgramRunsToItsEndAndLeavesTheWindowOpen) {
