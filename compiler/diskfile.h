@@ -9,7 +9,7 @@
 class DiskFile final : public ISourceFile {
 public:
     // The file at path (relative paths against the current folder), named by name; nullptr
-    // when it is not a readable file.
+    // when it is not a source file that can be read (see readSourceFile).
     static DiskFile* open(const std::string& name, const std::string& path);
 
     std::string getNextLine() override;

@@ -174,12 +174,20 @@ VornicTextEdit* MobileSourceFileForm::editor() const { return ui->sourceTextEdit
 // ---- saving ----
 
 bool MobileSourceFileForm::save() {
-    QFile file(diskPath);
-    // Binary: the text's own LF line ends are written as they are.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        showCriticalBox(this, "Error", "Could not save file");
+    if (changedOnDisk() && !askYesNo(this, "File changed on disk",
+                                     diskPath + " has been changed on disk. Overwrite it?"))
         return false;
-    }
+    return writeTo(diskPath);
+}
+
+bool MobileSourceFileForm::writeTo(const QString& path) {
+    QFile file(path);
+    auto failed = [&] {
+        showCriticalBox(this, "Error", "Could not save file\n" + path + "\n" + file.errorString());
+        return false;
+    };
+    // Binary: the text's own LF line ends are written as they are.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return failed();
     QTextStream stream(&file);
     // UTF-8 keeps every character typed; files load back by the same rule the compiler reads.
     stream.setCodec("UTF-8");
@@ -188,22 +196,28 @@ bool MobileSourceFileForm::save() {
     stream.flush();
     bool written = stream.status() == QTextStream::Ok && file.flush();
     file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        showCriticalBox(this, "Error", "Could not save file");
-        return false;
-    }
+    if (!written || file.error() != QFileDevice::NoError) return failed();
+    diskStamp = platform::fileStamp(QFile::encodeName(path).toStdString());
     ui->sourceTextEdit->document()->setModified(false);
     host->onFormChanged();
     return true;
 }
 
+// Only a file that is there can be overwritten: one deleted meanwhile is simply written again.
+bool MobileSourceFileForm::changedOnDisk() const {
+    platform::FileStamp now = platform::fileStamp(QFile::encodeName(diskPath).toStdString());
+    return now.exists && now != diskStamp;
+}
+
 bool MobileSourceFileForm::saveAs() {
     QString chosen = chooseSaveFile(this, "Save Vornic Program", diskPath, saveFilter);
     if (chosen.isEmpty()) return false;
+    // A failed write leaves the tab's file, title and modified state as they were.
+    if (!writeTo(chosen)) return false;
     fileName = chosen;
     diskPath = chosen;
     host->onFormSaved(isMainProgram);
-    return save();
+    return true;
 }
 
 bool MobileSourceFileForm::saveOrSaveAs() { return fileName.isEmpty() ? saveAs() : save(); }

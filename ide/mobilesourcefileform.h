@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "ide/itextedithost.h"
+#include "platform/linuxfiles.h"
 
 class ISourceFileFormHost;
 class QAction;
@@ -32,9 +33,11 @@ public:
     // The text, the margin and the line backgrounds, after breakpoints or the run state changed.
     void repaint();
     // Writes the text (UTF-8, lines ending in LF) to diskPath; an error box and false when
-    // the file cannot be written, and the tab stays modified.
+    // the file cannot be written, and the tab stays modified. When something else has
+    // written the file since this tab read or saved it, asks first; No writes nothing.
     bool save();
-    // Asks for a name first; false when none is chosen.
+    // Asks for a name first; false when none is chosen. The tab takes the new name only
+    // once the file is written there.
     bool saveAs();
     bool saveOrSaveAs();
     // True when the tab may go: unmodified, saved, or the user declined to save.
@@ -64,6 +67,8 @@ public:
     // The file on disk the text was read from and is saved to. A key that differs in letter
     // case from the file's name still writes that file.
     QString diskPath;
+    // diskPath as this tab last read or wrote it; "does not exist" for a new file.
+    platform::FileStamp diskStamp;
 
     // ITextEditHost: the main window answers, given this tab's file name.
     void openOrSelectFile(QString path) override;
@@ -80,6 +85,10 @@ private Q_SLOTS:
     void on_sourceTextEdit_textChanged();
 
 private:
+    // The text written to path; an error box naming the path and the reason when it fails.
+    bool writeTo(const QString& path);
+    bool changedOnDisk() const;
+
     Ui_MobileSourceFileForm* ui;
     ISourceFileFormHost* host;
     VornicSyntaxHighlighter* highlighter;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compiler/comppreprocessor.h"
+#include "compiler/sourcetext.h"
 #include "compiler/velbasiccompiler.h"
 #include "host/glfweventpump.h"
 #include "host/glfwkeyboard.h"
@@ -164,16 +165,28 @@ private:
     enum RunState { Stopped = 0, Paused = 1, Running = 2 };
 
     // ---- program tabs and files (vornicmobileeditortabs.cpp) ----
-    // diskPath: the file the text was read from, when its name differs from fileName.
+    // diskPath: the file the text was read from, when its name differs from fileName; stamp:
+    // that file as it was read.
     void addSourceTab(const QString& fileName, const QString& text,
-                      const QString& diskPath = QString());
+                      const QString& diskPath = QString(),
+                      const platform::FileStamp& stamp = platform::FileStamp());
     void newProgram();
     void openProgramDialog();
     void openFile(const QString& path);
-    // The file's text by the source decoding rule; ok false when it cannot be read. The
-    // file is found case-insensitively; readFrom, when given, gets its real path.
-    QString readSourceFile(const QString& path, bool skipPluginLines, bool& ok,
-                           QString* readFrom = nullptr);
+    // A file read for a tab by the compiler's rule (readSourceFile in compiler/sourcetext.h),
+    // or why it was not.
+    struct TabText {
+        SourceFileRead::Status status = SourceFileRead::Refused;
+        QString text;
+        QString readFrom;  // the file's real path
+        QString reason;
+        platform::FileStamp stamp;
+    };
+    // The file is found case-insensitively when its exact name is missing.
+    TabText readSourceFile(const QString& path, bool skipPluginLines);
+    // The tab of the file, read first when no tab has it; false, after a box saying why, when
+    // the file exists but cannot be read.
+    bool showFileTab(const QString& path);
     // Leading "#plugin " lines dropped (and reported once).
     QString skipPluginDirectives(const QString& text);
     bool maybeSave();

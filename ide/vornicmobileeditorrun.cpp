@@ -64,8 +64,8 @@ bool VornicMobileEditor::compileProgram(bool quiet) {
         if (!quiet) {
             // The failing line itself (an include that cannot be opened), in its own file.
             if (preprocessor.errorLine >= 0) {
-                openOrSelectFile(fromStdStringLatin1(preprocessor.errorFile));
-                if (MobileSourceFileForm* form = currentForm()) form->gotoLine(preprocessor.errorLine, 0);
+                if (showFileTab(fromStdStringLatin1(preprocessor.errorFile)))
+                    currentForm()->gotoLine(preprocessor.errorLine, 0);
             } else {
                 showSourcePosition(int(basicCompiler.parser.lines.size()) - 1, 0);
             }
@@ -103,8 +103,8 @@ void VornicMobileEditor::showSourcePosition(int mainLine, int column) {
     int32_t line = -1;
     preprocessor.lineMapping().sourceFromMain(file, line, mainLine);
     if (line < 0) return;
-    openOrSelectFile(fromStdStringLatin1(file));
-    if (MobileSourceFileForm* form = currentForm()) form->gotoLine(line, column);
+    // A file that can no longer be read gets no tab, and no other tab's cursor moves.
+    if (showFileTab(fromStdStringLatin1(file))) currentForm()->gotoLine(line, column);
 }
 
 void VornicMobileEditor::showCurrentVmPosition() {

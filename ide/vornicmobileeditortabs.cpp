@@ -31,9 +31,10 @@
 // ---- tabs ----
 
 void VornicMobileEditor::addSourceTab(const QString& fileName, const QString& text,
-                                      const QString& diskPath) {
+                                      const QString& diskPath, const platform::FileStamp& stamp) {
     auto* form = new MobileSourceFileForm(this, forms.empty(), fileName, text);
     if (!diskPath.isEmpty()) form->diskPath = diskPath;
+    form->diskStamp = stamp;
     // The editor's context menu, in this order.
     for (QAction* action : {ui->actionCut, ui->actionCopy, ui->actionPaste, ui->actionFind,
                             ui->actionFind_next, ui->actionReplace, ui->actionToggle_Breakpoint,
@@ -94,9 +95,8 @@ bool VornicMobileEditor::openFileFromCommandLine(const QString& path) {
 
 void VornicMobileEditor::openFile(const QString& path) {
     // Read first: the plug-in box runs a nested loop, which must not find the tabs gone.
-    bool ok = false;
-    QString readFrom;
-    QString text = readSourceFile(path, true, ok, &readFrom);
+    TabText read = readSourceFile(path, true);
+    bool ok = read.status == SourceFileRead::Read;
     removeAllTabs();
     debugger.clearBreakpoints();
     compiledOk = false;
@@ -104,41 +104,42 @@ void VornicMobileEditor::openFile(const QString& path) {
         QSignalBlocker blocker(ui->sourceTabs);
         if (ok) {
             setCurrentFolder(path);
-            addSourceTab(path, text, readFrom);
+            addSourceTab(path, read.text, read.readFrom, read.stamp);
         } else {
             addSourceTab(QString(), QString());
         }
     }
     forms[0]->editor()->setFocus();
-    if (!ok) showCriticalBox(this, "Error", "Could not open file:\n" + path);
+    if (!ok) showCriticalBox(this, "Error", "Could not open file:\n" + path + "\n" + read.reason);
     updateUi();
 }
 
-QString VornicMobileEditor::readSourceFile(const QString& path, bool skipPluginLines, bool& ok,
-                                           QString* readFrom) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+VornicMobileEditor::TabText VornicMobileEditor::readSourceFile(const QString& path,
+                                                               bool skipPluginLines) {
+    TabText result;
+    QString readFrom = path;
+    SourceFileRead read = ::readSourceFile(QFile::encodeName(path).toStdString());
+    if (read.status == SourceFileRead::Missing) {
         // Keys and include names may differ in case from the file on disk.
-        file.setFileName(fromStdStringLatin1(resolveExistingPath(toStdStringLatin1(path))));
-        if (!file.open(QIODevice::ReadOnly)) {
-            ok = false;
-            return QString();
+        QString resolved = fromStdStringLatin1(resolveExistingPath(toStdStringLatin1(path)));
+        if (resolved != path) {
+            SourceFileRead again = ::readSourceFile(QFile::encodeName(resolved).toStdString());
+            if (again.status != SourceFileRead::Missing) {
+                read = std::move(again);
+                readFrom = resolved;
+            }
         }
     }
-    QByteArray bytes = file.readAll();
-    ok = file.error() == QFileDevice::NoError;
-    if (!ok) return QString();
-    if (readFrom) *readFrom = file.fileName();
-    // The rule the compiler reads disk files by: UTF-8 (a byte-order mark skipped) when the
-    // bytes are valid UTF-8, else Latin-1.
-    QString text;
-    if (isValidUtf8(bytes.toStdString())) {
-        if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-        text = QString::fromUtf8(bytes);
-    } else {
-        text = QString::fromLatin1(bytes);
-    }
-    return skipPluginLines ? skipPluginDirectives(text) : text;
+    result.status = read.status;
+    result.reason = QString::fromStdString(read.reason);
+    if (read.status != SourceFileRead::Read) return result;
+    result.readFrom = readFrom;
+    result.stamp = read.stamp;
+    // The size given: Qt's QByteArray forms stop at the first NUL.
+    std::string utf8 = decodeSourceTextUtf8(std::move(read.bytes));
+    QString text = QString::fromUtf8(utf8.data(), int(utf8.size()));
+    result.text = skipPluginLines ? skipPluginDirectives(text) : text;
+    return result;
 }
 
 QString VornicMobileEditor::skipPluginDirectives(const QString& text) {
@@ -158,27 +159,32 @@ QString VornicMobileEditor::skipPluginDirectives(const QString& text) {
     return text.mid(start);
 }
 
-void VornicMobileEditor::openOrSelectFile(QString path) {
+void VornicMobileEditor::openOrSelectFile(QString path) { showFileTab(path); }
+
+bool VornicMobileEditor::showFileTab(const QString& path) {
     std::string key = relativeToCurrentDirectory(toStdStringLatin1(path));
     for (size_t i = 0; i < forms.size(); ++i) {
         if (relativeToCurrentDirectory(toStdStringLatin1(forms[i]->fileName)) == key) {
             ui->sourceTabs->setCurrentIndex(int(i));
-            return;
+            return true;
         }
     }
     // Include lines may be written with Windows separators, as the file key reads them.
     QString slashed = QString(path).replace('\\', '/');
     QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(slashed));
-    bool ok = false;
-    QString readFrom;
-    // One that cannot be read opens empty under its name; saving it creates the file.
-    QString text = readSourceFile(absolute, false, ok, &readFrom);
+    TabText read = readSourceFile(absolute, false);
+    if (read.status == SourceFileRead::Refused) {
+        showCriticalBox(this, "Error", "Could not open file:\n" + absolute + "\n" + read.reason);
+        return false;
+    }
+    // A file that does not exist opens empty under its name; saving it creates the file.
     {
         QSignalBlocker blocker(ui->sourceTabs);
-        addSourceTab(absolute, text, readFrom);
+        addSourceTab(absolute, read.text, read.readFrom, read.stamp);
         ui->sourceTabs->setCurrentIndex(int(forms.size()) - 1);
     }
     updateUi();
+    return true;
 }
 
 bool VornicMobileEditor::maybeSave() {
@@ -308,8 +314,14 @@ void VornicMobileEditor::on_actionBASIC_runtime_settings_triggered() {
 
 // ---- help pages ----
 
+// The pages are not part of the system: a missing one, or one the desktop cannot open, is
+// named in a box rather than passed over in silence.
 void VornicMobileEditor::openHelpPage(const QString& name) {
-    openWithShell(QUrl::fromLocalFile(applicationFolder() + "Help/" + name + ".html"));
+    QString page = applicationFolder() + "Help/" + name + ".html";
+    if (!QFileInfo(page).isFile())
+        showCriticalBox(this, "Error", "Help page not found:\n" + page);
+    else if (!openWithShell(QUrl::fromLocalFile(page)))
+        showCriticalBox(this, "Error", "Could not open the help page:\n" + page);
 }
 
 void VornicMobileEditor::on_actionGetting_started_triggered() { openHelpPage("Getting Started"); }

@@ -2,6 +2,7 @@
 #include "platform/linuxfiles.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,32 @@
 namespace platform {
 
 namespace {
+
+FileStamp stampOf(const struct stat& st) {
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.size = int64_t(st.st_size);
+    stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+FileRead failedRead(int error) {
+    FileRead read;
+    read.status = error == ENOENT ? FileReadStatus::Missing : FileReadStatus::Failed;
+    read.error = error;
+    return read;
+}
+
+// True when the file is not to be opened, with the reason in read.
+bool refused(const struct stat& st, size_t maxBytes, FileRead& read) {
+    if (!S_ISREG(st.st_mode))
+        read.status = FileReadStatus::NotRegular;
+    else if (uint64_t(st.st_size) > maxBytes)
+        read.status = FileReadStatus::TooLarge;
+    else
+        return false;
+    return true;
+}
 
 std::string lowerAscii(std::string s) {
     for (char& c : s)
@@ -220,6 +247,55 @@ bool isDirectory(const std::string& path) {
 bool isRegularFile(const std::string& path) {
     struct stat st;
     return stat(osName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+FileStamp fileStamp(const std::string& osPath) {
+    struct stat st;
+    return stat(osPath.c_str(), &st) == 0 ? stampOf(st) : FileStamp();
+}
+
+FileRead readRegularFile(const std::string& osPath, size_t maxBytes) {
+    FileRead read;
+    struct stat st;
+    if (stat(osPath.c_str(), &st) != 0) return failedRead(errno);
+    if (refused(st, maxBytes, read)) return read;
+    int fd = open(osPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failedRead(errno);
+    // Checked again on the open file: the name may have been replaced in between.
+    if (fstat(fd, &st) != 0 || refused(st, maxBytes, read)) {
+        int error = errno;
+        close(fd);
+        return read.status == FileReadStatus::Failed ? failedRead(error) : read;
+    }
+    read.stamp = stampOf(st);
+    // Read to the end, not to the size seen: a file still growing stops past the limit.
+    std::string& bytes = read.bytes;
+    bytes.resize(size_t(st.st_size) + 1);
+    size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > maxBytes) break;
+            bytes.resize(std::min(maxBytes + 1, got + (got >> 1) + 65536));
+        }
+        ssize_t n = ::read(fd, &bytes[got], bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int error = errno;
+            close(fd);
+            return failedRead(error);
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    close(fd);
+    if (got > maxBytes) {
+        read.bytes.clear();
+        read.status = FileReadStatus::TooLarge;
+        return read;
+    }
+    bytes.resize(got);
+    read.status = FileReadStatus::Read;
+    return read;
 }
 
 }  // namespace platform

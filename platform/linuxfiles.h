@@ -2,6 +2,8 @@
 // strings; only these calls convert them to and from the file system's UTF-8 names.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -34,5 +36,33 @@ std::string resolveCaseInsensitive(const std::string& path);
 
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
+
+// A file as it stands on disk, to tell later whether something else has written it.
+struct FileStamp {
+    bool exists = false;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
+    bool operator==(const FileStamp& other) const {
+        return exists == other.exists && size == other.size && modifiedNs == other.modifiedNs;
+    }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+
+// These two take the operating system's name of the file (UTF-8), as a Qt caller holds it.
+FileStamp fileStamp(const std::string& osPath);
+
+enum class FileReadStatus { Read, Missing, NotRegular, TooLarge, Failed };
+
+struct FileRead {
+    FileReadStatus status = FileReadStatus::Failed;
+    int error = 0;       // errno, for Missing and Failed
+    std::string bytes;   // the whole file, when Read
+    FileStamp stamp;     // of the file as it was read
+};
+
+// Reads a regular file whole. Anything else is refused before it is opened, and the file is
+// opened without blocking, so a FIFO or a device never holds the caller; a file of more than
+// maxBytes is refused unread.
+FileRead readRegularFile(const std::string& osPath, size_t maxBytes);
 
 }  // namespace platform

@@ -47,6 +47,14 @@ IdeAnswer askYesNoCancel(QWidget* parent, const QString& title, const QString& t
     }
 }
 
+bool askYesNo(QWidget* parent, const QString& title, const QString& text) {
+    QString answer;
+    if (answeredWithoutDialog({IdeDialogKind::Question, title, text, QString()}, answer))
+        return answer == "Yes";
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 bool askOkCancel(QWidget* parent, const QString& title, const QString& text) {
     QString answer;
     if (answeredWithoutDialog({IdeDialogKind::OkCancelQuestion, title, text, QString()}, answer))

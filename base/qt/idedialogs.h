@@ -21,6 +21,8 @@ enum class IdeAnswer { Yes, No, Cancel };
 
 // Yes, No and Cancel, no default button.
 IdeAnswer askYesNoCancel(QWidget* parent, const QString& title, const QString& text);
+// Yes and No, No the default; true for Yes.
+bool askYesNo(QWidget* parent, const QString& title, const QString& text);
 // OK and Cancel; true for OK.
 bool askOkCancel(QWidget* parent, const QString& title, const QString& text);
 // A critical box with an OK button.

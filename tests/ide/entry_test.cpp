@@ -1,8 +1,12 @@
 // The vornicmobile executable run as a user runs it, with message boxes written to standard
 // error and answered: command-line errors, a start without a usable "charset.png" (also in an
-// application folder the environment names), and one without the sound module.
+// application folder the environment names), one without the sound module, and a program
+// file that is a FIFO.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,4 +146,34 @@ TEST_F(EntryTest, TheEnvironmentCanNameTheApplicationFolder) {
     EXPECT_EQ(result.boxes, QStringList{"Exception: Failed to load charset.png"});
     EXPECT_TRUE(result.errors.contains("Loading charset texture: " + folder.path() + "/charset.png"))
         << result.errors.toStdString();
+}
+
+TEST_F(EntryTest, AFifoNamedOnTheCommandLineIsRefusedAtOnceAndTheIdeStaysUp) {
+    QTemporaryDir work;
+    const QString fifo = work.path() + "/pipe.vrnm";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString box = "DIALOG: Error: Could not open file:\n" + fifo + "\nNot a regular file\n";
+    for (const char* option : {"-e", "-r"}) {
+        SCOPED_TRACE(option);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("VORNIC_HEADLESS_DIALOGS", "1");
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        process.setProcessEnvironment(environment);
+        process.start(VORNICMOBILE_BINARY, {option, fifo});
+        ASSERT_TRUE(process.waitForStarted());
+        // Before the fix the process never got past opening the FIFO: no box, no window.
+        QString errors;
+        QDeadlineTimer deadline(20000);
+        while (!errors.contains(box) && !deadline.hasExpired() && process.state() == QProcess::Running) {
+            process.waitForReadyRead(100);
+            errors += QString::fromUtf8(process.readAllStandardError());
+        }
+        EXPECT_TRUE(errors.contains(box)) << errors.toStdString();
+        EXPECT_EQ(process.state(), QProcess::Running);  // the IDE is shown
+        process.kill();
+        process.waitForFinished();
+    }
 }

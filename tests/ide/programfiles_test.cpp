@@ -3,6 +3,7 @@
 // line ends, "#plugin " lines and files that cannot be read or written.
 #include "ideharness.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -87,9 +88,101 @@ TEST_F(ProgramFilesTest, AFileThatCannotBeSavedStaysModified) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].kind, IdeDialogKind::Critical);
     EXPECT_EQ(dialogs[0].title, "Error");
-    EXPECT_EQ(dialogs[0].text, "Could not save file");
+    EXPECT_EQ(dialogs[0].text,
+              "Could not save file\n" + path("no/such/folder/main.vrnm") + "\nNo such file or directory");
     EXPECT_TRUE(form(0)->isModified());
     EXPECT_TRUE(tabs()->tabText(0).endsWith("*"));
+}
+
+TEST_F(ProgramFilesTest, AFailedSaveAsLeavesTheTabAsItWas) {
+    writeFile("notafolder.txt", "text\n");
+    writeFile("main.vrnm", "printr 1\n");
+    access->openFile(path("main.vrnm"));
+    const QString impossible = path("notafolder.txt/new.vrnm");
+    struct Case {
+        bool modified;
+    } cases[] = {{false}, {true}};
+    for (const auto& c : cases) {
+        if (c.modified) form(0)->editor()->insertPlainText("x");
+        const QString title = tabs()->tabText(0);
+        dialogs.clear();
+        answers = {impossible};
+        trigger("actionSave_As");
+        ASSERT_EQ(dialogs.size(), 2u);
+        EXPECT_EQ(dialogs[1].kind, IdeDialogKind::Critical);
+        EXPECT_EQ(dialogs[1].text, "Could not save file\n" + impossible + "\nNot a directory");
+        EXPECT_EQ(form(0)->fileName, path("main.vrnm"));
+        EXPECT_EQ(form(0)->diskPath, path("main.vrnm"));
+        EXPECT_EQ(tabs()->tabText(0), title);
+        EXPECT_EQ(form(0)->isModified(), c.modified);
+        EXPECT_EQ(QDir::current(), QDir(folder.path()));
+    }
+    // Save still writes the tab's own file.
+    trigger("actionSave");
+    EXPECT_EQ(readFile("main.vrnm"), QByteArray("xprintr 1\n"));
+    EXPECT_EQ(tabs()->tabText(0), "main.vrnm");
+
+    // An unnamed program stays unnamed and modified.
+    access->openFile(path("absent.vrnm"));
+    form(0)->editor()->insertPlainText("printr 2");
+    dialogs.clear();
+    answers = {impossible};
+    trigger("actionSave");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].kind, IdeDialogKind::Critical);
+    EXPECT_TRUE(form(0)->fileName.isEmpty());
+    EXPECT_EQ(tabs()->tabText(0), "unnamed*");
+    EXPECT_EQ(readFile("notafolder.txt"), QByteArray("text\n"));
+}
+
+TEST_F(ProgramFilesTest, SavingOverAFileChangedOnDiskAsksFirst) {
+    writeFile("main.vrnm", "printr 1\n");
+    access->openFile(path("main.vrnm"));
+    form(0)->editor()->insertPlainText("x");
+    const QString question = path("main.vrnm") + " has been changed on disk. Overwrite it?";
+
+    // Saved twice without anything else writing: no question.
+    trigger("actionSave");
+    form(0)->editor()->insertPlainText("y");
+    trigger("actionSave");
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(readFile("main.vrnm"), QByteArray("xyprintr 1\n"));
+
+    // Another program writes it: a change of size, then of time alone.
+    writeFile("main.vrnm", "printr 'theirs'\n");
+    form(0)->editor()->insertPlainText("z");
+    answers = {"No"};
+    trigger("actionSave");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, IdeDialogKind::Question);
+    EXPECT_EQ(dialogs[0].text, question);
+    EXPECT_EQ(readFile("main.vrnm"), QByteArray("printr 'theirs'\n"));
+    EXPECT_TRUE(form(0)->isModified());
+    EXPECT_EQ(tabs()->tabText(0), "main.vrnm*");
+
+    answers = {"Yes"};
+    trigger("actionSave");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(readFile("main.vrnm"), QByteArray("xyzprintr 1\n"));
+    EXPECT_FALSE(form(0)->isModified());
+
+    QFile file(path("main.vrnm"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    form(0)->editor()->insertPlainText("w");
+    answers = {"No"};
+    trigger("actionSave");
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_EQ(dialogs[2].text, question);
+    EXPECT_EQ(readFile("main.vrnm"), QByteArray("xyzprintr 1\n"));
+
+    // A file deleted meanwhile has nothing to lose: it is written again.
+    QFile::remove(path("main.vrnm"));
+    trigger("actionSave");
+    EXPECT_EQ(dialogs.size(), 3u);
+    EXPECT_EQ(readFile("main.vrnm"), QByteArray("xyzwprintr 1\n"));
 }
 
 TEST_F(ProgramFilesTest, UnsavedChangesAreAskedAboutAndCancelKeepsThem) {
@@ -195,7 +288,8 @@ TEST_F(ProgramFilesTest, AFileThatCannotBeOpenedLeavesAnUnnamedTab) {
     access->openFile(path("absent.vrnm"));
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].kind, IdeDialogKind::Critical);
-    EXPECT_EQ(dialogs[0].text, "Could not open file:\n" + path("absent.vrnm"));
+    EXPECT_EQ(dialogs[0].text,
+              "Could not open file:\n" + path("absent.vrnm") + "\nNo such file or directory");
     ASSERT_EQ(tabs()->count(), 1);
     EXPECT_EQ(tabs()->tabText(0), "unnamed");
     EXPECT_TRUE(access->debugger().breakpoints().empty());
@@ -210,18 +304,35 @@ TEST_F(ProgramFilesTest, AFileThatCannotBeOpenedLeavesAnUnnamedTab) {
     EXPECT_EQ(readFile("new.inc"), QByteArray("printr 2"));
 }
 
-TEST_F(ProgramFilesTest, HelpPagesOpenFromTheApplicationsHelpFolder) {
+TEST_F(ProgramFilesTest, HelpPagesOpenFromTheApplicationsHelpFolderOrNameThePageLookedFor) {
+    // The pages are not delivered: the test's own application folder holds one.
+    const QByteArray savedFolder = qgetenv("VORNIC_APP_DIR");
+    qputenv("VORNIC_APP_DIR", folder.path().toUtf8());
+    writeFile("Help/Getting Started.html", "<p>start</p>");
     std::vector<QUrl> opened;
+    bool shellOpens = true;
     setShellOpenHook([&](const QUrl& url) {
         opened.push_back(url);
-        return true;
+        return shellOpens;
     });
     trigger("actionGetting_started");
-    trigger("actionWindows_Application");
+    trigger("actionWindows_Application");  // no such page
+    shellOpens = false;
+    trigger("actionGetting_started");      // the desktop cannot open it
     setShellOpenHook(nullptr);
-    QString help = QCoreApplication::applicationDirPath() + "/Help/";
+    if (savedFolder.isNull())
+        qunsetenv("VORNIC_APP_DIR");
+    else
+        qputenv("VORNIC_APP_DIR", savedFolder);
+
+    const QString help = folder.path() + "/Help/";
     EXPECT_EQ(opened, (std::vector<QUrl>{QUrl::fromLocalFile(help + "Getting Started.html"),
-                                         QUrl::fromLocalFile(help + "Creating Windows Apps.html")}));
+                                         QUrl::fromLocalFile(help + "Getting Started.html")}));
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].kind, IdeDialogKind::Critical);
+    EXPECT_EQ(dialogs[0].text, "Help page not found:\n" + help + "Creating Windows Apps.html");
+    EXPECT_EQ(dialogs[1].kind, IdeDialogKind::Critical);
+    EXPECT_EQ(dialogs[1].text, "Could not open the help page:\n" + help + "Getting Started.html");
 }
 
 }  // namespace

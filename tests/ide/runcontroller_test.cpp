@@ -585,7 +585,8 @@ TEST_F(RunControllerTest, FromTheCommandLineTheIdeStaysHiddenUntilAnErrorAndEsca
     // A file that cannot be read is reported and not run.
     EXPECT_FALSE(access->openFileFromCommandLine(path("absent.vrnm")));
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].text, "Could not open file:\n" + path("absent.vrnm"));
+    EXPECT_EQ(dialogs[0].text,
+              "Could not open file:\n" + path("absent.vrnm") + "\nNo such file or directory");
 }
 
 TEST_F(RunControllerTest, StoppingALineInputEndsItsReadingOfKeys) {

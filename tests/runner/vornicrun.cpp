@@ -9,8 +9,6 @@
 //   straight-line instruction sequences executed and of the fused run form's dispatches
 //   (tests/runner/sequencecounter.h).
 //   exit 0 ended, 1 compile or include error, 2 run-time error, 3 step limit, 64 bad usage
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -71,21 +69,6 @@ void report(const compLineNumberMapping& map, int32_t mainLine, int32_t column, 
                  text.c_str());
 }
 
-// The program's bytes; false for anything but a readable regular file (a folder, a device
-// or a FIFO included, which never blocks the open). The name goes to the system as given,
-// so any name the file system holds opens.
-bool readProgram(const std::string& osPath, std::string& bytes) {
-    const int fd = open(osPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ssize_t got = 0;
-    char buffer[65536];
-    while (ok && (got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, size_t(got));
-    close(fd);
-    return ok && got == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,16 +105,18 @@ int main(int argc, char** argv) {
 
     // The program's folder becomes the current folder, as opening a program makes it; the
     // program is known by its name there.
-    std::string bytes;
+    // Read by the editor's and the compiler's rule; the name goes to the system as given, so
+    // any name the file system holds opens.
+    const SourceFileRead program = readSourceFile(file);
     const size_t slash = file.find_last_of('/');
-    if (!readProgram(file, bytes) ||
+    if (program.status != SourceFileRead::Read ||
         (slash != std::string::npos && chdir(slash == 0 ? "/" : file.substr(0, slash).c_str()) != 0)) {
         std::fprintf(stderr, "%s:0:0: Unable to open file: %s\n", file.c_str(), file.c_str());
         return 1;
     }
     const std::string key = lowerCaseFilename(platform::fromOsName(file.substr(slash + 1)));
 
-    std::vector<std::string> lines = splitSourceLines(decodeSourceText(bytes));
+    std::vector<std::string> lines = splitSourceLines(decodeSourceText(program.bytes));
     int32_t first = 0;
     while (size_t(first) < lines.size() && lines[size_t(first)].compare(0, 8, "#plugin ") == 0) ++first;
 
