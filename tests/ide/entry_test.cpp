@@ -29,9 +29,8 @@ protected:
 
     QString settingsFile() const { return home.path() + "/config/vornicmobile.com/VornicMobile.conf"; }
 
-    // Runs the program; one still running after waitMs is killed.
-    ProcessRun run(const QString& program, const QStringList& arguments, int waitMs = 20000) {
-        QProcess process;
+    // Starts the program with its boxes answered on standard error and a home of its own.
+    void start(QProcess& process, const QString& program, const QStringList& arguments) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("VORNIC_HEADLESS_DIALOGS", "1");
@@ -41,6 +40,12 @@ protected:
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
         EXPECT_TRUE(process.waitForStarted()) << program.toStdString();
+    }
+
+    // Runs the program; one still running after waitMs is killed.
+    ProcessRun run(const QString& program, const QStringList& arguments, int waitMs = 20000) {
+        QProcess process;
+        start(process, program, arguments);
         ProcessRun result;
         result.finished = process.waitForFinished(waitMs);
         if (!result.finished) {
@@ -156,15 +161,8 @@ TEST_F(EntryTest, AFifoNamedOnTheCommandLineIsRefusedAtOnceAndTheIdeStaysUp) {
     for (const char* option : {"-e", "-r"}) {
         SCOPED_TRACE(option);
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("VORNIC_HEADLESS_DIALOGS", "1");
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        process.setProcessEnvironment(environment);
-        process.start(VORNICMOBILE_BINARY, {option, fifo});
-        ASSERT_TRUE(process.waitForStarted());
-        // Before the fix the process never got past opening the FIFO: no box, no window.
+        start(process, VORNICMOBILE_BINARY, {option, fifo});
+        // An open of the FIFO would hold the process there for good: no box, no window.
         QString errors;
         QDeadlineTimer deadline(20000);
         while (!errors.contains(box) && !deadline.hasExpired() && process.state() == QProcess::Running) {
