@@ -386,12 +386,12 @@ TEST_F(WebAssemblyDialogTest, BuildStepsFailWithTheirMessages) {
         }
         return "";
     };
-    const QString templateFolder = app.path("Standalone/webassembly/");
+    const std::string templateFolder = app.path("Standalone/webassembly/").toStdString();
     struct Case {
         const char* name;
         std::function<void()> arrange;
         std::string expected;
-        QStringList errorLines;  // the log's error lines: what was missing, first reason first
+        std::vector<std::string> errorLines;  // the log's error lines: what was missing, first reason first
     } cases[] = {
         {"succeeds", [] {}, "", {}},
         {"a script's name taken by a folder", [&] { app.write("Standalone/webassembly/build.sh/x", "x"); },
@@ -402,19 +402,13 @@ TEST_F(WebAssemblyDialogTest, BuildStepsFailWithTheirMessages) {
         {"no template", [&] { QDir(app.path("Standalone")).removeRecursively(); }, "Error creating VM state file.",
          {"Folder not found: " + templateFolder}},
     };
-    auto errorLines = [&] {
-        QStringList lines;
-        for (const LoggedLine& line : log.lines)
-            if (line.level == LoggedLine::Error) lines << QString::fromStdString(line.text);
-        return lines;
-    };
     for (const Case& c : cases) {
         QDir(app.path("Standalone")).removeRecursively();
         app.writeTemplate(TemporaryAppFolder::webAssemblyTemplate());
         QDir(program.path("out")).removeRecursively();
         c.arrange();
         EXPECT_EQ(failure(options), c.expected) << c.name;
-        EXPECT_EQ(errorLines(), c.errorLines) << c.name << "\n" << log.joined();
+        EXPECT_EQ(log.errorTexts(), c.errorLines) << c.name << "\n" << log.joined();
     }
 
     // An SDK folder without the compiler: the log names it before the script fails.
@@ -426,8 +420,8 @@ TEST_F(WebAssemblyDialogTest, BuildStepsFailWithTheirMessages) {
         EXPECT_EQ(failure(options, empty), (project + "build.sh failed.\nExit code: 127").toStdString());
     }
     storeSdkFolder(sdk);
-    ASSERT_FALSE(errorLines().isEmpty()) << log.joined();
-    EXPECT_EQ(errorLines().first().toStdString(), "File not found: " + emptySdk.path("emscripten/incoming/emcc").toStdString());
+    ASSERT_FALSE(log.errorTexts().empty()) << log.joined();
+    EXPECT_EQ(log.errorTexts().front(), "File not found: " + emptySdk.path("emscripten/incoming/emcc").toStdString());
 
     options.resolutionIndex = 16;
     EXPECT_EQ(failure(options), "Invalid resolution: 16");

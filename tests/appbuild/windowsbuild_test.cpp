@@ -341,15 +341,9 @@ TEST_F(WindowsBuild, FailsWithTheStepsMessageAndKeepsWhatWasWrittenBefore) {
 }
 
 TEST_F(WindowsBuild, WithoutATemplateFolderTheLogNamesItBeforeTheFailure) {
-    auto errorLines = [&] {
-        std::vector<std::string> lines;
-        for (const LoggedLine& line : log.lines)
-            if (line.level == LoggedLine::Error) lines.push_back(line.text);
-        return lines;
-    };
     QDir(app.path("standalone/windows/installer")).removeRecursively();
     EXPECT_EQ(buildFailure(), "Failed to open file: " + toStdStringLatin1(projectFolder() + "installscript.nsi"));
-    EXPECT_EQ(errorLines(), std::vector<std::string>{"Folder not found: " +
+    EXPECT_EQ(log.errorTexts(), std::vector<std::string>{"Folder not found: " +
                                                      toStdStringLatin1(app.path("standalone/windows/installer/"))});
 
     QDir(app.path("standalone")).removeRecursively();
@@ -358,7 +352,7 @@ TEST_F(WindowsBuild, WithoutATemplateFolderTheLogNamesItBeforeTheFailure) {
     log.lines.clear();
     EXPECT_EQ(buildFailure(), "Copy file failed. " + toStdStringLatin1(app.path("Standalone/windows/Standalone.exe")) +
                                   " => " + toStdStringLatin1(distributed("My Game.exe")));
-    EXPECT_EQ(errorLines(),
+    EXPECT_EQ(log.errorTexts(),
               std::vector<std::string>{"Folder not found: " + toStdStringLatin1(app.path("Standalone/windows/"))});
 }
 

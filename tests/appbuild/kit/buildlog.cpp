@@ -16,6 +16,13 @@ std::vector<std::string> RecordingLogger::texts() const {
     return out;
 }
 
+std::vector<std::string> RecordingLogger::errorTexts() const {
+    std::vector<std::string> out;
+    for (const LoggedLine& line : lines)
+        if (line.level == LoggedLine::Error) out.push_back(line.text);
+    return out;
+}
+
 std::string RecordingLogger::joined() const {
     std::string out;
     for (const LoggedLine& line : lines) out += line.text + "\n";

@@ -26,6 +26,7 @@ public:
     void warn(const std::string& text) override { lines.push_back({LoggedLine::Warn, text}); }
     void error(const std::string& text) override { lines.push_back({LoggedLine::Error, text}); }
     std::vector<std::string> texts() const;
+    std::vector<std::string> errorTexts() const;  // the error lines' texts only
     std::string joined() const;  // all texts, each followed by '\n'
 
     std::vector<LoggedLine> lines;
