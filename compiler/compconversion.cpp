@@ -54,7 +54,8 @@ bool VelBasicCompiler::compileConvertReg2(int32_t basicType) {
 }
 
 bool VelBasicCompiler::convertTo(const vmValType& type) {
-    const std::string cannot = "Cannot convert to " + vm.typeLibrary.describe(type, "");
+    // Described only on failure: a call tries each overload's parameter in turn.
+    const auto cannot = [&] { return "Cannot convert to " + vm.typeLibrary.describe(type, ""); };
     if (regType.basicType == VTP_NULL) {
         if (isEffectivePointer(type) || type.basicType == VTP_FUNC_PTR) {
             regType = type;
@@ -69,18 +70,18 @@ bool VelBasicCompiler::convertTo(const vmValType& type) {
             regType.byRef = true;
             return true;
         }
-        if (!regType.equalsByRef(type)) return fail(cannot);
+        if (!regType.equalsByRef(type)) return fail(cannot());
         return true;
     }
     if (!(type.pointerLevel == 0 && type.arrayLevel == 0 && type.basicType < 0)) {
-        if (!regType.equalsByRef(type)) return fail(cannot);
+        if (!regType.equalsByRef(type)) return fail(cannot());
         return true;
     }
     const bool untyped = regType.basicType == VTP_UNTYPED_FUNC_PTR;
     if (!compileConvert(type.basicType)) return false;
     if (type.basicType == VTP_FUNC_PTR) {
         if (isPlainFunctionPointer(regType) && !prototypesMatch(regType.prototypeIndex, type.prototypeIndex))
-            return fail(cannot);
+            return fail(cannot());
         if (untyped) addInstruction(OP_CHECK_FUNC_PTR, VTP_INT, type.prototypeIndex);
         regType = type;
     }
@@ -88,7 +89,7 @@ bool VelBasicCompiler::convertTo(const vmValType& type) {
 }
 
 bool VelBasicCompiler::convertReg2To(const vmValType& type) {
-    const std::string cannot = "Cannot convert to " + vm.typeLibrary.describe(type, "");
+    const auto cannot = [&] { return "Cannot convert to " + vm.typeLibrary.describe(type, ""); };
     if (reg2Type.basicType == VTP_NULL) {
         if (isEffectivePointer(type) || type.basicType == VTP_FUNC_PTR) {
             reg2Type = type;
@@ -97,13 +98,13 @@ bool VelBasicCompiler::convertReg2To(const vmValType& type) {
         return fail("Cannot convert NULL to " + vm.typeLibrary.describe(type, ""));
     }
     if (!(type.pointerLevel == 0 && type.arrayLevel == 0 && type.basicType < 0)) {
-        if (!reg2Type.equalsByRef(type)) return fail(cannot);
+        if (!reg2Type.equalsByRef(type)) return fail(cannot());
         return true;
     }
     if (!compileConvertReg2(type.basicType)) return false;
     if (type.basicType == VTP_FUNC_PTR) {
         if (isPlainFunctionPointer(reg2Type) && !prototypesMatch(reg2Type.prototypeIndex, type.prototypeIndex))
-            return fail(cannot);
+            return fail(cannot());
         // The check works on reg only: the untyped reference is swapped in for it.
         if (reg2Type.basicType == VTP_UNTYPED_FUNC_PTR) {
             addInstruction(OP_SWAP, int8_t(-1), 0);

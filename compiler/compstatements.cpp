@@ -1,10 +1,66 @@
 // The statement dispatcher, separators, labels and jumps, end and run, and print.
+#include <unordered_map>
+
 #include "compiler/velbasiccompiler.h"
 #include "vm/velvm.h"
 
-bool VelBasicCompiler::compileStatement() {
-    needsSeparator = true;
-    // A bad token after this one is reported when it is really read, not by the peek.
+namespace {
+
+enum class StatementWord {
+    Structure, Dim, Goto, Gosub, Return, If, ElseIf, Else, EndIf, For, Next, While, Wend, Do, Loop, End, Run,
+    Const, Alloc, Data, Read, Reset, Print, Printr, Input, Language, Function, EndFunction, EndSub, Declare,
+    Runtime, BindCode, Exec, BeginCodeBlock, EndCodeBlock,
+};
+
+// The words that open a statement of their own; every other token starts a call or a variable.
+const std::unordered_map<std::string, StatementWord>& statementWords() {
+    static const std::unordered_map<std::string, StatementWord> words = {
+        {"struc", StatementWord::Structure},
+        {"type", StatementWord::Structure},
+        {"dim", StatementWord::Dim},
+        {"goto", StatementWord::Goto},
+        {"gosub", StatementWord::Gosub},
+        {"return", StatementWord::Return},
+        {"if", StatementWord::If},
+        {"elseif", StatementWord::ElseIf},
+        {"else", StatementWord::Else},
+        {"endif", StatementWord::EndIf},
+        {"for", StatementWord::For},
+        {"next", StatementWord::Next},
+        {"while", StatementWord::While},
+        {"wend", StatementWord::Wend},
+        {"do", StatementWord::Do},
+        {"loop", StatementWord::Loop},
+        {"end", StatementWord::End},
+        {"run", StatementWord::Run},
+        {"const", StatementWord::Const},
+        {"alloc", StatementWord::Alloc},
+        {"data", StatementWord::Data},
+        {"read", StatementWord::Read},
+        {"reset", StatementWord::Reset},
+        {"print", StatementWord::Print},
+        {"printr", StatementWord::Printr},
+        {"input", StatementWord::Input},
+        {"language", StatementWord::Language},
+        {"function", StatementWord::Function},
+        {"sub", StatementWord::Function},
+        {"endfunction", StatementWord::EndFunction},
+        {"endsub", StatementWord::EndSub},
+        {"declare", StatementWord::Declare},
+        {"runtime", StatementWord::Runtime},
+        {"bindcode", StatementWord::BindCode},
+        {"exec", StatementWord::Exec},
+        {"begincodeblock", StatementWord::BeginCodeBlock},
+        {"endcodeblock", StatementWord::EndCodeBlock},
+    };
+    return words;
+}
+
+}  // namespace
+
+// The token after this one, read ahead. A bad token there is reported when it is really
+// read, not by the peek.
+compToken VelBasicCompiler::peekNextToken() {
     const uint32_t line = parser.line, column = parser.column;
     const compToken next = parser.PeekToken(false, false);
     if (parser.error) {
@@ -12,86 +68,74 @@ bool VelBasicCompiler::compileStatement() {
         parser.line = line;
         parser.column = column;
     }
+    return next;
+}
 
-    bool ok;
-    if (token.newLine && token.kind == TOKEN_NAME && next.kind == TOKEN_SYMBOL && next.text == ":") {
-        ok = compileLabel();
-    } else {
-        const std::string& t = token.text;
-        if (t == "struc" || t == "type")
-            ok = compileStructure();
-        else if (t == "dim")
-            ok = compileDim();
-        else if (t == "goto")
-            ok = compileJump(OP_JUMP);
-        else if (t == "gosub")
-            ok = compileJump(OP_CALL);
-        else if (t == "return")
-            ok = compileReturn();
-        else if (t == "if")
-            ok = compileIf(false);
-        else if (t == "elseif")
-            ok = compileElse(true) && compileIf(true);
-        else if (t == "else")
-            ok = compileElse(false);
-        else if (t == "endif")
-            ok = compileEndIf(false);
-        else if (t == "for")
-            ok = compileFor();
-        else if (t == "next")
-            ok = compileNext();
-        else if (t == "while")
-            ok = compileWhile();
-        else if (t == "wend")
-            ok = compileWend();
-        else if (t == "do")
-            ok = compileDo();
-        else if (t == "loop")
-            ok = compileLoop();
-        else if (t == "end")
-            ok = compileEnd();
-        else if (t == "run") {
-            ok = getToken();
-            if (ok) addInstruction(OP_RUN, VTP_INT, 0);
-        } else if (t == "const")
-            ok = compileConst();
-        else if (t == "alloc")
-            ok = compileAlloc();
-        else if (t == "data")
-            ok = compileData();
-        else if (t == "read")
-            ok = compileRead();
-        else if (t == "reset")
-            ok = compileReset();
-        else if (t == "print" || t == "printr")
-            ok = compilePrint(t == "printr");
-        else if (t == "input")
-            ok = compileInput();
-        else if (t == "language")
-            ok = compileLanguage();
-        else if (t == "function" || t == "sub") {
-            vmValType unused;
-            ok = compileUserFunctionHeader(0, unused);
-        } else if (t == "endfunction" || t == "endsub")
-            ok = compileEndFunction(t == "endfunction");
-        else if (t == "declare" && (toLowerCase(next.text) == "struc" || toLowerCase(next.text) == "type"))
-            ok = getToken() && compileStructureDeclaration();
-        else if (t == "declare")
-            ok = compileDeclare();
-        else if (t == "runtime")
-            ok = compileRuntime();
-        else if (t == "bindcode")
-            ok = compileBindCode();
-        else if (t == "exec")
-            ok = compileExec();
-        else if (t == "begincodeblock")
-            ok = compileBeginCodeBlock();
-        else if (t == "endcodeblock")
-            ok = compileEndCodeBlock();
-        else
-            ok = compileStatementByKind();
+bool VelBasicCompiler::compileStatement() {
+    needsSeparator = true;
+    // Only a name opening a line can be a label; only "declare" looks further ahead as well.
+    if (token.newLine && token.kind == TOKEN_NAME) {
+        const compToken next = peekNextToken();
+        if (next.kind == TOKEN_SYMBOL && next.text == ":") return compileLabel() && endStatement();
     }
-    if (!ok) return false;
+
+    const auto& words = statementWords();
+    const auto word = words.find(token.text);
+    if (word == words.end()) return compileStatementByKind() && endStatement();
+    bool ok;
+    switch (word->second) {
+    case StatementWord::Structure: ok = compileStructure(); break;
+    case StatementWord::Dim: ok = compileDim(); break;
+    case StatementWord::Goto: ok = compileJump(OP_JUMP); break;
+    case StatementWord::Gosub: ok = compileJump(OP_CALL); break;
+    case StatementWord::Return: ok = compileReturn(); break;
+    case StatementWord::If: ok = compileIf(false); break;
+    case StatementWord::ElseIf: ok = compileElse(true) && compileIf(true); break;
+    case StatementWord::Else: ok = compileElse(false); break;
+    case StatementWord::EndIf: ok = compileEndIf(false); break;
+    case StatementWord::For: ok = compileFor(); break;
+    case StatementWord::Next: ok = compileNext(); break;
+    case StatementWord::While: ok = compileWhile(); break;
+    case StatementWord::Wend: ok = compileWend(); break;
+    case StatementWord::Do: ok = compileDo(); break;
+    case StatementWord::Loop: ok = compileLoop(); break;
+    case StatementWord::End: ok = compileEnd(); break;
+    case StatementWord::Run:
+        ok = getToken();
+        if (ok) addInstruction(OP_RUN, VTP_INT, 0);
+        break;
+    case StatementWord::Const: ok = compileConst(); break;
+    case StatementWord::Alloc: ok = compileAlloc(); break;
+    case StatementWord::Data: ok = compileData(); break;
+    case StatementWord::Read: ok = compileRead(); break;
+    case StatementWord::Reset: ok = compileReset(); break;
+    case StatementWord::Print: ok = compilePrint(false); break;
+    case StatementWord::Printr: ok = compilePrint(true); break;
+    case StatementWord::Input: ok = compileInput(); break;
+    case StatementWord::Language: ok = compileLanguage(); break;
+    case StatementWord::Function: {
+        vmValType unused;
+        ok = compileUserFunctionHeader(0, unused);
+        break;
+    }
+    case StatementWord::EndFunction: ok = compileEndFunction(true); break;
+    case StatementWord::EndSub: ok = compileEndFunction(false); break;
+    case StatementWord::Declare: {
+        const std::string next = toLowerCase(peekNextToken().text);
+        ok = next == "struc" || next == "type" ? getToken() && compileStructureDeclaration() : compileDeclare();
+        break;
+    }
+    case StatementWord::Runtime: ok = compileRuntime(); break;
+    case StatementWord::BindCode: ok = compileBindCode(); break;
+    case StatementWord::Exec: ok = compileExec(); break;
+    case StatementWord::BeginCodeBlock: ok = compileBeginCodeBlock(); break;
+    case StatementWord::EndCodeBlock: ok = compileEndCodeBlock(); break;
+    }
+    return ok && endStatement();
+}
+
+// After a statement: its temporary data freed, then the separators to the next one.
+bool VelBasicCompiler::endStatement() {
     if (tempDataUsed) {
         addInstruction(OP_FREE_TEMP, VTP_INT, 0);
         tempDataUsed = false;

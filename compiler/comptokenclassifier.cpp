@@ -22,7 +22,9 @@ void compTokenClassifier::classify(compToken& token) const {
     }
     if (token.kind != TOKEN_NAME) return;
 
-    if (!caseSensitive) token.text = toLowerCase(token.text);
+    if (!caseSensitive)
+        for (char& c : token.text)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     const std::string& name = token.text;
     if (vocabulary.isReservedWord(name)) {
         token.kind = TOKEN_KEYWORD;

@@ -87,6 +87,9 @@ void VelBasicCompiler::clearProgram() {
     labelNames.clear();
     variableIndex.clear();
     libraryNames.clear();
+    lastLibraryName = nullptr;
+    lastLibraryEntry = nullptr;
+    failedScalarOperators.clear();
     clearState();
     parser.textMode = false;
     parser.line = parser.column = 0;
@@ -200,7 +203,10 @@ bool VelBasicCompiler::checkName(const std::string& name) {
 }
 
 bool VelBasicCompiler::isReservedWord(const std::string& name) const {
-    return reservedWords.count(toLowerCase(name)) != 0;
+    // Names mostly arrive lower-cased already: no copy is made for them.
+    for (char c : name)
+        if (c >= 'A' && c <= 'Z') return reservedWords.count(toLowerCase(name)) != 0;
+    return reservedWords.count(name) != 0;
 }
 
 bool VelBasicCompiler::isStandardFunction(const std::string& name) const {
@@ -221,8 +227,16 @@ bool VelBasicCompiler::isOperator(const std::string& name) const {
 }
 
 const VelBasicCompiler::LibraryName& VelBasicCompiler::libraryName(const std::string& name) const {
+    // The classifier asks twice in a row for a name that is no function.
+    if (lastLibraryName && *lastLibraryName == name) return *lastLibraryEntry;
     auto it = libraryNames.find(name);
-    if (it != libraryNames.end()) return it->second;
+    if (it == libraryNames.end()) it = libraryNames.emplace(name, describeLibraryName(name)).first;
+    lastLibraryName = &it->first;
+    lastLibraryEntry = &it->second;
+    return it->second;
+}
+
+VelBasicCompiler::LibraryName VelBasicCompiler::describeLibraryName(const std::string& name) const {
     LibraryName entry;
     entry.isFunction = pluginManager.isFunction(name);
     entry.isConstant = pluginManager.findConstant(name, entry.constant);
@@ -235,7 +249,7 @@ const VelBasicCompiler::LibraryName& VelBasicCompiler::libraryName(const std::st
             entry.firstParamScalar |= !params.empty() && params[0].arrayLevel == 0 && params[0].basicType < 0;
         }
     }
-    return libraryNames.emplace(name, entry).first->second;
+    return entry;
 }
 
 bool VelBasicCompiler::isLibraryFunction(const std::string& name) const { return libraryName(name).isFunction; }

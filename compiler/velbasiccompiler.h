@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -73,7 +73,7 @@ public:
 
     std::map<std::string, compOperator> unaryOperators, binaryOperators;
     std::map<int32_t, std::string> operatorFunctionNames;
-    std::set<std::string> reservedWords;
+    std::unordered_set<std::string> reservedWords;
     std::map<std::string, compConstant> programConstants;
     std::vector<compFuncSpec> standardFunctionSpecs;  // empty in this system
     std::multimap<std::string, int32_t> standardFunctionIndex;
@@ -161,6 +161,8 @@ public:
 
     // ---- statements (compstatements.cpp, compflow.cpp) ----
     bool compileStatement();
+    bool endStatement();
+    compToken peekNextToken();
     bool skipSeparators();
     bool compilePrint(bool isPrintr);
     bool compileEnd();
@@ -264,6 +266,10 @@ private:
     bool checkOpenFlow();
     bool prototypesMatch(int32_t a, int32_t b) const;
     bool tryOperatorFunction(int32_t opcode, int mode);
+    // The operator and the types of reg and reg2 when both are plain INT, REAL or STRING; else -1.
+    int32_t scalarOperandsKey(int32_t opcode) const;
+    // Keys of operators between two such operands that no library function took.
+    std::unordered_set<int32_t> failedScalarOperators;
     bool compileConstant();
     bool compileArrayMax();
     void emitLoadVariable(int32_t index, const vmValType& type);
@@ -288,7 +294,11 @@ private:
         bool firstParamScalar = false;
     };
     const LibraryName& libraryName(const std::string& name) const;
+    LibraryName describeLibraryName(const std::string& name) const;
     mutable std::unordered_map<std::string, LibraryName> libraryNames;
+    // The entry found last (entries stay where they are until the table is cleared).
+    mutable const std::string* lastLibraryName = nullptr;
+    mutable const LibraryName* lastLibraryEntry = nullptr;
 
     compTokenClassifier classifier;
     // Name -> index beside the machine's variable vector, for long programs.
