@@ -20,7 +20,7 @@ bool VelBasicCompiler::compileConst() {
     if (atSeparatorOrEnd()) return fail("Expected constant declaration");
     for (bool first = true;; first = false) {
         if (!first) {
-            if (token.text != ",") return fail("Expected ','");
+            if (!token.is(',')) return fail("Expected ','");
             if (!getToken()) return false;
         }
         if (token.kind == TOKEN_CONSTANT) return fail("Expected constant name");
@@ -52,7 +52,7 @@ bool VelBasicCompiler::compileConst() {
         }
         if (type == VTP_UNDEFINED) type = syntax == SYNTAX_TRADITIONAL_SUFFIX ? VTP_REAL : VTP_INT;
 
-        if (token.text != "=") return fail("Expected '='");
+        if (!token.is('=')) return fail("Expected '='");
         if (!getToken()) return false;
         int32_t value = 0;
         std::string text;

@@ -155,7 +155,7 @@ bool VelBasicCompiler::compileTakeAddress() {
 
 bool VelBasicCompiler::compileAssignment() {
     // lvalue "=" expr
-    if (token.text != "=") return fail("Expected '='");
+    if (!token.is('=')) return fail("Expected '='");
     if (!compileTakeAddress()) return fail("Left side cannot be assigned to");
     if (!getToken()) return false;
     compilePush();

@@ -19,10 +19,10 @@ bool VelBasicCompiler::compileData() {
     if (!getToken(false, true)) return false;
     for (bool first = true;; first = false) {
         if (!first) {
-            if (token.text != ",") return fail("Expected ','");
+            if (!token.is(',')) return fail("Expected ','");
             if (!getToken(false, true)) return false;
         }
-        if ((token.text == "," && token.kind == TOKEN_SYMBOL) || atSeparatorOrEnd()) {
+        if ((token.is(',') && token.kind == TOKEN_SYMBOL) || atSeparatorOrEnd()) {
             // An empty item reads as an empty string, never as another literal.
             if (emptyDataConstant < 0 || size_t(emptyDataConstant) >= vm.stringConstants.size() ||
                 !vm.stringConstants[size_t(emptyDataConstant)].empty())
@@ -52,7 +52,7 @@ bool VelBasicCompiler::compileRead() {
     if (atSeparatorOrEnd()) return fail("Expected variable name");
     for (bool first = true; !atSeparatorOrEnd(); first = false) {
         if (!first) {
-            if (token.text != ",") return fail("Expected ','");
+            if (!token.is(',')) return fail("Expected ','");
             if (!getToken()) return false;
         }
         if (!compileVariable()) return false;
@@ -90,9 +90,9 @@ bool VelBasicCompiler::compileInput() {
     if (token.kind == TOKEN_CONSTANT && token.valueType == VTP_STRING) {
         std::string prompt = token.text.substr(1);
         if (!getToken()) return false;
-        if (token.text == ";")
+        if (token.is(';'))
             prompt += "? ";
-        else if (token.text != ",")
+        else if (!token.is(','))
             return fail("Expected ',' or ';'");
         if (!getToken()) return false;
         addInstruction(OP_LOAD_CONST, VTP_STRING, vm.addStringConstant(prompt));

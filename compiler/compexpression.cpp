@@ -36,7 +36,7 @@ bool VelBasicCompiler::compileExpression(bool constantsOnly) {
     if (!compileOperand(constantsOnly)) return false;
 
     for (;;) {
-        if (token.text == ")" && operatorStack.back().op.kind != OPKIND_START) {
+        if (token.is(')') && operatorStack.back().op.kind != OPKIND_START) {
             while (operatorStack.back().op.kind != OPKIND_BRACKET) {
                 if (operatorStack.back().op.kind == OPKIND_START) {
                     operatorStack.pop_back();  // the ")" is the caller's
@@ -80,7 +80,7 @@ bool VelBasicCompiler::compileOperand(bool constantsOnly) {
     // operand = { "(" | "-" | "not" } ( constant | variable | call | arraymax(expr) )
     for (;;) {
         if (token.kind == TOKEN_CONSTANT) break;
-        if (token.text == "(") {
+        if (token.is('(')) {
             compOperator bracket;
             bracket.kind = OPKIND_BRACKET;
             bracket.binding = COMP_BRACKET_BINDING;
@@ -107,7 +107,7 @@ bool VelBasicCompiler::compileOperand(bool constantsOnly) {
     case TOKEN_USER_FUNCTION: return compileUserFunctionCall(true, false, false);
     case TOKEN_RUNTIME_FUNCTION: return compileUserFunctionCall(true, true, false);
     default:
-        if (token.text == "&") return compileVariable();
+        if (token.is('&')) return compileVariable();
         return fail("Expected constant, variable or function");
     }
 }
@@ -134,11 +134,11 @@ bool VelBasicCompiler::compileConstant() {
 bool VelBasicCompiler::compileArrayMax() {
     // arraymax "(" expr ")"
     if (!getToken()) return false;
-    if (token.text != "(") return fail("Expected '('");
+    if (!token.is('(')) return fail("Expected '('");
     if (!getToken()) return false;
     if (!compileExpression()) return false;
     if (regType.arrayLevel == 0) return fail("Expected an array");
-    if (token.text != ")") return fail("Expected ')'");
+    if (!token.is(')')) return fail("Expected ')'");
     if (!getToken()) return false;
     compilePush();
     compExtFuncSpec function;

@@ -113,7 +113,7 @@ bool VelBasicCompiler::compileFor() {
         parser.line = peekLine;
         parser.column = peekColumn;
     }
-    if (after.text == "(") return fail("Cannot use array variable in 'for' - 'next' structure");
+    if (after.is('(')) return fail("Cannot use array variable in 'for' - 'next' structure");
 
     const std::string name = token.text;
     vmValType type;
@@ -139,7 +139,7 @@ bool VelBasicCompiler::compileFor() {
         return fail("Loop variable must be an Integer or Real");
 
     if (!compileVariable()) return false;
-    if (token.text == "=" && !compileAssignment()) return false;
+    if (token.is('=') && !compileAssignment()) return false;
     record.loopTop = instructionCount();
     if (token.text != "to") return fail("Expected 'to'");
     if (!getToken()) return false;

@@ -56,13 +56,13 @@ bool VelBasicCompiler::compileFunction(const std::string& name, int mode, bool n
         candidates.size() == 1 && candidates[0].spec->hasReturnValue && candidates[0].spec->params.empty();
 
     if (mode == 0 && brackets) {
-        if (token.text != "(") return fail("Expected '('");
+        if (!token.is('(')) return fail("Expected '('");
         if (!getToken()) return false;
     }
 
     size_t pushes = 0;
     for (size_t i = 0;; ++i) {
-        if (mode == 0 && (token.text == ")" || atSeparatorOrEnd() || singleParameterless)) break;
+        if (mode == 0 && (token.is(')') || atSeparatorOrEnd() || singleParameterless)) break;
         if (mode == 1 && i == 1) break;
         if (mode == 2 && i == 2) break;
 
@@ -74,7 +74,7 @@ bool VelBasicCompiler::compileFunction(const std::string& name, int mode, bool n
 
         if (mode == 0) {
             if (i > 0) {
-                if (token.text != ",") return fail("Expected ','");
+                if (!token.is(',')) return fail("Expected ','");
                 if (!getToken()) return false;
             }
             if (!compileExpression()) return false;
@@ -123,7 +123,7 @@ bool VelBasicCompiler::compileFunction(const std::string& name, int mode, bool n
     const compFuncSpec& spec = *function.spec;
 
     if (mode == 0 && brackets) {
-        if (token.text != ")") return fail("Expected ')'");
+        if (!token.is(')')) return fail("Expected ')'");
         if (!getToken()) return false;
     }
 

@@ -105,15 +105,15 @@ bool VelBasicCompiler::compileParameter(vmUserFuncPrototype& prototype) {
     }
 
     int32_t dims = 0;
-    while (token.text == "(") {
+    while (token.is('(')) {
         for (;;) {
             if (dims >= VM_MAX_DIMENSIONS)
                 return fail("Arrays cannot have more than " + std::to_string(VM_MAX_DIMENSIONS) + " dimensions.");
             if (!getToken()) return false;
-            if (type.pointerLevel && token.text != ")") return fail("Use '()' to declare a pointer to an array");
+            if (type.pointerLevel && !token.is(')')) return fail("Use '()' to declare a pointer to an array");
             ++dims;
-            if (token.text == ")") break;
-            if (token.text != ",") return fail("Expected ')' or ','");
+            if (token.is(')')) break;
+            if (!token.is(',')) return fail("Expected ')' or ','");
         }
         if (!getToken()) return false;
     }
@@ -136,12 +136,12 @@ bool VelBasicCompiler::compileParameter(vmUserFuncPrototype& prototype) {
 
 bool VelBasicCompiler::compileParameterList(vmUserFuncPrototype& prototype) {
     // "(" [ param { "," param } ] ")"
-    if (token.text != "(") return fail("Expected '('");
+    if (!token.is('(')) return fail("Expected '('");
     if (!getToken()) return false;
-    for (bool first = true; token.text != ")"; first = false) {
+    for (bool first = true; !token.is(')'); first = false) {
         if (atSeparatorOrEnd()) return fail("Expected ')'");
         if (!first) {
-            if (token.text != ",") return fail("Expected ','");
+            if (!token.is(',')) return fail("Expected ','");
             if (!getToken()) return false;
         }
         if (!compileParameter(prototype)) return false;
@@ -173,7 +173,7 @@ bool VelBasicCompiler::compileUserFunctionHeader(int mode, vmValType& type) {
             typed = true;
             if (!getToken()) return false;
         }
-        if (isFunction && token.text == "&") {
+        if (isFunction && token.is('&')) {
             returnType.pointerLevel = 1;
             if (!getToken()) return false;
         }
@@ -195,11 +195,11 @@ bool VelBasicCompiler::compileUserFunctionHeader(int mode, vmValType& type) {
 
     if (isFunction) {
         int32_t dims = 0;
-        while (token.text == "(") {
+        while (token.is('(')) {
             if (dims >= VM_MAX_DIMENSIONS)
                 return fail("Arrays cannot have more than " + std::to_string(VM_MAX_DIMENSIONS) + " dimensions.");
             if (!getToken()) return false;
-            if (token.text != ")") return fail("')' expected");
+            if (!token.is(')')) return fail("')' expected");
             if (!getToken()) return false;
             ++dims;
         }
@@ -374,18 +374,18 @@ bool VelBasicCompiler::compileUserFunctionCall(bool needValue, bool isRuntime, b
     const bool traditional = syntax == SYNTAX_TRADITIONAL || syntax == SYNTAX_TRADITIONAL_SUFFIX;
     const bool brackets = viaPointer || !traditional || (hasReturnValue && paramCount > 0);
     if (brackets) {
-        if (token.text != "(") return fail("Expected '('");
+        if (!token.is('(')) return fail("Expected '('");
         if (!getToken()) return false;
     }
     for (int32_t i = 0; i < paramCount; ++i) {
         if (i > 0) {
-            if (token.text != ",") return fail("Expected ','");
+            if (!token.is(',')) return fail("Expected ','");
             if (!getToken()) return false;
         }
         if (!compileArgument(prototypeIndex, i)) return false;
     }
     if (brackets) {
-        if (token.text != ")") return fail("Expected ')'");
+        if (!token.is(')')) return fail("Expected ')'");
         if (!getToken()) return false;
     }
     addInstruction(OP_CALL_USER_FUNC, VTP_INT, 0);

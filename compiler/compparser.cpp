@@ -64,9 +64,16 @@ compToken compParser::PeekToken(bool skipEndOfLine, bool dataMode) {
 }
 
 compToken compParser::NextToken(bool skipEndOfLine, bool dataMode) {
-    error = false;
     compToken token;
+    readToken(token, skipEndOfLine, dataMode);
+    return token;
+}
+
+void compParser::readToken(compToken& token, bool skipEndOfLine, bool dataMode) {
+    error = false;
+    token.text.clear();
     token.kind = TOKEN_SYMBOL;
+    token.valueType = VTP_INT;
     token.newLine = column == 0;
     auto markPosition = [&] {
         token.line = textMode ? textLine : int32_t(line);
@@ -81,7 +88,7 @@ compToken compParser::NextToken(bool skipEndOfLine, bool dataMode) {
         while (isSpace(c)) {
             if (c == CR && !skipEndOfLine) {
                 token.kind = TOKEN_EOL;
-                return token;
+                return;
             }
             markPosition();
             c = getChar(false);
@@ -91,11 +98,11 @@ compToken compParser::NextToken(bool skipEndOfLine, bool dataMode) {
         }
         if (c == 0 || c == CR) {
             token.kind = c == 0 ? TOKEN_EOF : TOKEN_EOL;
-            return token;
+            return;
         }
     }
 
-    token.text = c;
+    token.text.push_back(c);
     if (dataMode && c != ' ') {
         if (c == '"') {
             token.text.clear();
@@ -103,7 +110,7 @@ compToken compParser::NextToken(bool skipEndOfLine, bool dataMode) {
         } else if (c != ',' && c != ':') {
             scanDataItem(token);
         }
-        return token;
+        return;
     }
     if (c == '"') {
         token.text.clear();
@@ -115,7 +122,6 @@ compToken compParser::NextToken(bool skipEndOfLine, bool dataMode) {
     } else {
         scanSymbol(token);
     }
-    return token;
 }
 
 void compParser::scanString(compToken& token) {
@@ -138,7 +144,7 @@ void compParser::scanString(compToken& token) {
 
 void compParser::scanNumber(compToken& token) {
     token.kind = TOKEN_CONSTANT;
-    token.valueType = token.text == "." ? VTP_REAL : VTP_INT;
+    token.valueType = token.is('.') ? VTP_REAL : VTP_INT;
     bool hex = false;
     for (;;) {
         char c = getChar(false);

@@ -33,6 +33,8 @@ public:
 
     // Clears the error first, sets it on a bad token (which is still returned).
     compToken NextToken(bool skipEndOfLine, bool dataMode);
+    // NextToken into token, whose text keeps its buffer.
+    void readToken(compToken& token, bool skipEndOfLine, bool dataMode);
     // NextToken, then, without an error, the line and column put back.
     compToken PeekToken(bool skipEndOfLine, bool dataMode);
 

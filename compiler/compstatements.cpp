@@ -76,7 +76,7 @@ bool VelBasicCompiler::compileStatement() {
     // Only a name opening a line can be a label; only "declare" looks further ahead as well.
     if (token.newLine && token.kind == TOKEN_NAME) {
         const compToken next = peekNextToken();
-        if (next.kind == TOKEN_SYMBOL && next.text == ":") return compileLabel() && endStatement();
+        if (next.kind == TOKEN_SYMBOL && next.is(':')) return compileLabel() && endStatement();
     }
 
     const auto& words = statementWords();
@@ -150,7 +150,7 @@ bool VelBasicCompiler::compileStatementByKind() {
     // A variable reference, assigned to when "=" follows.
     callAsStatement = true;
     if (!compileVariable()) return false;
-    if (token.text == "=") return compileAssignment();
+    if (token.is('=')) return compileAssignment();
     return true;
 }
 
@@ -166,7 +166,7 @@ bool VelBasicCompiler::skipSeparators() {
                 if (i < flowStack.size()) flowStack[i].multiLine = true;
             singleLineFlows.clear();
             if (!getToken(true)) return false;
-        } else if (token.text == ":" && token.kind == TOKEN_SYMBOL) {
+        } else if (token.is(':') && token.kind == TOKEN_SYMBOL) {
             if (!getToken(true)) return false;
         } else {
             return true;
@@ -218,7 +218,7 @@ bool VelBasicCompiler::compilePrint(bool isPrintr) {
     int items = 0;
     bool endsWithSemicolon = false;
     while (!atSeparatorOrEnd()) {
-        if (token.text == ";" && token.kind == TOKEN_SYMBOL) {
+        if (token.is(';') && token.kind == TOKEN_SYMBOL) {
             endsWithSemicolon = true;
             if (!getToken()) return false;
             continue;

@@ -27,7 +27,7 @@ bool VelBasicCompiler::compileStructure() {
     if (token.text == "endstruc" || token.text == "end") return fail("Expected DIM or field name");
     while (token.text != "endstruc" && token.text != "end") {
         // The program ended inside the definition.
-        if (token.kind == TOKEN_EOF || (parser.atEnd() && token.kind == TOKEN_SYMBOL && token.text == " "))
+        if (token.kind == TOKEN_EOF || (parser.atEnd() && token.kind == TOKEN_SYMBOL && token.is(' ')))
             return fail("Expected 'END " + word + "'");
         if (!compileDim(true) || !skipSeparators()) return false;
     }
@@ -60,7 +60,7 @@ bool VelBasicCompiler::compileStructureDeclaration() {
 bool VelBasicCompiler::compileAlloc() {
     // alloc pointer { "," bound }
     if (!getToken()) return false;
-    if (token.text == "&") return fail("First argument must be a pointer");
+    if (token.is('&')) return fail("First argument must be a pointer");
     if (!compileVariable() || !compileTakeAddress()) return false;
     const vmValType pointerType = regType;  // the pointer's current value
     vmValType target = pointerType;
@@ -76,7 +76,7 @@ bool VelBasicCompiler::compileAlloc() {
                     "' has not been defined yet");
     compilePush();
     for (int i = 0; i < target.arrayLevel; ++i) {
-        if (token.text != ",") return fail("Expected ','");
+        if (!token.is(',')) return fail("Expected ','");
         if (!getToken() || !compileExpression()) return false;
         const vmValType boundType = regType;
         if (!compileConvert(VTP_INT)) {

@@ -26,4 +26,7 @@ struct compToken {
     bool newLine = false;          // first token on its line
     int32_t line = 0;              // of the first character, in the merged program
     int32_t column = 0;
+
+    // The text is the one character c (a symbol, the lone "." constant); cheaper than == "c".
+    bool is(char c) const { return text.size() == 1 && text[0] == c; }
 };

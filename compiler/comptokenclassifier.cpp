@@ -5,7 +5,7 @@
 
 bool compTokenClassifier::getToken(compParser& parser, compToken& token, HasErrorState& owner,
                                    bool skipEndOfLine, bool dataMode) const {
-    token = parser.NextToken(skipEndOfLine, dataMode);
+    parser.readToken(token, skipEndOfLine, dataMode);
     if (parser.error) {
         owner.setError("Parse error: " + parser.errorText);
         parser.error = false;

@@ -38,7 +38,7 @@ bool VelBasicCompiler::compileDim(bool fieldMode) {
     if (atSeparatorOrEnd()) return fail("Expected variable declaration");
     for (bool first = true; !atSeparatorOrEnd(); first = false) {
         if (!first) {
-            if (token.text != ",") return fail("Expected ','");
+            if (!token.is(',')) return fail("Expected ','");
             if (!getToken()) return false;
         }
         std::string name;
@@ -94,7 +94,7 @@ bool VelBasicCompiler::declareVariable(const std::string& name, const vmValType&
     }
     if (type.pointerLevel == 0) operandStack.resize(operandStack.size() - size_t(type.arrayLevel));
 
-    if (token.text != "=") return true;
+    if (!token.is('=')) return true;
     if (local) {
         addInstruction(OP_LOAD_LOCAL_VAR, VTP_INT, index);
         regType = type;
@@ -116,7 +116,7 @@ bool VelBasicCompiler::compileTypePrefix(vmValType& type, bool& typed) {
             if (!getToken()) return false;
         }
     }
-    if (token.text == "&") {
+    if (token.is('&')) {
         type.pointerLevel = 1;
         if (!getToken()) return false;
     }
@@ -142,13 +142,13 @@ bool VelBasicCompiler::compileDeclaration(bool fieldMode, std::string& name, vmV
 
     int32_t dims = 0;
     int32_t boundLine = -1, boundColumn = 0;
-    while (token.text == "(" && token.kind == TOKEN_SYMBOL) {
+    while (token.is('(') && token.kind == TOKEN_SYMBOL) {
         for (;;) {
             if (dims >= VM_MAX_DIMENSIONS)
                 return fail("Arrays cannot have more than " + std::to_string(VM_MAX_DIMENSIONS) + " dimensions.");
             if (!getToken()) return false;
             if (type.pointerLevel) {
-                if (token.text != ")") return fail("Use '()' to declare a pointer to an array");
+                if (!token.is(')')) return fail("Use '()' to declare a pointer to an array");
                 type.addDimension(0);
             } else if (fieldMode) {
                 const int32_t line = token.line, column = token.column;
@@ -176,8 +176,8 @@ bool VelBasicCompiler::compileDeclaration(bool fieldMode, std::string& name, vmV
                 type.addDimension(0);
             }
             ++dims;
-            if (token.text == ")") break;
-            if (token.text != ",") return fail("Expected ')' or ','");
+            if (token.is(')')) break;
+            if (!token.is(',')) return fail("Expected ')' or ','");
         }
         if (!getToken()) return false;
     }
@@ -210,7 +210,7 @@ void VelBasicCompiler::emitLoadVariable(int32_t index, const vmValType& type) {
 bool VelBasicCompiler::compileVariable(bool takeAddress) {
     // ["&"] name { "." field | "(" index { "," index } ")" }
     bool address = false;
-    if (token.text == "&") {
+    if (token.is('&')) {
         if (!getToken()) return false;
         if (token.kind == TOKEN_USER_FUNCTION) {
             callAsStatement = false;
@@ -248,12 +248,12 @@ bool VelBasicCompiler::compilePostfix(bool takeAddress) {
     const bool statement = callAsStatement;
     callAsStatement = false;
     for (;;) {
-        if (token.text == "(" && token.kind == TOKEN_SYMBOL && regType.basicType == VTP_FUNC_PTR &&
+        if (token.is('(') && token.kind == TOKEN_SYMBOL && regType.basicType == VTP_FUNC_PTR &&
             regType.pointerLevel == 0 && regType.arrayLevel == 0) {
             if (!compileUserFunctionCall(!statement, false, true)) return false;
             continue;
         }
-        if (token.text == "." && token.kind == TOKEN_CONSTANT) {
+        if (token.is('.') && token.kind == TOKEN_CONSTANT) {
             if (regType.effectivePointerLevel() != 0 || regType.arrayLevel != 0 || regType.basicType < 0)
                 return fail("Unexpected '.'");
             if (!getToken()) return false;
@@ -275,7 +275,7 @@ bool VelBasicCompiler::compilePostfix(bool takeAddress) {
             if (!compileDerefValue()) return false;
             continue;
         }
-        if (token.text == "(" && token.kind == TOKEN_SYMBOL) {
+        if (token.is('(') && token.kind == TOKEN_SYMBOL) {
             if (regType.arrayLevel < 1 || (regType.pointerLevel != 0) != regType.byRef)
                 return fail("Unexpected '('");
             for (;;) {
@@ -293,9 +293,9 @@ bool VelBasicCompiler::compilePostfix(bool takeAddress) {
                 regType.pointerLevel = 1;
                 regType.byRef = false;
                 if (!compileDerefValue()) return false;
-                if (token.text != ",") break;
+                if (!token.is(',')) break;
             }
-            if (token.text != ")") return fail("Expected ')'");
+            if (!token.is(')')) return fail("Expected ')'");
             if (!getToken()) return false;
             continue;
         }

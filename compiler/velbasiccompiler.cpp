@@ -192,7 +192,7 @@ bool VelBasicCompiler::getToken(bool skipEndOfLine, bool dataMode) {
 bool VelBasicCompiler::atSeparatorOrEnd() const {
     if (token.kind == TOKEN_EOL || token.kind == TOKEN_EOF) return true;
     const std::string& t = token.text;
-    return t == ":" || t == "endif" || t == "else" || t == "elseif";
+    return token.is(':') || t == "endif" || t == "else" || t == "elseif";
 }
 
 bool VelBasicCompiler::checkName(const std::string& name) {

@@ -71,7 +71,7 @@ public:
     PluginManager& pluginManager;
     const bool caseSensitive;
 
-    std::map<std::string, compOperator> unaryOperators, binaryOperators;
+    std::unordered_map<std::string, compOperator> unaryOperators, binaryOperators;
     std::map<int32_t, std::string> operatorFunctionNames;
     std::unordered_set<std::string> reservedWords;
     std::map<std::string, compConstant> programConstants;
