@@ -173,41 +173,40 @@ protected:
     void holdKey(int glfwKey) { sendKey(glfwKey, GLFW_PRESS); }
 
     void sendKey(int glfwKey, int action) {
-        GLFWwindow* window = outputWindow();
-        ASSERT_NE(window, nullptr);
-        GLFWkeyfun callback = glfwSetKeyCallback(window, nullptr);
-        glfwSetKeyCallback(window, callback);
+        GLFWkeyfun callback = installedCallback(glfwSetKeyCallback);
         ASSERT_NE(callback, nullptr);
-        callback(window, glfwKey, 0, action, 0);
+        callback(outputWindow(), glfwKey, 0, action, 0);
     }
 
     void type(const std::string& text) {
-        GLFWwindow* window = outputWindow();
-        ASSERT_NE(window, nullptr);
-        GLFWcharfun callback = glfwSetCharCallback(window, nullptr);
-        glfwSetCharCallback(window, callback);
+        GLFWcharfun callback = installedCallback(glfwSetCharCallback);
         ASSERT_NE(callback, nullptr);
-        for (unsigned char c : text) callback(window, c);
+        for (unsigned char c : text) callback(outputWindow(), c);
     }
 
     // What the window manager reports when the user switches to another window.
     void loseFocus() {
-        GLFWwindow* window = outputWindow();
-        ASSERT_NE(window, nullptr);
-        GLFWwindowfocusfun callback = glfwSetWindowFocusCallback(window, nullptr);
-        glfwSetWindowFocusCallback(window, callback);
+        GLFWwindowfocusfun callback = installedCallback(glfwSetWindowFocusCallback);
         ASSERT_NE(callback, nullptr);
-        callback(window, GLFW_FALSE);
+        callback(outputWindow(), GLFW_FALSE);
     }
 
     // What the window system asks when the window's pixels were lost (exposed, resized).
     void askWindowToRedraw() {
-        GLFWwindow* window = outputWindow();
-        ASSERT_NE(window, nullptr);
-        GLFWwindowrefreshfun callback = glfwSetWindowRefreshCallback(window, nullptr);
-        glfwSetWindowRefreshCallback(window, callback);
+        GLFWwindowrefreshfun callback = installedCallback(glfwSetWindowRefreshCallback);
         ASSERT_NE(callback, nullptr);
-        callback(window);
+        callback(outputWindow());
+    }
+
+    // The callback installed on the output window, through GLFW's setter (it has no getter);
+    // none without a window.
+    template <typename Callback>
+    Callback installedCallback(Callback (*set)(GLFWwindow*, Callback)) {
+        GLFWwindow* window = outputWindow();
+        if (!window) return nullptr;
+        Callback callback = set(window, nullptr);
+        set(window, callback);
+        return callback;
     }
 
     // What the window manager does when the user clicks the close button.
