@@ -135,18 +135,21 @@ void VelVM::run(int32_t steps) {
     const vmRunEntry* e = nullptr;
     vmRuntimeError failure;
 
-// Dispatch: the next entry's handler, or the end of the slice when the count is used up.
-#define VM_NEXT                                 \
-    do {                                        \
-        if (left <= 0) goto usedUp;             \
-        goto *handlers[e->handler];             \
-    } while (0)
+// Dispatch: the next entry's handler. Each plain handler counts itself and ends the slice
+// when the count is used up; a fused one runs only with room for its whole sequence and
+// otherwise leaves to its plain handler: so the count is tested once per dispatch.
+#define VM_NEXT goto *handlers[e->handler]
 #define VM_STEP(n)    \
     do {              \
         e += (n);     \
         VM_NEXT;      \
     } while (0)
 #define VM_SYNC_IP (ip = int32_t(e - form))
+// The address of a global from a LOAD_VAR operand of the run form (the offset of its record).
+#define VM_GLOBAL(offset)                                                                     \
+    reinterpret_cast<const vmVariable*>(reinterpret_cast<const char*>(variables.variables.data()) + \
+                                        (offset))                                             \
+        ->dataIndex
 // Continues at the member ip, which a helper has set; an ip outside the code fails there.
 #define VM_RESUME_AT_IP                           \
     do {                                          \
@@ -185,7 +188,9 @@ void VelVM::run(int32_t steps) {
         form = runForm.entries.data();                                                           \
         size = code.size();                                                                      \
     } while (0)
-#define H(name) H_##name : --left;
+#define VM_COUNT                     \
+    if (--left < 0) goto sliceUsedUp
+#define H(name) H_##name : VM_COUNT;
 // A fused handler runs only when the slice has room for its whole sequence; else, and
 // whenever one of its instructions would fail, the entry's own instruction runs plain.
 #define VM_PLAIN goto *handlers[e->plain]
@@ -215,7 +220,7 @@ void VelVM::run(int32_t steps) {
         runForm.decode(code, size_t(e - form));
         goto *handlers[e->handler];
     H_INVALID:
-        --left;
+        VM_COUNT;
         VM_FAIL(ERR_INVALID_OPCODE);
 
         // ---- data and stack ----
@@ -228,7 +233,7 @@ void VelVM::run(int32_t steps) {
             reg = e->a;
         VM_STEP(1);
     H(OP_LOAD_VAR) {
-        int32_t address = variables.variables[size_t(e->a)].dataIndex;
+        int32_t address = VM_GLOBAL(e->a);
         if (address == 0) VM_FAIL(ERR_UNDIMMED_VARIABLE);
         reg = address;
         VM_STEP(1);
@@ -481,7 +486,6 @@ void VelVM::run(int32_t steps) {
         // of its instructions would fail, and then leaves the registers, the value stack and
         // memory as the sequence does. The intermediate values it skips cannot be seen: a
         // slice never ends inside it.
-#define VM_GLOBAL(index) variables.variables[size_t(index)].dataIndex
 #define VM_LOCAL(index) frames[size_t(currentFrame)].localVarAddresses[size_t(index)]
 #define VM_WORD(address) data.words[size_t(address)]
 #define VM_STACK valueStack.values
@@ -784,7 +788,8 @@ void VelVM::run(int32_t steps) {
         throw;
     }
 
-usedUp:
+sliceUsedUp:  // the instruction at e was not run
+    ++left;
     VM_SYNC_IP;
     countUsedUp = true;
     goto done;
@@ -801,6 +806,7 @@ failed:
 done:
     instructionsExecuted += uint64_t(int64_t(steps) - left);
 #undef VM_NEXT
+#undef VM_COUNT
 #undef VM_STEP
 #undef VM_SYNC_IP
 #undef VM_RESUME_AT_IP

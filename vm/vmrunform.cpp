@@ -3,6 +3,7 @@
 #include "vm/vmrunform.h"
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <initializer_list>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "base/debuglog.h"
 #include "vm/vmopcodes.h"
+#include "vm/vmvariables.h"
 #include "vm/vmvaltype.h"
 
 namespace {
@@ -205,6 +207,14 @@ bool worksOnWord(const vmInstruction& i) {
     }
 }
 
+// A LOAD_VAR operand as the run form holds it: the byte offset of the variable's record.
+// false for an index no record can have (the compiler emits none).
+bool globalOffset(int32_t index, int32_t& offset) {
+    if (index < 0 || size_t(index) > size_t(INT32_MAX) / sizeof(vmVariable)) return false;
+    offset = int32_t(size_t(index) * sizeof(vmVariable));
+    return true;
+}
+
 // Matches form at index; on success the handler and the extra operands.
 bool matches(const Form& form, const vmCode& code, size_t index, uint16_t& handler, int32_t operands[2]) {
     const size_t n = form.steps.size();
@@ -231,7 +241,9 @@ bool matches(const Form& form, const vmCode& code, size_t index, uint16_t& handl
         if (isJump(i.opcode) && (i.operand < 0 || size_t(i.operand) > code.size())) return false;
         if (step.carriesOperand) {
             if (nextOperand == 2) return false;
-            operands[nextOperand++] = i.operand;
+            int32_t& operand = operands[nextOperand++];
+            operand = i.operand;
+            if (i.opcode == OP_LOAD_VAR && !globalOffset(i.operand, operand)) return false;
         }
     }
     handler = uint16_t(form.row->firstHandler + variant);
@@ -254,6 +266,10 @@ void vmRunForm::decode(const vmCode& code, size_t index) {
     entry.handler = entry.plain;
     entry.type = i.type;
     entry.a = i.operand;
+    if (i.opcode == OP_LOAD_VAR && !globalOffset(i.operand, entry.a)) {
+        entry.handler = entry.plain = RH_INVALID;
+        return;
+    }
     if (plainOnly) return;
     int32_t operands[2] = {0, 0};
     for (const Form* form : forms().byFirstOpcode[i.opcode]) {

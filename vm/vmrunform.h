@@ -5,6 +5,9 @@
 // entry inside a sequence keeps its own plain or fused form, so a jump into the middle of a
 // sequence runs on from there unchanged.
 //
+// The operand of a LOAD_VAR (its own entry's and one a fused form carries) is held as the byte
+// offset of the variable's record, so that a handler reaches the global's address in one step.
+//
 // Entries are decoded when first run; a change of the code (vm/vmcode.h) sends the entries
 // it may affect back to undecoded. A plain-only form decodes no fused handlers.
 #pragma once

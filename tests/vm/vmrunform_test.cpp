@@ -179,6 +179,13 @@ TEST_F(RunForm, FailuresInsideSequencesLeaveThePlainRunsState) {
              a.end();
          },
          ""},
+        {"a global index no variable record can have",
+         [](VmAsm& a) {
+             a.op(OP_LOAD_VAR, 0, INT32_MAX);
+             a.op(OP_DEREF, VTP_INT);
+             a.end();
+         },
+         "Invalid opcode"},
         {"a REAL remainder, which no fused form carries",
          [](VmAsm& a) {
              a.intConst(1);
