@@ -11,8 +11,9 @@ jobs=${VORNIC_JOBS:-$(nproc)}   # VORNIC_JOBS caps build and test parallelism on
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$jobs"
 
+# The tests that open windows share one X server of the suite's own.
 export QT_QPA_PLATFORM=offscreen LIBGL_ALWAYS_SOFTWARE=1 VORNIC_HEADLESS_DIALOGS=1
-xvfb-run -a -s "-screen 0 1920x1200x24" \
+./scripts/with-xvfb.sh \
   ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 300
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNIC_NONGUI_ONLY=ON -DVORNIC_SANITIZE=ON >/dev/null
@@ -25,7 +26,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 cmake -S . -B build/asan-gl -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNIC_SANITIZE=ON >/dev/null
 cmake --build build/asan-gl -j "$jobs" --target library_gl_tests
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  xvfb-run -a -s "-screen 0 1920x1200x24" \
+  ./scripts/with-xvfb.sh \
   ctest --test-dir build/asan-gl --output-on-failure -j "$jobs" --timeout 600 -R '^(GLES|Graphics|SpriteGL)'
 
 # The resource writer reads the player's bytes as they come: its tests on damaged images

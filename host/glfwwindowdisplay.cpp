@@ -56,6 +56,10 @@ void focusCallback(GLFWwindow* window, int focused) {
     auto it = displayByWindow.find(window);
     if (it == displayByWindow.end())
         return;
+    // Without a window manager X lends a new window the focus of the pointer over it and takes
+    // that back as the window takes the focus itself: a loss the window never felt.
+    if (!focused && glfwGetWindowAttrib(window, GLFW_FOCUSED))
+        return;
     GlfwWindowDisplay* display = it->second;
     runHooks(display->focusChanged, display->window, focused);
 }

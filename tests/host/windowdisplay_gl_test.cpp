@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -400,4 +401,33 @@ TEST_F(WindowDisplayTest, RedrawRequestsReachTheRefreshHooks) {
     callback(stranger);
     glfwDestroyWindow(stranger);
     EXPECT_EQ(order.size(), 2u);
+}
+
+// Without a window manager the X focus follows the pointer until a window takes it: a window
+// that opens under the pointer and takes the focus is handed the pointer's focus first and
+// loses it the moment it holds the focus itself. That is no loss of focus.
+TEST_F(WindowDisplayTest, AWindowThatOpensUnderThePointerAndTakesTheFocusLosesNone) {
+    XTestInput x;
+    ASSERT_TRUE(x.isOpen() && x.hasXTest());
+    std::vector<int> seen;
+    display->focusChanged.push_back([&](GLFWwindow*, int focused) { seen.push_back(focused); });
+    glfwWindowHint(GLFW_FOCUSED, GLFW_TRUE);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("window " + std::to_string(run));
+        x.focusFollowsPointer();
+        x.movePointerOnScreen(100, 100);  // where a window opens without a window manager
+        x.sync();
+        seen.clear();
+        openWindow(320, 240);
+        ASSERT_TRUE(waitForGlfw([&] { return !seen.empty() && seen.back() == 1; }));
+        // Every event the server made so far, handled.
+        XSync(glfwGetX11Display(), False);
+        glfwPollEvents();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 0), 0);
+    }
+
+    // A real loss still reaches the hooks.
+    seen.clear();
+    x.focusNowhere();
+    EXPECT_TRUE(waitForGlfw([&] { return !seen.empty() && seen.back() == 0; }));
 }

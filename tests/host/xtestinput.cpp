@@ -7,27 +7,6 @@
 #include <GLFW/glfw3native.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <string>
-
-XInputLock::XInputLock() {
-    const char* display = std::getenv("DISPLAY");
-    std::string name = "/tmp/vornic-xinput";
-    for (const char* p = display ? display : ""; *p; ++p)
-        name += (*p == ':' || *p == '/' || *p == '.') ? '-' : *p;
-    fd = open((name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        flock(fd, LOCK_EX);
-}
-
-XInputLock::~XInputLock() {
-    if (fd >= 0)
-        close(fd);  // releases the lock
-}
 
 XTestInput::XTestInput() {
     connection = XOpenDisplay(nullptr);
@@ -59,6 +38,16 @@ void XTestInput::focus(GLFWwindow* window) {
     XFlush(connection);
 }
 
+void XTestInput::focusFollowsPointer() {
+    XSetInputFocus(connection, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XFlush(connection);
+}
+
+void XTestInput::focusNowhere() {
+    XSetInputFocus(connection, None, RevertToNone, CurrentTime);
+    XFlush(connection);
+}
+
 void XTestInput::key(unsigned long keySym, bool down) {
     XTestFakeKeyEvent(connection, XKeysymToKeycode(connection, keySym), down ? True : False,
                       CurrentTime);
@@ -72,6 +61,11 @@ void XTestInput::movePointer(GLFWwindow* window, int x, int y) {
     XTranslateCoordinates(connection, glfwGetX11Window(window), DefaultRootWindow(connection), x,
                           y, &rootX, &rootY, &child);
     XTestFakeMotionEvent(connection, -1, rootX, rootY, CurrentTime);
+    XFlush(connection);
+}
+
+void XTestInput::movePointerOnScreen(int x, int y) {
+    XTestFakeMotionEvent(connection, -1, x, y, CurrentTime);
     XFlush(connection);
 }
 

@@ -2,21 +2,10 @@
 // window-manager close request, focus, and XTest key, pointer and button events.
 #pragma once
 
+#include "xinputlock.h"
+
 struct GLFWwindow;
 struct _XDisplay;
-
-// Serialises tests that move the shared pointer or focus, across test processes running at
-// once on one X server.
-class XInputLock {
-public:
-    XInputLock();
-    ~XInputLock();
-    XInputLock(const XInputLock&) = delete;
-    XInputLock& operator=(const XInputLock&) = delete;
-
-private:
-    int fd = -1;
-};
 
 class XTestInput {
 public:
@@ -31,10 +20,15 @@ public:
     // A WM_DELETE_WINDOW client message, as a window manager sends when the user closes it.
     void requestClose(GLFWwindow* window);
     void focus(GLFWwindow* window);
+    // The focus goes to whichever window the pointer is in, as at the X server's start.
+    void focusFollowsPointer();
+    // No window has the focus.
+    void focusNowhere();
     // keySym is an X key symbol such as XK_Escape.
     void key(unsigned long keySym, bool down);
     // Raises the window and moves the pointer to (x, y) inside its client area.
     void movePointer(GLFWwindow* window, int x, int y);
+    void movePointerOnScreen(int x, int y);
     // X numbers the buttons 1 left, 2 middle, 3 right.
     void button(unsigned int xButton, bool down);
     // Waits until the server has handled everything sent so far.

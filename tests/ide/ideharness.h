@@ -72,7 +72,7 @@ protected:
     std::deque<QString> answers;             // given to dialogs in turn; "Cancel" or "" after
 
     void SetUp() override {
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-xvfb.sh";
         ASSERT_TRUE(folder.isValid());
         setMessageBoxHook([this](const std::string& text) { boxes.push_back(text); });
         setIdeDialogHook([this](const IdeDialogRequest& request) {
@@ -86,6 +86,9 @@ protected:
         });
         editor = std::make_unique<VornicMobileEditor>();
         access = std::make_unique<RunControllerTestAccess>(*editor);
+        // The output windows of tests run side by side on one X server do not take each
+        // other's focus (GLFW is set up by now).
+        glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
     }
 
     void TearDown() override {
@@ -182,13 +185,6 @@ protected:
         GLFWcharfun callback = installedCallback(glfwSetCharCallback);
         ASSERT_NE(callback, nullptr);
         for (unsigned char c : text) callback(outputWindow(), c);
-    }
-
-    // What the window manager reports when the user switches to another window.
-    void loseFocus() {
-        GLFWwindowfocusfun callback = installedCallback(glfwSetWindowFocusCallback);
-        ASSERT_NE(callback, nullptr);
-        callback(outputWindow(), GLFW_FALSE);
     }
 
     // What the window system asks when the window's pixels were lost (exposed, resized).

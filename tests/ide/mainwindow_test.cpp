@@ -86,13 +86,15 @@ protected:
     std::vector<std::string> boxes;
 
     void SetUp() override {
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-xvfb.sh";
         setMessageBoxHook([this](const std::string& text) { boxes.push_back(text); });
         capturedWarnings.clear();
         QtMessageHandler previous = qInstallMessageHandler(captureMessages);
         editor = std::make_unique<VornicMobileEditor>();
         qInstallMessageHandler(previous);
         access = std::make_unique<VornicMobileEditorTestAccess>(*editor);
+        // Tests beside this one on the X server keep their focus (GLFW is set up by now).
+        glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
     }
 
     void TearDown() override {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "xinputlock.h"
+
 // After Qt's headers: Xlib defines macros (Bool, None) that Qt's would trip over.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -102,13 +104,14 @@ private:
 
 class RunBinaryTest : public testing::Test {
 protected:
+    XInputLock lock;  // the executable's windows take the focus as they open
     QTemporaryDir home;
     QTemporaryDir work;
     QProcess process;
     XClient x;
 
     void SetUp() override {
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-xvfb.sh";
         ASSERT_TRUE(x.connected());
     }
 

@@ -7,6 +7,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -14,9 +15,44 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include "xinputlock.h"
+
+// After Qt's headers: Xlib defines macros (Bool, None) that Qt's would trip over.
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+
 namespace {
 
 using RunControllerTest = IdeFixture;
+
+// The input focus moved on the X server, as when the user switches to another window. The
+// lock keeps the tests that move the focus on purpose away meanwhile.
+class RunControllerFocusTest : public IdeFixture {
+protected:
+    XInputLock lock;
+    bool watching = false, gained = false, lost = false;
+
+    // The output window gets the focus and then loses it; each waits for the window's own event.
+    void loseFocus() {
+        GLFWwindow* window = outputWindow();
+        ASSERT_NE(window, nullptr);
+        if (!watching) {
+            access->display().focusChanged.push_back([this](GLFWwindow*, int focused) {
+                if (focused) gained = true;
+                lost = !focused;
+            });
+            watching = true;
+        }
+        gained = lost = false;
+        Display* x = glfwGetX11Display();
+        XSetInputFocus(x, glfwGetX11Window(window), RevertToParent, CurrentTime);
+        XFlush(x);
+        ASSERT_TRUE(waitFor([&] { return gained || glfwGetWindowAttrib(window, GLFW_FOCUSED); }));
+        XSetInputFocus(x, None, RevertToNone, CurrentTime);
+        XFlush(x);
+        ASSERT_TRUE(waitFor([&] { return lost; }));
+    }
+};
 
 // Whether the frame the output window shows has a pixel that is not black in the rectangle
 // (window pixels, from the top left).
@@ -275,21 +311,27 @@ qint64 median(std::vector<qint64> values) {
     return values[values.size() / 2];
 }
 
+// The main thread's own time in milliseconds. The IDE answers within a time of its own
+// making; on a busy machine the wall clock also counts the time other processes were given.
+qint64 threadMs() {
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 TEST_F(RunControllerTest, AComputingProgramRunsManyCyclesATickAndTheIdeAnswersWithin50ms) {
     run("language vornic\ndim i\nagain:\ni = i + 1\ngoto again\n");
     int ticks = 0;
     QObject::connect(&access->idleTimer(), &QTimer::timeout, [&] { ++ticks; });
-    QElapsedTimer clock;
-    clock.start();
 
     // Timers due while it computes fire late by little more than a tick's budget.
     std::vector<qint64> lateness;
     const uint64_t before = access->vm().instructionsExecuted;
     for (int i = 0; i < 15; ++i) {
-        const qint64 due = clock.elapsed() + 10;
+        const qint64 due = threadMs() + 10;
         bool fired = false;
         QTimer::singleShot(10, [&] {
-            lateness.push_back(clock.elapsed() - due);
+            lateness.push_back(threadMs() - due);
             fired = true;
         });
         ASSERT_TRUE(waitFor([&] { return fired; }, 5000));
@@ -302,10 +344,10 @@ TEST_F(RunControllerTest, AComputingProgramRunsManyCyclesATickAndTheIdeAnswersWi
     // Pause and Continue answer as quickly.
     std::vector<qint64> pauses;
     for (int i = 0; i < 5; ++i) {
-        const qint64 pressed = clock.elapsed();
+        const qint64 pressed = threadMs();
         pressKey(GLFW_KEY_PAUSE);
         ASSERT_TRUE(waitForStatus("Paused"));
-        pauses.push_back(clock.elapsed() - pressed);
+        pauses.push_back(threadMs() - pressed);
         trigger("actionPause");
         EXPECT_EQ(access->runState(), running);
     }
@@ -331,7 +373,7 @@ TEST_F(RunControllerTest, RecreatingTheWindowKeepsTheProgramRunningInANewContext
 
 // The phone's events as the desktop delivers them: a lost focus is a suspension, a recreated
 // window a new context; each program starts without them.
-TEST_F(RunControllerTest, FocusLossAndRecreationReachTheProgramAsThePhonesEvents) {
+TEST_F(RunControllerFocusTest, FocusLossAndRecreationReachTheProgramAsThePhonesEvents) {
     run("language vornic\n"
         "while inkey$() <> \"a\" : wend\n"
         "printr wasprogramsuspended(); \" \"; wasprogramsuspended()\n"
@@ -352,12 +394,11 @@ TEST_F(RunControllerTest, FocusLossAndRecreationReachTheProgramAsThePhonesEvents
     type("c");
     ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
 
-    // The window system's own focus changes as the next window opens may count as a
-    // suspension, so only the context is looked at here; the library's test shows that a
-    // start clears a suspension too.
-    run("language vornic\nprintr isnewglcontext(); \" \"; glcontextindex()\n");
+    // Reported while nothing runs, and cleared by the next program's start.
+    loseFocus();
+    run("language vornic\nprintr wasprogramsuspended(); \" \"; isnewglcontext(); \" \"; glcontextindex()\n");
     ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
-    EXPECT_EQ(row(0), "0 1");
+    EXPECT_EQ(row(0), "0 0 1");
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 

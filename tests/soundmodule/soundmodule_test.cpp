@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +27,6 @@ namespace {
 constexpr int outputRate = 44100;
 constexpr double beepSeconds = 0.1;
 
-void wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 void putLittleEndian(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xFF);
@@ -104,6 +104,20 @@ protected:
 
     std::string outputFile() const { return folder + "/heard" + std::to_string(recordings) + ".raw"; }
 
+    // Lets the open device play ms of sound. The disk driver writes as fast as it is given the
+    // processor, which on a busy machine falls behind the clock: the wait is for the sound it
+    // wrote, not for the time that passed.
+    void listen(int ms) {
+        const auto written = [&] {
+            struct stat status {};
+            return stat(outputFile().c_str(), &status) == 0 ? status.st_size : off_t(0);
+        };
+        const off_t wanted = written() + off_t(ms) * outputRate / 1000 * 4;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (written() < wanted && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
     // Opens the device into a new file of samples.
     void open() {
         ++recordings;
@@ -140,7 +154,7 @@ TEST_F(SoundModuleTest, ASoundIsHeardOnceAtItsLengthAndALoopedOneGoesOn) {
         int sound = LoadSound(beep.c_str());
         ASSERT_GT(sound, 0) << error();
         EXPECT_GT(DoPlaySound(sound, 1, false), 0) << error();
-        wait(400);
+        listen(400);
     });
     EXPECT_GT(once.frames(), size_t(0.3 * outputRate));
     EXPECT_NEAR(once.seconds(), beepSeconds, 0.02);
@@ -149,7 +163,7 @@ TEST_F(SoundModuleTest, ASoundIsHeardOnceAtItsLengthAndALoopedOneGoesOn) {
 
     Heard looped = record([&] {
         EXPECT_GT(DoPlaySound(LoadSound(beep.c_str()), 1, true), 0) << error();
-        wait(400);
+        listen(400);
     });
     EXPECT_GT(looped.seconds(), 3 * beepSeconds);
     EXPECT_TRUE(looped.heardAtTheEnd(0.05));
@@ -171,9 +185,9 @@ TEST_F(SoundModuleTest, EachWayOfStoppingSilencesALoopedSound) {
         Heard heard = record([&] {
             int sound = LoadSound(beep.c_str());
             int voice = DoPlaySound(sound, 1, true);
-            wait(300);
+            listen(300);
             c.stop(sound, voice);
-            wait(250);
+            listen(250);
         });
         EXPECT_GT(heard.seconds(), 2 * beepSeconds);
         EXPECT_FALSE(heard.heardAtTheEnd(0.15));
@@ -191,9 +205,9 @@ TEST_F(SoundModuleTest, AnOldVoiceNumberNeverStopsALaterSoundOnItsChannel) {
         StopSoundVoice(first);
         StopSoundVoice(0);
         StopSoundVoice(-1);
-        wait(500);
+        listen(500);
         StopSoundVoice(second);
-        wait(250);
+        listen(250);
     });
     EXPECT_GT(heard.seconds(), 0.4);
     EXPECT_FALSE(heard.heardAtTheEnd(0.15));
@@ -221,7 +235,7 @@ TEST_F(SoundModuleTest, VolumesRunFromSilenceToFullAndAreClamped) {
     auto peakAt = [&](float volume) {
         return record([&] {
                    DoPlaySound(LoadSound(beep.c_str()), volume, false);
-                   wait(200);
+                   listen(200);
                })
             .peak();
     };
@@ -237,26 +251,26 @@ TEST_F(SoundModuleTest, MusicPlaysUntilItEndsOrIsStoppedAndItsVolumeChanges) {
         PlayMusic(beep.c_str(), 1, true);
         EXPECT_EQ(error(), "");
         EXPECT_TRUE(MusicPlaying());
-        wait(300);
+        listen(300);
         EXPECT_TRUE(MusicPlaying());  // looped past its length
         StopMusic();
         EXPECT_FALSE(MusicPlaying());
 
         PlayMusic(beep.c_str(), 1, false);
         EXPECT_TRUE(MusicPlaying());
-        wait(400);
+        listen(400);
         EXPECT_FALSE(MusicPlaying());  // played once and ended
     });
     EXPECT_GT(heard.seconds(), 0.3);
 
     Heard quietThenLoud = record([&] {
         PlayMusic(beep.c_str(), 0, true);
-        wait(300);
+        listen(300);
         SetMusicVolume(1);
-        wait(300);
+        listen(300);
         Reset();
         EXPECT_FALSE(MusicPlaying());
-        wait(200);
+        listen(200);
     });
     EXPECT_GT(quietThenLoud.seconds(), 0.15);
     EXPECT_LT(quietThenLoud.seconds(), 0.45);
