@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "tests/compiler/compilerfixture.h"
+#include "tests/threadtime.h"
 
 namespace {
 
@@ -96,18 +96,17 @@ const BlockShape blocks[] = {
 };
 
 TEST(CompilerLimits, AHundredThousandNestedBlocksCompileInBoundedTime) {
-    // Linear work takes well under a second here (a few in the sanitizer build); work that
-    // grows with the depth on every line took minutes.
+    // Linear work takes well under a second of this thread's time (a few in the sanitizer
+    // build); work that grows with the depth on every line took minutes.
     constexpr int DEPTH = 100000;
     constexpr double BOUND_SECONDS = 20.0;
     for (const BlockShape& b : blocks) {
         SCOPED_TRACE(b.name);
         const std::string program = std::string(b.before) + repeat(b.open, DEPTH) + repeat(b.close, DEPTH) + b.after;
         CompilerFixture f;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         EXPECT_TRUE(f.compile(program)) << f.compiler->errorText;
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took.count(), BOUND_SECONDS);
+        EXPECT_LT(threadSeconds() - start, BOUND_SECONDS);
     }
 }
 

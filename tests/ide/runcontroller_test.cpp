@@ -7,7 +7,6 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -15,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include "tests/threadtime.h"
 #include "xinputlock.h"
 
 // After Qt's headers: Xlib defines macros (Bool, None) that Qt's would trip over.
@@ -311,13 +311,8 @@ qint64 median(std::vector<qint64> values) {
     return values[values.size() / 2];
 }
 
-// The main thread's own time in milliseconds. The IDE answers within a time of its own
-// making; on a busy machine the wall clock also counts the time other processes were given.
-qint64 threadMs() {
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+// The main thread's own time in milliseconds: how quickly the IDE answers by its own work.
+qint64 threadMs() { return qint64(threadSeconds() * 1000); }
 
 TEST_F(RunControllerTest, AComputingProgramRunsManyCyclesATickAndTheIdeAnswersWithin50ms) {
     run("language vornic\ndim i\nagain:\ni = i + 1\ngoto again\n");
