@@ -686,6 +686,43 @@ void VelVM::run(int32_t steps) {
         VM_STACK.push_back(pushed);                                                  \
         VM_FUSED_DONE(F);                                                            \
     }
+#define VM_FORM_PUSH_GLOBAL_OP_CONST(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                          \
+        const int32_t y = VM_GLOBAL(e->b);                                          \
+        if (y == 0) VM_PLAIN;                                                       \
+        const int32_t pushed = reg, l = VM_WORD(y), r = e->c;                       \
+        VM_OPERATE_OR_PLAIN(name, fails);                                           \
+        VM_STACK.push_back(pushed);                                                 \
+        VM_FUSED_DONE(F);                                                           \
+    }
+#define VM_FORM_PUSH_GLOBAL_AND_GLOBAL_OP_CONST(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                                     \
+        const int32_t x = VM_GLOBAL(e->a), y = VM_GLOBAL(e->b);                                \
+        if (x == 0 || y == 0) VM_PLAIN;                                                        \
+        const int32_t pushed = VM_WORD(x), l = VM_WORD(y), r = e->c;                           \
+        VM_OPERATE_OR_PLAIN(name, fails);                                                      \
+        VM_STACK.push_back(pushed);                                                            \
+        VM_FUSED_DONE(F);                                                                      \
+    }
+// The first operator on the right of an assignment, the target's address pushed before it.
+#define VM_FORM_PUSH_ADDRESS_AND_GLOBAL_OP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                                       \
+        const int32_t target = VM_GLOBAL(e->a), x = VM_GLOBAL(e->b), y = VM_GLOBAL(e->c);        \
+        if (target == 0 || x == 0 || y == 0) VM_PLAIN;                                           \
+        const int32_t l = VM_WORD(x), r = VM_WORD(y);                                            \
+        VM_OPERATE_OR_PLAIN(name, fails);                                                        \
+        VM_STACK.push_back(target);                                                              \
+        VM_FUSED_DONE(F);                                                                        \
+    }
+#define VM_FORM_PUSH_ADDRESS_AND_CONST_OP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
+    VM_FUSED_OP(F, name) {                                                                      \
+        const int32_t target = VM_GLOBAL(e->a), y = VM_GLOBAL(e->c);                            \
+        if (target == 0 || y == 0) VM_PLAIN;                                                    \
+        const int32_t l = e->b, r = VM_WORD(y);                                                 \
+        VM_OPERATE_OR_PLAIN(name, fails);                                                       \
+        VM_STACK.push_back(target);                                                             \
+        VM_FUSED_DONE(F);                                                                       \
+    }
 
 // Operators that end an assignment: the target address is popped and the result stored.
 #define VM_FORM_POPPED_OP_REG_SAVE(F, name, opcode, type, typeRead, fails, result) \

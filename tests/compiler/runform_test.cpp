@@ -112,7 +112,9 @@ TEST(RunFormTest, GeneratedProgramsRunAlikeFusedAndPlain) {
     EXPECT_GT(failed, 0);
     EXPECT_GT(fusedHandlersRun.size(), 40u);
     for (uint16_t form : {RH_STRING_AND_CONST, RH_STRING_AND_GLOBAL_STRING, RH_STRING_AND_GLOBAL_INT_TEXT,
-                          RH_STRING_AND_GLOBAL_REAL_TEXT})
+                          RH_STRING_AND_GLOBAL_REAL_TEXT, RH_PUSH_GLOBAL_OP_CONST_INT_PLUS,
+                          RH_PUSH_GLOBAL_AND_GLOBAL_OP_CONST_INT_MINUS, RH_PUSH_ADDRESS_AND_GLOBAL_OP_GLOBAL_INT_TIMES,
+                          RH_PUSH_ADDRESS_AND_CONST_OP_GLOBAL_INT_PLUS})
         EXPECT_TRUE(fusedHandlersRun.count(form)) << vmRunForm::handlerName(form);
 }
 

@@ -179,6 +179,24 @@ TEST_F(RunForm, FailuresInsideSequencesLeaveThePlainRunsState) {
              a.end();
          },
          ""},
+        {"a global not DIMmed as the second operand of an assignment's first operator",
+         [](VmAsm& a) {
+             int32_t x = global(a, "x"), y = a.var("y", T::Int());
+             a.assign(x, VTP_INT, [&] { a.binary(OP_OP_TIMES, VTP_INT, [&] { a.load(x, VTP_INT); }, [&] { a.load(y, VTP_INT); }); });
+             a.end();
+         },
+         "UnDIMmed variable"},
+        {"a remainder by 0 after a pushed global, skipped, then a target not DIMmed",
+         [](VmAsm& a) {
+             int32_t x = global(a, "x"), y = a.var("y", T::Int());
+             a.assign(x, VTP_INT, [&] {
+                 a.binary(OP_OP_PLUS, VTP_INT, [&] { a.load(x, VTP_INT); },
+                          [&] { a.binary(OP_OP_MOD, VTP_INT, [&] { a.load(x, VTP_INT); }, [&] { a.intConst(0); }); });
+             });
+             a.assign(y, VTP_INT, [&] { a.binary(OP_OP_MINUS, VTP_INT, [&] { a.intConst(4); }, [&] { a.load(x, VTP_INT); }); });
+             a.end();
+         },
+         "UnDIMmed variable"},
         {"a global index no variable record can have",
          [](VmAsm& a) {
              a.op(OP_LOAD_VAR, 0, INT32_MAX);
@@ -284,6 +302,56 @@ TEST_F(RunForm, StringOperandsMoveBetweenTheRegistersAsThePushAndPopLeaveThem) {
     for (const char* form : {"STRING_AND_CONST", "STRING_AND_GLOBAL_INT_TEXT", "STRING_AND_GLOBAL_STRING",
                              "STRING_AND_GLOBAL_REAL_TEXT"})
         EXPECT_NE(std::find(names.begin(), names.end(), form), names.end()) << form;
+}
+
+TEST_F(RunForm, TheFirstOperatorOfAnExpressionIsFusedWithThePushesBeforeIt) {
+    // t = x * x - y * y + c; u = 2 * x * y + c; s = s + x * (y % 7); w = s * x - y / 3, as the
+    // compiler emits them.
+    int32_t x = global(*a, "x"), y = global(*a, "y"), c = global(*a, "c"), t = global(*a, "t"), u = global(*a, "u"),
+            s = global(*a, "s"), w = global(*a, "w");
+    a->assign(x, VTP_INT, [&] { a->intConst(5); });
+    a->assign(y, VTP_INT, [&] { a->intConst(3); });
+    a->assign(c, VTP_INT, [&] { a->intConst(1); });
+    auto product = [&](int32_t l, int32_t r) {
+        return [&, l, r] { a->binary(OP_OP_TIMES, VTP_INT, [&] { a->load(l, VTP_INT); }, [&] { a->load(r, VTP_INT); }); };
+    };
+    auto global = [&](int32_t v) { return [&, v] { a->load(v, VTP_INT); }; };
+    const int32_t first = a->here();
+    a->assign(t, VTP_INT, [&] {
+        a->binary(OP_OP_PLUS, VTP_INT, [&] { a->binary(OP_OP_MINUS, VTP_INT, product(x, x), product(y, y)); }, global(c));
+    });
+    const int32_t second = a->here();
+    a->assign(u, VTP_INT, [&] {
+        a->binary(OP_OP_PLUS, VTP_INT, [&] {
+            a->binary(OP_OP_TIMES, VTP_INT, [&] {
+                a->binary(OP_OP_TIMES, VTP_INT, [&] { a->intConst(2); }, global(x));
+            }, global(y));
+        }, global(c));
+    });
+    const int32_t third = a->here() + 5;  // after s's address and value are pushed
+    a->assign(s, VTP_INT, [&] {
+        a->binary(OP_OP_PLUS, VTP_INT, global(s), [&] {
+            a->binary(OP_OP_TIMES, VTP_INT, global(x),
+                      [&] { a->binary(OP_OP_MOD, VTP_INT, global(y), [&] { a->intConst(7); }); });
+        });
+    });
+    const int32_t fourth = a->here() + 9;  // after the product s * x
+    a->assign(w, VTP_INT, [&] {
+        a->binary(OP_OP_MINUS, VTP_INT, product(s, x),
+                  [&] { a->binary(OP_OP_DIV, VTP_INT, global(y), [&] { a->intConst(3); }); });
+    });
+    a->end();
+    expectAlike();
+    EXPECT_EQ(varWord(t), 17);
+    EXPECT_EQ(varWord(u), 31);
+    EXPECT_EQ(varWord(s), 15);
+    EXPECT_EQ(varWord(w), 74);
+    const std::pair<int32_t, const char*> forms[] = {{first, "PUSH_ADDRESS_AND_GLOBAL_OP_GLOBAL_INT_TIMES"},
+                                                     {second, "PUSH_ADDRESS_AND_CONST_OP_GLOBAL_INT_TIMES"},
+                                                     {third, "PUSH_GLOBAL_AND_GLOBAL_OP_CONST_INT_MOD"},
+                                                     {fourth, "PUSH_GLOBAL_OP_CONST_INT_DIV"}};
+    for (const auto& [index, name] : forms)
+        EXPECT_EQ(vmRunForm::handlerName(vm->runForm.entries[size_t(index)].handler), std::string(name));
 }
 
 TEST_F(RunForm, TheSecondOfTwoProductsOfGlobalsIsFusedWithThePushOfTheFirst) {
