@@ -1,6 +1,8 @@
 // The include merge.
 #include "compiler/comppreprocessor.h"
 
+#include <utility>
+
 #include "base/pathhelpers.h"
 
 namespace {
@@ -87,7 +89,7 @@ bool compPreprocessor::Preprocess(ISourceFile* mainFile, std::vector<std::string
         bool isBlock = startsWithWord(line, includeBlockWord);
         bool isInclude = !isBlock && startsWithWord(line, includeWord);
         if (!isBlock && !isInclude) {
-            output.push_back(line);
+            output.push_back(std::move(line));
             mapping.addLine(file->filename(), n);
             continue;
         }

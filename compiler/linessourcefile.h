@@ -13,7 +13,8 @@ class LinesSourceFile final : public ISourceFile {
 public:
     LinesSourceFile(std::string name, std::vector<std::string> lines, int32_t first = 0)
         : name(std::move(name)), lines(std::move(lines)), number(first) {}
-    std::string getNextLine() override { return eof() ? std::string() : lines[size_t(number++)]; }
+    // Each line is read once: it is handed over, not copied.
+    std::string getNextLine() override { return eof() ? std::string() : std::move(lines[size_t(number++)]); }
     std::string filename() const override { return name; }
     int32_t lineNumber() const override { return number; }
     bool eof() const override { return size_t(number) >= lines.size(); }
