@@ -365,6 +365,14 @@ TEST_F(WindowDisplayTest, ButtonStateComesFromRealButtons) {
 
 TEST_F(WindowDisplayTest, FocusChangesReachTheFocusHooks) {
     openWindow(320, 240);
+    // A window manager may have given the new window the focus: it goes elsewhere first, so
+    // the loss below is one.
+    XTestInput x;
+    ASSERT_TRUE(x.isOpen());
+    x.focusElsewhere();
+    x.sync();
+    XSync(glfwGetX11Display(), False);
+    glfwPollEvents();
     std::vector<std::pair<GLFWwindow*, int>> seen;
     display->focusChanged.push_back([&](GLFWwindow* w, int focused) { seen.push_back({w, focused}); });
     sendFocus(1);
@@ -428,6 +436,6 @@ TEST_F(WindowDisplayTest, AWindowThatOpensUnderThePointerAndTakesTheFocusLosesNo
 
     // A real loss still reaches the hooks.
     seen.clear();
-    x.focusNowhere();
+    x.focusElsewhere();
     EXPECT_TRUE(waitForGlfw([&] { return !seen.empty() && seen.back() == 0; }));
 }

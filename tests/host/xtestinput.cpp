@@ -43,8 +43,18 @@ void XTestInput::focusFollowsPointer() {
     XFlush(connection);
 }
 
-void XTestInput::focusNowhere() {
-    XSetInputFocus(connection, None, RevertToNone, CurrentTime);
+void XTestInput::focusElsewhere() {
+    if (!elsewhere) {
+        // Unmanaged, so a window manager neither places it nor takes its focus back.
+        XSetWindowAttributes unmanaged{};
+        unmanaged.override_redirect = True;
+        elsewhere = XCreateWindow(connection, DefaultRootWindow(connection), 0, 0, 1, 1, 0,
+                                  CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect,
+                                  &unmanaged);
+        XMapWindow(connection, elsewhere);
+        XSync(connection, False);
+    }
+    XSetInputFocus(connection, elsewhere, RevertToParent, CurrentTime);
     XFlush(connection);
 }
 

@@ -22,8 +22,9 @@ public:
     void focus(GLFWwindow* window);
     // The focus goes to whichever window the pointer is in, as at the X server's start.
     void focusFollowsPointer();
-    // No window has the focus.
-    void focusNowhere();
+    // The focus goes to a window of this connection's own, as when the user switches to
+    // another program.
+    void focusElsewhere();
     // keySym is an X key symbol such as XK_Escape.
     void key(unsigned long keySym, bool down);
     // Raises the window and moves the pointer to (x, y) inside its client area.
@@ -37,5 +38,6 @@ public:
 private:
     XInputLock lock;
     _XDisplay* connection = nullptr;
+    unsigned long elsewhere = 0;
     bool xtest = false;
 };

@@ -31,24 +31,36 @@ class RunControllerFocusTest : public IdeFixture {
 protected:
     XInputLock lock;
     bool watching = false, gained = false, lost = false;
+    Window elsewhere = 0;  // the other window the user switches to
 
-    // The output window gets the focus and then loses it; each waits for the window's own event.
+    void TearDown() override {
+        if (elsewhere) XDestroyWindow(glfwGetX11Display(), elsewhere);
+        IdeFixture::TearDown();
+    }
+
+    // The output window gets the focus and then loses it to another window; each waits for the
+    // output window's own event. A window manager keeps a focus that is sent nowhere.
     void loseFocus() {
         GLFWwindow* window = outputWindow();
         ASSERT_NE(window, nullptr);
+        Display* x = glfwGetX11Display();
         if (!watching) {
             access->display().focusChanged.push_back([this](GLFWwindow*, int focused) {
-                if (focused) gained = true;
-                lost = !focused;
+                (focused ? gained : lost) = true;
             });
+            XSetWindowAttributes unmanaged{};
+            unmanaged.override_redirect = True;
+            elsewhere = XCreateWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, CWOverrideRedirect, &unmanaged);
+            XMapWindow(x, elsewhere);
+            XSync(x, False);
             watching = true;
         }
         gained = lost = false;
-        Display* x = glfwGetX11Display();
         XSetInputFocus(x, glfwGetX11Window(window), RevertToParent, CurrentTime);
         XFlush(x);
         ASSERT_TRUE(waitFor([&] { return gained || glfwGetWindowAttrib(window, GLFW_FOCUSED); }));
-        XSetInputFocus(x, None, RevertToNone, CurrentTime);
+        XSetInputFocus(x, elsewhere, RevertToParent, CurrentTime);
         XFlush(x);
         ASSERT_TRUE(waitFor([&] { return lost; }));
     }
