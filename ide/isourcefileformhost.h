@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 class QCompleter;
 class QTextStream;
@@ -18,6 +19,8 @@ public:
     virtual void onFormSaved(bool isMainProgram) = 0;
     virtual void openOrSelectFile(QString path) = 0;
     virtual bool isBreakpoint(QString file, int line) = 0;
+    // Every line of the file that holds a breakpoint, in any order.
+    virtual std::vector<int> breakpointLines(QString file) = 0;
     virtual void toggleBreakpoint(QString file, int line) = 0;
     virtual bool isCurrentExecutionLine(QString file, int line) = 0;
     virtual QString evaluateMouseHint(QString expression, bool canCallFunctions) = 0;

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextStream>
+#include <algorithm>
 
 #include "base/pathhelpers.h"
 #include "base/qt/idedialogs.h"
@@ -40,6 +41,9 @@ MobileSourceFileForm::MobileSourceFileForm(ISourceFileFormHost* host, bool isMai
     edit->setTabStopDistance(tabStopSpaces * QFontMetricsF(edit->font()).horizontalAdvance(' '));
     edit->host = this;
     highlighter = new VornicSyntaxHighlighter(edit->document(), host->compiler());
+    // A long program's lines are coloured as they come into view.
+    highlighter->isShown = [edit](const QTextBlock& block) { return edit->isShown(block); };
+    edit->highlighter = highlighter;
     edit->setPlainText(text);
     edit->setCompleter(host->completer());
     edit->document()->setModified(false);
@@ -48,6 +52,7 @@ MobileSourceFileForm::MobileSourceFileForm(ISourceFileFormHost* host, bool isMai
 
 MobileSourceFileForm::~MobileSourceFileForm() {
     notifyChanges = false;
+    ui->sourceTextEdit->highlighter = nullptr;
     delete highlighter;
     delete ui;
 }
@@ -141,10 +146,15 @@ int MobileSourceFileForm::currentLine() const {
 void MobileSourceFileForm::gotoLine(int line, int column) {
     VornicTextEdit* edit = ui->sourceTextEdit;
     edit->setFocus();
-    QTextCursor cursor(edit->document());
-    cursor.movePosition(QTextCursor::Start);
-    if (line > 0) cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, line);
-    if (column > 0) cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+    // The line is looked up in the document's block table: moving the cursor down line by
+    // line would lay out every line it passes, minutes in a million-line program. Lines past
+    // the end give the last line; columns past a line's end go on into the next lines.
+    QTextDocument* document = edit->document();
+    QTextBlock block = document->findBlockByNumber(std::max(line, 0));
+    if (!block.isValid()) block = document->lastBlock();
+    const int end = document->characterCount() - 1;
+    QTextCursor cursor(document);
+    cursor.setPosition(std::min(block.position() + std::max(column, 0), end));
     edit->setTextCursor(cursor);
     edit->ensureCursorVisible();
 }
@@ -240,6 +250,14 @@ void MobileSourceFileForm::on_sourceTextEdit_textChanged() {
 void MobileSourceFileForm::openOrSelectFile(QString path) { host->openOrSelectFile(path); }
 
 bool MobileSourceFileForm::isBreakpoint(int line) { return host->isBreakpoint(fileName, line); }
+
+std::vector<int> MobileSourceFileForm::breakpointLines(int lineCount) {
+    std::vector<int> lines = host->breakpointLines(fileName);
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [lineCount](int line) { return line < 0 || line >= lineCount; }),
+                lines.end());
+    return lines;
+}
 
 void MobileSourceFileForm::toggleBreakpoint(int line) { host->toggleBreakpoint(fileName, line); }
 

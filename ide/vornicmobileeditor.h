@@ -23,6 +23,7 @@
 #include "ide/iappsettings.h"
 #include "ide/isourcefileformhost.h"
 #include "ide/isourcefilehost.h"
+#include "ide/runwatchdog.h"
 #include "vm/debugger.h"
 #include "vm/ivmlongrunningfndonenotified.h"
 #include "vm/pluginmanager.h"
@@ -80,6 +81,7 @@ public:
     void onFormSaved(bool isMainProgram) override;
     void openOrSelectFile(QString path) override;
     bool isBreakpoint(QString file, int line) override;
+    std::vector<int> breakpointLines(QString file) override;
     void toggleBreakpoint(QString file, int line) override;
     bool isCurrentExecutionLine(QString file, int line) override;
     QString evaluateMouseHint(QString expression, bool canCallFunctions) override;
@@ -107,6 +109,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;  // status tips
 
 private Q_SLOTS:
     void IdleTimerTimeout();
@@ -214,7 +217,8 @@ private:
     void runTimeSlice();
     // One cycle of a tick: one instruction with the breakpoints out of the code, the
     // breakpoints in, up to sliceSteps more. True when both runs ended only by their count
-    // and nothing (a frame, a pending call, a breakpoint, the end) asks the tick to end.
+    // and nothing (a frame, a pending call, a breakpoint, the end, the tick's budget) asks
+    // the tick to end.
     bool runCycle();
     void endOfProgram();
     void executeSteps(int steps);
@@ -225,6 +229,8 @@ private:
     // What the output window shows again when exposed after the run (before the libraries
     // are told that it ended).
     void keepLastFrame();
+    // A compile or run message in the status bar, until the next replaces it.
+    void showStatus(const QString& text);
     bool outputWindowAsksToClose() const;
     // Not from inside GLFW's callbacks: then once the poll is over.
     void destroyOutputWindow();
@@ -261,12 +267,14 @@ private:
     compPreprocessor preprocessor;
     Debugger debugger;  // the breakpoint list, over the preprocessor's line map
     VelVM vm;
+    RunWatchdog watchdog{vm};  // ends ticks and evaluations at their time budget
     VelBasicCompiler basicCompiler;
 
     // The run controller's state.
     bool compiledOk = false;
     int runState = Stopped;
     bool resumePending = false;
+    QString statusText;  // the message showStatus put up last
     std::vector<MobileSourceFileForm*> forms;  // in tab order; the tab widget owns them
     QStringList watches;
     // The last file key isBreakpoint worked out, with the file and current folder it is for.

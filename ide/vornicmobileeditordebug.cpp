@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QSplitter>
 #include <QToolBar>
+#include <chrono>
 
 #include "base/pathhelpers.h"
 #include "base/qt/qtstrings.h"
@@ -19,10 +20,13 @@
 
 namespace {
 
-// An evaluation runs at most this many rounds of this many instructions: enough for any
-// watch, short enough that a loop in one cannot hang the IDE.
+// An evaluation runs at most this many rounds of this many instructions, and for about this
+// long (the watchdog ends it inside a round too): enough for any watch, short enough that a
+// loop or a costly call in one cannot hang the IDE, which evaluates every watch at each
+// refresh.
 constexpr int evaluationRounds = 10;
 constexpr int32_t evaluationSteps = 1000;
+constexpr std::chrono::milliseconds evaluationBudget(50);
 // Characters of a value's text (long arrays are cut).
 constexpr int32_t valueTextBudget = 800;
 
@@ -80,11 +84,14 @@ std::string VornicMobileEditor::evaluateExpression(const std::string& expression
     vm.ip = int32_t(codeStart);
     runState = Running;
     bool ended = false;
-    for (int round = 0; round < evaluationRounds; ++round) {
-        if (!runStepsGuarded(vm, evaluationSteps)) vm.setError("An exception occurred");
-        const vmInstruction* at = vm.currentInstruction();
-        ended = !vm.pendingFunction && at && at->opcode == OP_END;
-        if (runState != Running || vm.error || ended || vm.stopped) break;
+    {
+        RunWatchdog::Scope budget(watchdog, evaluationBudget);
+        for (int round = 0; round < evaluationRounds; ++round) {
+            if (!runStepsGuarded(vm, evaluationSteps)) vm.setError("An exception occurred");
+            const vmInstruction* at = vm.currentInstruction();
+            ended = !vm.pendingFunction && at && at->opcode == OP_END;
+            if (runState != Running || vm.error || ended || vm.stopped || vm.interrupted()) break;
+        }
     }
     if (vm.error) return vm.getError();
     if (ended) return valueToTextGuarded(type);
@@ -222,6 +229,14 @@ const std::string& VornicMobileEditor::breakpointFileKey(const QString& file) {
 
 bool VornicMobileEditor::isBreakpoint(QString file, int line) {
     return debugger.isBreakpoint(breakpointFileKey(file), line);
+}
+
+std::vector<int> VornicMobileEditor::breakpointLines(QString file) {
+    const std::string& key = breakpointFileKey(file);
+    std::vector<int> lines;
+    for (const Breakpoint& b : debugger.breakpoints())
+        if (b.file == key) lines.push_back(int(b.line));
+    return lines;
 }
 
 void VornicMobileEditor::toggleBreakpoint(QString file, int line) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "host/vrnctexturestore.h"
 #include "ide/editorsourcefile.h"
 #include "ide/mobilesourcefileform.h"
+#include "ide/runwatchdog.h"
 #include "ide/slotguard.h"
 #include "ide/vmrunguard.h"
 #include "ide/vornicmobileeditor.h"
@@ -34,13 +36,10 @@ namespace {
 constexpr int sliceSteps = 1000;
 // A tick runs cycles while they end by their count, for about this long: long enough that
 // the event loop's cost per tick is small beside it, short enough that keys, the editor and
-// the output window answer at once.
+// the output window answer at once. The watchdog ends it there, inside a cycle after an
+// instruction of growing cost (a library call on a huge string), so such an instruction
+// overruns the budget by itself only.
 constexpr std::chrono::milliseconds tickBudget(5);
-// Reading the clock costs about a tenth of a quick cycle: while the cycles between two
-// readings take less than quickCycles, the readings grow rarer, up to one in this many
-// cycles, so a tick overruns its budget by little more than that many quick cycles.
-constexpr int maxCyclesPerClockRead = 16;
-constexpr std::chrono::microseconds quickCycles(50);
 // Fewer instructions than this is the final OP_END alone: nothing to run.
 constexpr size_t minimumExecutableCode = 2;
 
@@ -52,6 +51,24 @@ const char* const noExecutableCodeText =
 QString cleanedCurrentFolder() { return QDir::cleanPath(QDir::currentPath()); }
 
 }  // namespace
+
+// ---- the status bar ----
+
+void VornicMobileEditor::showStatus(const QString& text) {
+    statusText = text;
+    statusBar()->showMessage(text);
+}
+
+bool VornicMobileEditor::event(QEvent* event) {
+    // A menu entry's status tip shows while it is hovered; leaving it (an empty tip) brings
+    // back the compile or run message, which holds until the next one replaces it.
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        statusBar()->showMessage(tip.isEmpty() ? statusText : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
 
 // ---- compiling ----
 
@@ -69,7 +86,7 @@ bool VornicMobileEditor::compileProgram(bool quiet) {
             } else {
                 showSourcePosition(int(basicCompiler.parser.lines.size()) - 1, 0);
             }
-            statusBar()->showMessage(fromStdStringLatin1(preprocessor.getError()));
+            showStatus(fromStdStringLatin1(preprocessor.getError()));
         }
         return false;
     }
@@ -78,7 +95,7 @@ bool VornicMobileEditor::compileProgram(bool quiet) {
     if (!basicCompiler.compile()) {
         if (!quiet) {
             showSourcePosition(basicCompiler.token.line, basicCompiler.token.column);
-            statusBar()->showMessage(fromStdStringLatin1(basicCompiler.getError()));
+            showStatus(fromStdStringLatin1(basicCompiler.getError()));
         }
         return false;
     }
@@ -142,7 +159,7 @@ void VornicMobileEditor::startProgram() {
     keyboard->holdKeys(false);
     runState = Running;
     updateUi();
-    statusBar()->showMessage("Running...");
+    showStatus("Running...");
 }
 
 void VornicMobileEditor::stopProgram() {
@@ -155,7 +172,7 @@ void VornicMobileEditor::stopProgram() {
     runState = Stopped;
     showCurrentVmPosition();
     updateUi();
-    statusBar()->showMessage("Stopped");
+    showStatus("Stopped");
 }
 
 void VornicMobileEditor::pauseProgram() {
@@ -167,7 +184,7 @@ void VornicMobileEditor::pauseProgram() {
     activateWindow();
     updateUi();
     showCurrentVmPosition();
-    statusBar()->showMessage("Paused");
+    showStatus("Paused");
 }
 
 void VornicMobileEditor::resumeProgram() {
@@ -177,7 +194,7 @@ void VornicMobileEditor::resumeProgram() {
     idleTimer.start();
     runState = Running;
     updateUi();
-    statusBar()->showMessage("Running...");
+    showStatus("Running...");
 }
 
 // ---- the time slice ----
@@ -196,15 +213,10 @@ void VornicMobileEditor::runTimeSlice() {
         idleTimer.stop();
         return;
     }
-    auto read = std::chrono::steady_clock::now();
-    const auto deadline = read + tickBudget;
-    for (int every = 1, left = 1; runCycle();) {
-        if (--left > 0) continue;
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) break;
-        if (now - read < quickCycles && every < maxCyclesPerClockRead) every *= 2;
-        read = now;
-        left = every;
+    {
+        RunWatchdog::Scope budget(watchdog, tickBudget);
+        while (runCycle() && !vm.interrupted()) {
+        }
     }
 
     if (vm.error || vm.programEnded()) {
@@ -258,7 +270,7 @@ void VornicMobileEditor::endOfProgram() {
     idleTimer.stop();
     runState = Stopped;
     showCurrentVmPosition();
-    statusBar()->showMessage(failed ? fromStdStringLatin1(vm.getError())
+    showStatus(failed ? fromStdStringLatin1(vm.getError())
                                     : QString("Program completed"));
     updateUi();
 }

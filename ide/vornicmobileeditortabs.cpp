@@ -217,11 +217,13 @@ void VornicMobileEditor::setCurrentFolder(const QString& path) {
 
 void VornicMobileEditor::closeEvent(QCloseEvent* event) {
     guardSlot([&] {
-        if (runState != Stopped) stopProgram();
-        if (maybeSave())
-            event->accept();
-        else
+        // Asked first: Cancel keeps the IDE and the program as they are.
+        if (!maybeSave()) {
             event->ignore();
+            return;
+        }
+        if (runState != Stopped) stopProgram();
+        event->accept();
     });
 }
 

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int boldWeight = 75;
+// Block states: a new line has the document's -1 until it is first coloured.
+constexpr int waitingState = -1, colouredState = 0;
 
 QTextCharFormat coloured(const QColor& colour) {
     QTextCharFormat f;
@@ -51,7 +53,23 @@ VornicSyntaxHighlighter::VornicSyntaxHighlighter(QTextDocument* document,
     includeFileFormat.setFontUnderline(true);
 }
 
+void VornicSyntaxHighlighter::colourWaiting(QTextBlock first, const QTextBlock& last) {
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        if (block.userState() == waitingState) {
+            forced = block;
+            rehighlightBlock(block);
+            forced = QTextBlock();
+        }
+        if (block == last) break;
+    }
+}
+
 void VornicSyntaxHighlighter::highlightBlock(const QString& text) {
+    if (currentBlockState() == waitingState && isShown && currentBlock() != forced &&
+        !isShown(currentBlock()))
+        return;
+    setCurrentBlockState(colouredState);
+
     // include <file> / includeblock <file>, the keyword in any case, at the line's start
     for (const char* prefix : {"include ", "includeblock "}) {
         if (startsWithLowered(text, prefix)) {

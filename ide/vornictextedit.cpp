@@ -10,8 +10,10 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QToolTip>
+#include <algorithm>
 
 #include "ide/itextedithost.h"
+#include "ide/vornicsyntaxhighlighter.h"
 
 namespace {
 
@@ -27,6 +29,10 @@ constexpr int markSize = 16;
 constexpr int markInset = 19;  // the mark's left edge, from the margin's right edge
 constexpr int numberLeft = 2, numberRightInset = 21;
 constexpr int numberEvery = 5;  // only every fifth line shows its number
+
+// Lines that count as shown from the top of the view when it holds fewer: a tab that has no
+// size yet (not shown so far) starts with its first page coloured.
+constexpr int minimumShownLines = 100;
 
 constexpr int completionThreshold = 3;  // characters typed before the list opens by itself
 const QString endOfWordCharacters = "~!@#$%^&*()+{}|:\"<>?,./;'[]\\-=";
@@ -113,6 +119,27 @@ void VornicTextEdit::resizeEvent(QResizeEvent* event) {
         QRect(contents.left(), contents.top(), lineNumberAreaWidth(), contents.height()));
 }
 
+// ---- colouring what is shown ----
+
+int VornicTextEdit::shownLineCount() const {
+    return std::max(minimumShownLines, viewport()->height() / std::max(1, fontMetrics().height()) + 2);
+}
+
+bool VornicTextEdit::isShown(const QTextBlock& block) const {
+    const int top = firstVisibleBlock().blockNumber();
+    const int line = block.blockNumber();
+    return line >= top && line < top + shownLineCount();
+}
+
+void VornicTextEdit::paintEvent(QPaintEvent* event) {
+    if (highlighter) {
+        const QTextBlock first = firstVisibleBlock();
+        QTextBlock last = document()->findBlockByNumber(first.blockNumber() + shownLineCount() - 1);
+        highlighter->colourWaiting(first, last.isValid() ? last : document()->lastBlock());
+    }
+    QPlainTextEdit::paintEvent(event);
+}
+
 void VornicTextEdit::lineNumberAreaPaintEvent(QPaintEvent* event) {
     QPainter painter(lineNumberArea);
     const QRect area = event->rect();
@@ -157,9 +184,12 @@ void VornicTextEdit::repaintMarks() {
 void VornicTextEdit::HighlightLines() {
     QList<QTextEdit::ExtraSelection> selections;
     if (host) {
-        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-            if (host->isBreakpoint(block.blockNumber()))
-                selections.append(lineSelection(QTextCursor(block), breakpointLineBackground));
+        // From the breakpoints, not from every line: this runs at each cursor move.
+        std::vector<int> lines = host->breakpointLines(blockCount());
+        std::sort(lines.begin(), lines.end());
+        for (int line : lines)
+            selections.append(lineSelection(QTextCursor(document()->findBlockByNumber(line)),
+                                            breakpointLineBackground));
     }
     selections.append(lineSelection(textCursor(), cursorLineBackground));
     setExtraSelections(selections);

@@ -11,6 +11,7 @@
 
 class ITextEditHost;
 class QCompleter;
+class VornicSyntaxHighlighter;
 class VornicTextEdit;
 
 // The margin beside the text; it paints and takes clicks through its editor.
@@ -32,6 +33,8 @@ class VornicTextEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
     ITextEditHost* host = nullptr;  // set by the tab form
+    // Its lines that wait for being shown are coloured before each paint; set by the tab form.
+    VornicSyntaxHighlighter* highlighter = nullptr;
 
     explicit VornicTextEdit(QWidget* parent = nullptr);
 
@@ -44,6 +47,8 @@ public:
     int lineNumberAreaWidth() const;
     // The margin and the line backgrounds again, after breakpoints or the execution line moved.
     void repaintMarks();
+    // Whether the block lies in the view: its lines from the top, at least a page of them.
+    bool isShown(const QTextBlock& block) const;
 
     void lineNumberAreaPaintEvent(QPaintEvent* event);
     void lineNumberAreaClicked(QMouseEvent* event);
@@ -74,8 +79,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    int shownLineCount() const;
     void completionPopup(QKeyEvent* event, bool forced);
     void signatureTip(QKeyEvent* event, bool forced);
     // The word before the cursor is the list's current entry, ignoring case.

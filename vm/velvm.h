@@ -2,6 +2,7 @@
 // run-time state, executed in bounded slices by run().
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -85,6 +86,13 @@ public:
     // The last run ended because its step count was used up, not by an instruction (end,
     // time-share, breakpoint, error, RUN) or a pending long-running call.
     bool countUsedUp = false;
+    // Ends the run under way, from any thread: after the instruction being executed, when
+    // its work grows with its data (strings, arrays, frames unwound, calls out), else within
+    // its count; countUsedUp is false then. Holds until clearInterrupt, so a run started
+    // meanwhile executes at most the instructions up to its first such one.
+    void interrupt() { interruptRequested.store(true, std::memory_order_relaxed); }
+    void clearInterrupt() { interruptRequested.store(false, std::memory_order_relaxed); }
+    bool interrupted() const { return interruptRequested.load(std::memory_order_relaxed); }
     // Runs every instruction by its own handler, none fused: the reference the fused run
     // form is tested against (vornic-run --plain). VORNIC_PLAIN_ONLY in the environment
     // makes it the default of every machine, so that whole test suites run both ways.
@@ -167,6 +175,8 @@ public:
     }
 
 private:
+    std::atomic<bool> interruptRequested{false};  // see interrupt
+
     bool fail(vmRuntimeError e) {
         setError(vmRuntimeErrors[e]);
         return false;

@@ -144,6 +144,20 @@ void VelVM::run(int32_t steps) {
         e += (n);     \
         VM_NEXT;      \
     } while (0)
+// After an instruction whose work grows with its data (a string or an array copied, frames
+// unwound, a call out of the machine) the slice also ends when the run was interrupted. The
+// others cost little each, and a used-up count ends them soon enough: their dispatch reads
+// nothing more.
+#define VM_NEXT_OR_INTERRUPTED                                                   \
+    do {                                                                         \
+        if (interruptRequested.load(std::memory_order_relaxed)) goto interrupted; \
+        VM_NEXT;                                                                 \
+    } while (0)
+#define VM_STEP_OR_INTERRUPTED(n) \
+    do {                          \
+        e += (n);                 \
+        VM_NEXT_OR_INTERRUPTED;   \
+    } while (0)
 #define VM_SYNC_IP (ip = int32_t(e - form))
 // The address of a global from a LOAD_VAR operand of the run form (the offset of its record).
 #define VM_GLOBAL(offset)                                                                     \
@@ -161,6 +175,12 @@ void VelVM::run(int32_t steps) {
     do {                                \
         ip = (target);                  \
         VM_RESUME_AT_IP;                \
+    } while (0)
+#define VM_RESUME_AT_IP_OR_INTERRUPTED            \
+    do {                                          \
+        if (uint32_t(ip) > size) goto outside;    \
+        e = form + ip;                            \
+        VM_NEXT_OR_INTERRUPTED;                   \
     } while (0)
 // VM_FAIL raises one of the machine's texts; VM_CALL runs a helper that may read ip and
 // leaves when it reported its own error.
@@ -248,9 +268,10 @@ void VelVM::run(int32_t steps) {
         if (reg == 0) VM_FAIL(ERR_UNSET_POINTER);
         if (e->type == VTP_INT || e->type == VTP_REAL || e->type == VTP_FUNC_PTR)
             reg = data.words[size_t(reg)];
-        else if (e->type == VTP_STRING)
+        else if (e->type == VTP_STRING) {
             regString = strings.text(data.words[size_t(reg)]);
-        else
+            VM_STEP_OR_INTERRUPTED(1);
+        } else
             VM_FAIL(ERR_UNSET_POINTER);
         VM_STEP(1);
     H(OP_ADD_CONST)
@@ -263,16 +284,18 @@ void VelVM::run(int32_t steps) {
         reg = int32_t(int64_t(reg2) + 2 + int64_t(reg) * data.words[size_t(reg2) + 1]);
         VM_STEP(1);
     H(OP_PUSH)
-        if (e->type == VTP_STRING)
+        if (e->type == VTP_STRING) {
             valueStack.pushString(regString);
-        else
-            valueStack.push(reg);
+            VM_STEP_OR_INTERRUPTED(1);
+        }
+        valueStack.push(reg);
         VM_STEP(1);
     H(OP_POP)
-        if (e->type == VTP_STRING)
+        if (e->type == VTP_STRING) {
             valueStack.popStringInto(reg2String);
-        else
-            reg2 = valueStack.pop();
+            VM_STEP_OR_INTERRUPTED(1);
+        }
+        reg2 = valueStack.pop();
         VM_STEP(1);
     H(OP_SAVE)
         if (reg2 <= 0) VM_FAIL(ERR_UNSET_POINTER);
@@ -282,47 +305,48 @@ void VelVM::run(int32_t steps) {
             int32_t& word = data.words[size_t(reg2)];
             if (word == 0) word = strings.alloc();
             strings.assign(word, regString);
+            VM_STEP_OR_INTERRUPTED(1);
         } else {
             VM_FAIL(ERR_UNSET_POINTER);
         }
         VM_STEP(1);
-    H(OP_COPY) VM_CALL(copyData(reg, reg2, typeTable[size_t(e->a)])); VM_STEP(1);
+    H(OP_COPY) VM_CALL(copyData(reg, reg2, typeTable[size_t(e->a)])); VM_STEP_OR_INTERRUPTED(1);
     H(OP_DECLARE) {
         vmVariable& v = variables.variables[size_t(e->a)];
         if (v.dataIndex != 0) VM_FAIL(ERR_REDIMMED_VARIABLE);
         if (v.type.pointerLevel == 0) VM_CALL(checkArrayDims(v.type));
         VM_CALL(checkVariableSize(v.type));
         v.allocate(data, typeLibrary);
-        VM_STEP(1);
+        VM_STEP_OR_INTERRUPTED(1);
     }
-    H(OP_DECLARE_LOCAL) VM_CALL(declareLocal(e->a)); VM_STEP(1);
+    H(OP_DECLARE_LOCAL) VM_CALL(declareLocal(e->a)); VM_STEP_OR_INTERRUPTED(1);
     H(OP_TIMESHARE)
         ip = int32_t(e - form) + 1;
         goto done;
     H(OP_FREE_TEMP)
         unwindTempDestructors(0, 0);
         data.tempTop = data.tempBase;
-        VM_STEP(1);
+        VM_STEP_OR_INTERRUPTED(1);
     H(OP_ALLOC) {
         vmValType type = typeTable[size_t(e->a)];
         VM_CALL(checkArrayDims(type));
         VM_CALL(checkVariableSize(type));
         reg = data.allocPermanent(typeLibrary.dataSize(type));
         data.initData(reg, type, typeLibrary);
-        VM_STEP(1);
+        VM_STEP_OR_INTERRUPTED(1);
     }
     H(OP_DATA_READ) VM_CALL(dataRead(e->type)); VM_STEP(1);
     H(OP_DATA_RESET) dataReadPosition = e->a; VM_STEP(1);
-    H(OP_SAVE_PARAM) VM_CALL(saveParam(e->a, e->type)); VM_STEP(1);
+    H(OP_SAVE_PARAM) VM_CALL(saveParam(e->a, e->type)); VM_STEP_OR_INTERRUPTED(1);
     H(OP_SAVE_PARAM_PTR) frames.back().localVarAddresses[size_t(e->a)] = reg; VM_STEP(1);
-    H(OP_COPY_USER_STACK) VM_CALL(copyToUserStack(typeTable[size_t(e->a)])); VM_STEP(1);
-    H(OP_MOVE_TEMP) VM_CALL(moveToTemp(typeTable[size_t(e->a)])); VM_STEP(1);
+    H(OP_COPY_USER_STACK) VM_CALL(copyToUserStack(typeTable[size_t(e->a)])); VM_STEP_OR_INTERRUPTED(1);
+    H(OP_MOVE_TEMP) VM_CALL(moveToTemp(typeTable[size_t(e->a)])); VM_STEP_OR_INTERRUPTED(1);
     H(OP_CHECK_PTR)
         if (!checkPointerScope(reg2, reg)) VM_FAIL(ERR_POINTER_SCOPE);
         VM_STEP(1);
     H(OP_CHECK_PTRS)
         if (!checkPointersInside(reg, typeTable[size_t(e->a)], reg2)) VM_FAIL(ERR_POINTER_SCOPE);
-        VM_STEP(1);
+        VM_STEP_OR_INTERRUPTED(1);
     H(OP_REG_DESTRUCTOR) registerDestructor(reg, e->a); VM_STEP(1);
     H(OP_SWAP)
         std::swap(reg, reg2);
@@ -349,13 +373,15 @@ void VelVM::run(int32_t steps) {
         standardFunctions[size_t(e->a)](*this);
         if (error) goto done;
         VM_AFTER_CALL_OUT;
-        VM_JUMP(ip + 1);
+        ip += 1;
+        VM_RESUME_AT_IP_OR_INTERRUPTED;
     H(OP_CALL_DLL)
         VM_SYNC_IP;
         callLibraryFunction(e->a);
         if (error) goto done;
         VM_AFTER_CALL_OUT;
-        VM_JUMP(ip + 1);
+        ip += 1;
+        VM_RESUME_AT_IP_OR_INTERRUPTED;
     H(OP_CALL) VM_CALL(pushGosubFrame()); VM_JUMP(e->a);
     H(OP_CREATE_USER_FRAME) VM_CALL(pushFunctionFrame(e->a)); VM_STEP(1);
     H(OP_CALL_USER_FUNC)
@@ -366,7 +392,7 @@ void VelVM::run(int32_t steps) {
     H(OP_RETURN_USER_FUNC)
         VM_SYNC_IP;
         returnUserFunc(e->a != 0);
-        VM_RESUME_AT_IP;
+        VM_RESUME_AT_IP_OR_INTERRUPTED;
     H(OP_NO_VALUE_RETURNED) VM_FAIL(ERR_NO_VALUE_RETURNED);
     H(OP_BINDCODE) currentCodeBlock = reg; VM_STEP(1);
     H(OP_EXEC) VM_CALL(execCodeBlock()); VM_RESUME_AT_IP;
@@ -392,6 +418,7 @@ void VelVM::run(int32_t steps) {
         else if (e->type == VTP_STRING) {
             if (!strings.fits(reg2String.size() + regString.size())) VM_FAIL(ERR_STRING_TOO_LONG);
             regString.insert(0, reg2String);
+            VM_STEP_OR_INTERRUPTED(1);
         } else {
             VM_FAIL(ERR_BAD_OPERATOR);
         }
@@ -442,9 +469,10 @@ void VelVM::run(int32_t steps) {
             reg = operate_INT_##name(reg2, reg);                          \
         else if (e->type == VTP_REAL)                                     \
             reg = operate_REAL_##name(reg2, reg);                         \
-        else if (e->type == VTP_STRING)                                   \
+        else if (e->type == VTP_STRING) {                                 \
             reg = truth(reg2String.compare(regString) op 0);              \
-        else                                                              \
+            VM_STEP_OR_INTERRUPTED(1);                                    \
+        } else                                                            \
             VM_FAIL(ERR_BAD_OPERATOR);                                    \
         VM_STEP(1);
     VM_COMPARE(OP_OP_EQUAL, EQUAL, ==)
@@ -569,7 +597,8 @@ void VelVM::run(int32_t steps) {
         VM_STRING_TO_S2(address);
         reg = address;
         regString = strings.text(slot);
-        VM_FUSED_DONE(STRING_AND_GLOBAL_STRING);
+        left -= length_STRING_AND_GLOBAL_STRING;  // a copy that grows with the string
+        VM_STEP_OR_INTERRUPTED(length_STRING_AND_GLOBAL_STRING);
     }
     VM_FUSED(STRING_AND_GLOBAL_INT_TEXT) {
         const int32_t address = VM_GLOBAL(e->b);
@@ -830,6 +859,9 @@ sliceUsedUp:  // the instruction at e was not run
     VM_SYNC_IP;
     countUsedUp = true;
     goto done;
+interrupted:  // the instruction at e was not run; countUsedUp stays false
+    VM_SYNC_IP;
+    goto done;
 outside:  // ip lies outside the code: that instruction fails, when the count reaches it
     if (left <= 0) {
         countUsedUp = true;
@@ -845,6 +877,9 @@ done:
 #undef VM_NEXT
 #undef VM_COUNT
 #undef VM_STEP
+#undef VM_NEXT_OR_INTERRUPTED
+#undef VM_STEP_OR_INTERRUPTED
+#undef VM_RESUME_AT_IP_OR_INTERRUPTED
 #undef VM_SYNC_IP
 #undef VM_RESUME_AT_IP
 #undef VM_JUMP

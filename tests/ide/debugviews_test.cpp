@@ -15,6 +15,7 @@
 
 #include "ide/watchdialog.h"
 #include "tests/ide/ideharness.h"
+#include "tests/threadtime.h"
 
 class DebugViewsTestAccess {
 public:
@@ -302,6 +303,27 @@ TEST_F(DebugViews, AWatchThatWaitsLeavesTheProgramPaused) {
     EXPECT_EQ(access->vm().pendingFunction, nullptr);
     EXPECT_EQ(access->runState(), paused);
     EXPECT_EQ(currentLine(), 15);
+    debug->watches().clear();
+}
+
+TEST_F(DebugViews, AWatchOfCostlyCallsEndsAtItsTimeBudget) {
+    // Each pass copies and upper-cases 4 MB: the ten thousand instructions a watch may run
+    // would take many seconds.
+    setProgram("language vornic\n"
+               "dim s$, t$, i\n"
+               "function slow()\n"
+               "    while true: t$ = ucase$(s$): wend\n"
+               "    return 1\n"
+               "endfunction\n"
+               "s$ = \"ab\"\n"
+               "for i = 1 to 21: s$ = s$ + s$: next\n");
+    trigger("actionRun");
+    ASSERT_TRUE(waitForStatus("Program completed"));
+    debugMode(true);
+    const double start = threadSeconds();
+    addWatches({"slow()", "len(s$)"});
+    EXPECT_LT(threadSeconds() - start, 2.0);
+    EXPECT_EQ(rows(watchList()), QStringList({"slow(): ???", "len(s$): 4194304", ""}));
     debug->watches().clear();
 }
 

@@ -13,6 +13,9 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMenu>
+#include <QStatusTipEvent>
+#include <QTest>
 
 #include "tests/threadtime.h"
 #include "xinputlock.h"
@@ -363,6 +366,45 @@ TEST_F(RunControllerTest, AComputingProgramRunsManyCyclesATickAndTheIdeAnswersWi
     EXPECT_EQ(status(), "Stopped");
 }
 
+// Every pass through the loop makes two 32 MB copies and an upper-case one: tens of
+// milliseconds an instruction, so a thousand of them in one tick would stall the IDE for
+// many seconds.
+const char* const costlyLoop =
+    "language vornic\n"
+    "dim s$, t$, i, n\n"
+    "s$ = \"ab\"\n"
+    "for i = 1 to 24: s$ = s$ + s$: next\n"
+    "while true: t$ = ucase$(s$): n = n + 1: wend\n";
+
+TEST_F(RunControllerTest, CostlyInstructionsEndTheirTickSoTheIdeAnswersAndStopsAtOnce) {
+    // Far above a tick's budget plus one such instruction, far below a thousand of them: in
+    // the IDE's own time.
+    constexpr qint64 answerMs = 2000;
+    enum class Way { Escape, Stop, Close };
+    for (Way way : {Way::Escape, Way::Stop, Way::Close}) {
+        SCOPED_TRACE(int(way));
+        run(costlyLoop);
+        // By then the string has its full length and the loop runs.
+        qint64 start = threadMs();
+        bool fired = false;
+        QTimer::singleShot(300, [&] { fired = true; });
+        ASSERT_TRUE(waitFor([&] { return fired; }, 30000));
+        EXPECT_LT(threadMs() - start, 300 + answerMs);
+        EXPECT_EQ(access->runState(), running);
+
+        start = threadMs();
+        switch (way) {
+        case Way::Escape: pressKey(GLFW_KEY_ESCAPE); break;
+        case Way::Stop: QTimer::singleShot(0, [&] { trigger("actionRun"); }); break;
+        case Way::Close: askWindowToClose(); break;
+        }
+        ASSERT_TRUE(waitFor([&] { return access->runState() == stopped; }, 60000));
+        EXPECT_LT(threadMs() - start, answerMs);
+        EXPECT_EQ(status(), "Stopped");
+        EXPECT_EQ(outputWindow() == nullptr, way != Way::Stop);
+    }
+}
+
 TEST_F(RunControllerTest, RecreatingTheWindowKeepsTheProgramRunningInANewContext) {
     run("language vornic\nprintr \"a\"\nagain:\ngoto again\n");
     ASSERT_TRUE(waitFor([&] { return access->vm().instructionsExecuted > 3000; }));
@@ -708,18 +750,70 @@ TEST_F(RunControllerTest, CompileForMobileWritesTheChosenFileOrSaysWhyNot) {
     EXPECT_EQ(boxes, std::vector<std::string>{"Error creating VM state file."});
 }
 
-TEST_F(RunControllerTest, ClosingTheMainWindowStopsTheProgramEvenWhenTheCloseIsCancelled) {
+TEST_F(RunControllerTest, ClosingTheMainWindowAsksFirstAndCancelKeepsTheProgramRunning) {
     run("language vornic\nagain:\ngoto again\n");
     form(0)->editor()->setReadOnly(false);
     form(0)->editor()->document()->setModified(true);
+    std::vector<int> statesWhenAsked;
+    setIdeDialogHook([&](const IdeDialogRequest& request) {
+        dialogs.push_back(request);
+        statesWhenAsked.push_back(access->runState());
+        QString answer = answers.empty() ? QString("Cancel") : answers.front();
+        if (!answers.empty()) answers.pop_front();
+        return answer;
+    });
     answers = {"Cancel"};
     EXPECT_FALSE(editor->close());
-    EXPECT_EQ(access->runState(), stopped);
-    EXPECT_EQ(status(), "Stopped");
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].title, "Unsaved changes");
+    EXPECT_EQ(statesWhenAsked, std::vector<int>{running});
+    EXPECT_EQ(access->runState(), running);
+    EXPECT_EQ(status(), "Running...");
+    const uint64_t before = access->vm().instructionsExecuted;
+    ASSERT_TRUE(waitFor([&] { return access->vm().instructionsExecuted > before + 5000; }));
+
+    // Closing for real stops the program.
     answers = {"No"};
     EXPECT_TRUE(editor->close());
+    EXPECT_EQ(statesWhenAsked, (std::vector<int>{running, running}));
+    EXPECT_EQ(access->runState(), stopped);
+    EXPECT_FALSE(access->idleTimer().isActive());
+}
+
+TEST_F(RunControllerTest, TheRunStateStaysInTheStatusBarAfterAMenuWasOpened) {
+    editor->show();
+    run("language vornic\nagain:\ngoto again\n");
+    ASSERT_EQ(status(), "Running...");
+    auto browseMenu = [&](const char* name) {
+        QMenu* menu = editor->findChild<QMenu*>(name);
+        ASSERT_NE(menu, nullptr) << name;
+        menu->popup(editor->mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }, 3000));
+        // Hovering entries: each shows its status tip, an empty one where it has none.
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            QCoreApplication::processEvents();
+        }
+        menu->hide();
+        QCoreApplication::processEvents();
+    };
+    browseMenu("menuFile");
+    EXPECT_EQ(status(), "Running...");
+
+    trigger("actionPause");
+    ASSERT_EQ(status(), "Paused");
+    browseMenu("menuDebug");
+    EXPECT_EQ(status(), "Paused");
+
+    // A tip of its own is shown while its entry is hovered.
+    action("actionPause")->setStatusTip("Go on with the program");
+    action("actionPause")->showStatusText(editor.get());
+    EXPECT_EQ(status(), "Go on with the program");
+    QStatusTipEvent leave{QString()};
+    QCoreApplication::sendEvent(editor.get(), &leave);
+    EXPECT_EQ(status(), "Paused");
+    trigger("actionRun");
+    EXPECT_EQ(status(), "Stopped");
 }
 
 }  // namespace

@@ -58,6 +58,39 @@ TEST_F(RunLoop, StepCountEndsTheSliceOnTheNextInstruction) {
     EXPECT_EQ(o.ip, 5);
 }
 
+TEST_F(RunLoop, AnInterruptEndsTheRunAfterItsNextInstructionOfGrowingCost) {
+    for (int i = 0; i < 3; ++i) a->op(OP_NOP);
+    a->str("a string");
+    a->op(OP_PUSH, VTP_STRING);  // 4: a copy that grows with the string
+    for (int i = 0; i < 3; ++i) a->op(OP_NOP);
+    a->op(OP_POP, VTP_STRING);   // 8
+    a->op(OP_NOP);
+    a->end();
+    vm->restart();
+
+    vm->interrupt();
+    EXPECT_TRUE(vm->interrupted());
+    vm->run(1000);
+    EXPECT_EQ(vm->ip, 5);
+    EXPECT_EQ(vm->instructionsExecuted, 5u);
+    EXPECT_FALSE(vm->countUsedUp);
+    EXPECT_FALSE(vm->error);
+    // It holds: the next run ends at the next such instruction, or by its count.
+    vm->run(2);
+    EXPECT_EQ(vm->ip, 7);
+    EXPECT_TRUE(vm->countUsedUp);
+    vm->run(1000);
+    EXPECT_EQ(vm->ip, 9);
+    EXPECT_FALSE(vm->countUsedUp);
+
+    vm->clearInterrupt();
+    EXPECT_FALSE(vm->interrupted());
+    vm->run(1000);
+    EXPECT_TRUE(vm->programEnded());
+    EXPECT_EQ(vm->instructionsExecuted, 11u);
+    EXPECT_EQ(vm->valueStack.size(), 0u);
+}
+
 TEST_F(RunLoop, SliceEndings) {
     struct Row {
         const char* name;
