@@ -127,6 +127,7 @@ TEST_F(IdeFreeze, CostlyInstructionsStallTheIdeByOneInstructionAtMost) {
         {
             StallMeter meter;
             waitFor([] { return false; }, 3000);
+            meter.mark();  // a tick that outlasted the wait
             stall = meter.longestSeconds();
         }
         QElapsedTimer clock;
