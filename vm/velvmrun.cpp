@@ -706,52 +706,31 @@ void VelVM::run(int32_t steps) {
         VM_OPERATE_OR_PLAIN(name, fails);                                      \
         VM_FUSED_DONE(F);                                                      \
     }
+// A value pushed before an operator on two operands: every load is checked before anything
+// changes. VM_LOADED names the address of a global, leaving for the plain run when it is 0.
+#define VM_LOADED(address, operand)                \
+    const int32_t address = VM_GLOBAL(operand);    \
+    if (address == 0) VM_PLAIN
+#define VM_PUSH_THEN_OPERATE(F, name, fails, loads, pushedValue, left, right) \
+    VM_FUSED_OP(F, name) {                                                   \
+        loads;                                                               \
+        const int32_t pushed = pushedValue, l = left, r = right;             \
+        VM_OPERATE_OR_PLAIN(name, fails);                                    \
+        VM_STACK.push_back(pushed);                                          \
+        VM_FUSED_DONE(F);                                                    \
+    }
 #define VM_FORM_PUSH_GLOBAL_OP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
-    VM_FUSED_OP(F, name) {                                                           \
-        const int32_t x = VM_GLOBAL(e->b), y = VM_GLOBAL(e->c);                      \
-        if (x == 0 || y == 0) VM_PLAIN;                                              \
-        const int32_t pushed = reg, l = VM_WORD(x), r = VM_WORD(y);                  \
-        VM_OPERATE_OR_PLAIN(name, fails);                                            \
-        VM_STACK.push_back(pushed);                                                  \
-        VM_FUSED_DONE(F);                                                            \
-    }
+    VM_PUSH_THEN_OPERATE(F, name, fails, VM_LOADED(x, e->b); VM_LOADED(y, e->c), reg, VM_WORD(x), VM_WORD(y))
 #define VM_FORM_PUSH_GLOBAL_OP_CONST(F, name, opcode, type, typeRead, fails, result) \
-    VM_FUSED_OP(F, name) {                                                          \
-        const int32_t y = VM_GLOBAL(e->b);                                          \
-        if (y == 0) VM_PLAIN;                                                       \
-        const int32_t pushed = reg, l = VM_WORD(y), r = e->c;                       \
-        VM_OPERATE_OR_PLAIN(name, fails);                                           \
-        VM_STACK.push_back(pushed);                                                 \
-        VM_FUSED_DONE(F);                                                           \
-    }
+    VM_PUSH_THEN_OPERATE(F, name, fails, VM_LOADED(y, e->b), reg, VM_WORD(y), e->c)
 #define VM_FORM_PUSH_GLOBAL_AND_GLOBAL_OP_CONST(F, name, opcode, type, typeRead, fails, result) \
-    VM_FUSED_OP(F, name) {                                                                     \
-        const int32_t x = VM_GLOBAL(e->a), y = VM_GLOBAL(e->b);                                \
-        if (x == 0 || y == 0) VM_PLAIN;                                                        \
-        const int32_t pushed = VM_WORD(x), l = VM_WORD(y), r = e->c;                           \
-        VM_OPERATE_OR_PLAIN(name, fails);                                                      \
-        VM_STACK.push_back(pushed);                                                            \
-        VM_FUSED_DONE(F);                                                                      \
-    }
+    VM_PUSH_THEN_OPERATE(F, name, fails, VM_LOADED(x, e->a); VM_LOADED(y, e->b), VM_WORD(x), VM_WORD(y), e->c)
 // The first operator on the right of an assignment, the target's address pushed before it.
-#define VM_FORM_PUSH_ADDRESS_AND_GLOBAL_OP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
-    VM_FUSED_OP(F, name) {                                                                       \
-        const int32_t target = VM_GLOBAL(e->a), x = VM_GLOBAL(e->b), y = VM_GLOBAL(e->c);        \
-        if (target == 0 || x == 0 || y == 0) VM_PLAIN;                                           \
-        const int32_t l = VM_WORD(x), r = VM_WORD(y);                                            \
-        VM_OPERATE_OR_PLAIN(name, fails);                                                        \
-        VM_STACK.push_back(target);                                                              \
-        VM_FUSED_DONE(F);                                                                        \
-    }
+#define VM_FORM_PUSH_ADDRESS_AND_GLOBAL_OP_GLOBAL(F, name, opcode, type, typeRead, fails, result)           \
+    VM_PUSH_THEN_OPERATE(F, name, fails, VM_LOADED(target, e->a); VM_LOADED(x, e->b); VM_LOADED(y, e->c), \
+                         target, VM_WORD(x), VM_WORD(y))
 #define VM_FORM_PUSH_ADDRESS_AND_CONST_OP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
-    VM_FUSED_OP(F, name) {                                                                      \
-        const int32_t target = VM_GLOBAL(e->a), y = VM_GLOBAL(e->c);                            \
-        if (target == 0 || y == 0) VM_PLAIN;                                                    \
-        const int32_t l = e->b, r = VM_WORD(y);                                                 \
-        VM_OPERATE_OR_PLAIN(name, fails);                                                       \
-        VM_STACK.push_back(target);                                                             \
-        VM_FUSED_DONE(F);                                                                       \
-    }
+    VM_PUSH_THEN_OPERATE(F, name, fails, VM_LOADED(target, e->a); VM_LOADED(y, e->c), target, e->b, VM_WORD(y))
 
 // Operators that end an assignment: the target address is popped and the result stored.
 #define VM_FORM_POPPED_OP_REG_SAVE(F, name, opcode, type, typeRead, fails, result) \
@@ -841,6 +820,8 @@ void VelVM::run(int32_t steps) {
 #undef FUSED
 #undef FUSED_OP
 #undef VM_OPERATE_OR_PLAIN
+#undef VM_LOADED
+#undef VM_PUSH_THEN_OPERATE
 #undef VM_GLOBAL
 #undef VM_LOCAL
 #undef VM_WORD
