@@ -321,9 +321,10 @@ TEST_F(DebugViews, AWatchOfCostlyCallsEndsAtItsTimeBudget) {
     ASSERT_TRUE(waitForStatus("Program completed"));
     debugMode(true);
     const double start = threadSeconds();
-    addWatches({"slow()", "len(s$)"});
+    // The second watch is cheap, so only a budget left over from the first could cut it.
+    addWatches({"slow()", "i"});
     EXPECT_LT(threadSeconds() - start, 2.0);
-    EXPECT_EQ(rows(watchList()), QStringList({"slow(): ???", "len(s$): 4194304", ""}));
+    EXPECT_EQ(rows(watchList()), QStringList({"slow(): ???", "i: 22", ""}));
     debug->watches().clear();
 }
 
