@@ -11,5 +11,6 @@ protected:
 };
 
 // Ends the group the running process leads: SIGTERM, a moment's grace, then SIGKILL for
-// whatever outlived the leader or ignored the request.
+// whatever outlived the leader or ignored the request; returns once none of the group runs
+// (or after another moment).
 void endProcessGroup(QProcess& process);

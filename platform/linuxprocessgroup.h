@@ -13,4 +13,8 @@ void becomeProcessGroupLeader();
 void terminateProcessGroup(int64_t leader);
 void killProcessGroup(int64_t leader);
 
+// Whether a process of that group still runs (one that has ended but is not yet reaped does
+// not: a killed tool's children wait for their new parent to reap them).
+bool processGroupRuns(int64_t leader);
+
 }  // namespace platform
