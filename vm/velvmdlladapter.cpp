@@ -62,7 +62,7 @@ VelVMDLLAdapter::VelVMDLLAdapter(VelVM& machine, const PluginStructureStore& str
 
 // Argument 1 is the last one pushed.
 int32_t& VelVMDLLAdapter::argument(int index) {
-    std::vector<int32_t>& values = machine.valueStack.values;
+    vmWordStack& values = machine.valueStack.values;
     return values[values.size() - static_cast<std::size_t>(index)];
 }
 

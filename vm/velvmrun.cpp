@@ -126,14 +126,18 @@ void VelVM::run(int32_t steps) {
 #undef VM_OPERATOR_LABEL
     };
 
-    // e is the entry of the instruction being run; ip is written back from it whenever a
-    // helper may read it and when the slice ends. left stays a plain local (no reference to
+    // e is the entry of the instruction being run; ip is written back from it (VM_SYNC)
+    // whenever a helper may read it and when the slice ends. left stays a plain local (no reference to
     // it escapes), so it can live in a register through the loop.
     int32_t left = steps;
     const vmRunEntry* form = runForm.entries.data();
     size_t size = code.size();
     const vmRunEntry* e = nullptr;
     vmRuntimeError failure;
+    // The value stack's top, kept here while the loop runs: every push and pop would otherwise
+    // wait on the store of the one before it. Written back by VM_SYNC, before any code outside
+    // the loop runs, and read again after a helper that may push or pop.
+    int32_t* sp = valueStack.values.top;
 
 // Dispatch: the next entry's handler. Each plain handler counts itself and ends the slice
 // when the count is used up; a fused one runs only with room for its whole sequence and
@@ -158,7 +162,18 @@ void VelVM::run(int32_t steps) {
         e += (n);                 \
         VM_NEXT_OR_INTERRUPTED;   \
     } while (0)
-#define VM_SYNC_IP (ip = int32_t(e - form))
+#define VM_SYNC (ip = int32_t(e - form), valueStack.values.top = sp)
+#define VM_RELOAD_STACK (sp = valueStack.values.top)
+#define VM_STACK_EMPTY (sp == valueStack.values.first)
+#define VM_PUSH(word)                           \
+    do {                                        \
+        if (sp == valueStack.values.limit) {    \
+            valueStack.values.top = sp;         \
+            valueStack.values.grow();           \
+            VM_RELOAD_STACK;                    \
+        }                                       \
+        *sp++ = (word);                         \
+    } while (0)
 // The address of a global from a LOAD_VAR operand of the run form (the offset of its record).
 #define VM_GLOBAL(offset)                                                                     \
     reinterpret_cast<const vmVariable*>(reinterpret_cast<const char*>(variables.variables.data()) + \
@@ -186,18 +201,20 @@ void VelVM::run(int32_t steps) {
 // leaves when it reported its own error.
 #define VM_FAIL(err)    \
     do {                \
-        VM_SYNC_IP;     \
+        VM_SYNC;     \
         failure = err;  \
         goto failed;    \
     } while (0)
-#define VM_CALL(ok)               \
-    do {                          \
-        VM_SYNC_IP;               \
-        if (!(ok)) goto done;     \
+#define VM_CALL(ok)                  \
+    do {                             \
+        VM_SYNC;                     \
+        const bool called = (ok);    \
+        VM_RELOAD_STACK;             \
+        if (!called) goto done;      \
     } while (0)
 #define VM_END_SLICE      \
     do {                  \
-        VM_SYNC_IP;       \
+        VM_SYNC;       \
         goto done;        \
     } while (0)
 // A library or standard function may have changed the code or run the machine: the form
@@ -207,6 +224,7 @@ void VelVM::run(int32_t steps) {
         if (code.changed() || runForm.entries.size() != code.size() + 1) runForm.follow(code, plainOnly); \
         form = runForm.entries.data();                                                           \
         size = code.size();                                                                      \
+        VM_RELOAD_STACK;                                                                         \
     } while (0)
 #define VM_COUNT                     \
     if (--left < 0) goto sliceUsedUp
@@ -285,17 +303,19 @@ void VelVM::run(int32_t steps) {
         VM_STEP(1);
     H(OP_PUSH)
         if (e->type == VTP_STRING) {
-            valueStack.pushString(regString);
+            const int32_t slot = strings.alloc();
+            strings.assign(slot, regString);
+            VM_PUSH(slot);
             VM_STEP_OR_INTERRUPTED(1);
         }
-        valueStack.push(reg);
+        VM_PUSH(reg);
         VM_STEP(1);
     H(OP_POP)
         if (e->type == VTP_STRING) {
-            valueStack.popStringInto(reg2String);
+            valueStack.takeString(VM_STACK_EMPTY ? 0 : *--sp, reg2String);
             VM_STEP_OR_INTERRUPTED(1);
         }
-        reg2 = valueStack.pop();
+        reg2 = VM_STACK_EMPTY ? 0 : *--sp;  // compiled code pairs every pop with a push
         VM_STEP(1);
     H(OP_SAVE)
         if (reg2 <= 0) VM_FAIL(ERR_UNSET_POINTER);
@@ -321,7 +341,8 @@ void VelVM::run(int32_t steps) {
     }
     H(OP_DECLARE_LOCAL) VM_CALL(declareLocal(e->a)); VM_STEP_OR_INTERRUPTED(1);
     H(OP_TIMESHARE)
-        ip = int32_t(e - form) + 1;
+        VM_SYNC;
+        ++ip;
         goto done;
     H(OP_FREE_TEMP)
         unwindTempDestructors(0, 0);
@@ -354,7 +375,8 @@ void VelVM::run(int32_t steps) {
         VM_STEP(1);
     H(OP_COND_TIMESHARE)
         if (framePresented) {
-            ip = int32_t(e - form) + 1;
+            VM_SYNC;
+            ++ip;
             goto done;
         }
         VM_STEP(1);
@@ -369,14 +391,14 @@ void VelVM::run(int32_t steps) {
         VM_STEP(1);
     H(OP_CALL_FUNC)
         if (uint32_t(e->a) >= standardFunctions.size()) VM_FAIL(ERR_INVALID_OPCODE);
-        VM_SYNC_IP;
+        VM_SYNC;
         standardFunctions[size_t(e->a)](*this);
         if (error) goto done;
         VM_AFTER_CALL_OUT;
         ip += 1;
         VM_RESUME_AT_IP_OR_INTERRUPTED;
     H(OP_CALL_DLL)
-        VM_SYNC_IP;
+        VM_SYNC;
         callLibraryFunction(e->a);
         if (error) goto done;
         VM_AFTER_CALL_OUT;
@@ -385,12 +407,12 @@ void VelVM::run(int32_t steps) {
     H(OP_CALL) VM_CALL(pushGosubFrame()); VM_JUMP(e->a);
     H(OP_CREATE_USER_FRAME) VM_CALL(pushFunctionFrame(e->a)); VM_STEP(1);
     H(OP_CALL_USER_FUNC)
-        VM_SYNC_IP;
+        VM_SYNC;
         callUserFunc();
         VM_RESUME_AT_IP;
     H(OP_RETURN) VM_CALL(returnFromGosub()); VM_RESUME_AT_IP;
     H(OP_RETURN_USER_FUNC)
-        VM_SYNC_IP;
+        VM_SYNC;
         returnUserFunc(e->a != 0);
         VM_RESUME_AT_IP_OR_INTERRUPTED;
     H(OP_NO_VALUE_RETURNED) VM_FAIL(ERR_NO_VALUE_RETURNED);
@@ -439,7 +461,7 @@ void VelVM::run(int32_t steps) {
     H(OP_OP_DIV)
         if (e->type == VTP_INT) {
             if (reg == 0 || (reg == -1 && reg2 == INT32_MIN)) {
-                VM_SYNC_IP;
+                VM_SYNC;
                 throw vmArithmeticFault();
             }
             reg = operate_INT_DIV(reg2, reg);
@@ -452,7 +474,7 @@ void VelVM::run(int32_t steps) {
     H(OP_OP_MOD)
         if (e->type != VTP_INT) VM_FAIL(ERR_BAD_OPERATOR);
         if (reg == 0 || (reg == -1 && reg2 == INT32_MIN)) {
-            VM_SYNC_IP;
+            VM_SYNC;
             throw vmArithmeticFault();
         }
         reg = operate_INT_MOD(reg2, reg);
@@ -500,8 +522,8 @@ void VelVM::run(int32_t steps) {
     H(OP_RUN)
         // Evaluation code runs on top of a paused program: restarting would pull the
         // program out from under it.
-        if (!valueStack.empty() || outstandingSavedStates > 0) VM_FAIL(ERR_RUN_IN_DYNAMIC_CODE);
-        VM_SYNC_IP;
+        if (!VM_STACK_EMPTY || outstandingSavedStates > 0) VM_FAIL(ERR_RUN_IN_DYNAMIC_CODE);
+        VM_SYNC;
         restart();
         restartLibraries();
         goto done;
@@ -516,7 +538,6 @@ void VelVM::run(int32_t steps) {
         // slice never ends inside it.
 #define VM_LOCAL(index) frames[size_t(currentFrame)].localVarAddresses[size_t(index)]
 #define VM_WORD(address) data.words[size_t(address)]
-#define VM_STACK valueStack.values
 
 // One variable's value or address into reg, pushed or not.
 #define VM_FORM_VARIABLE(name, VARIABLE, value, pushed) \
@@ -524,7 +545,7 @@ void VelVM::run(int32_t steps) {
         const int32_t address = VARIABLE(e->a);         \
         if (address == 0) VM_PLAIN;                     \
         reg = value;                                    \
-        if (pushed) VM_STACK.push_back(reg);            \
+        if (pushed) VM_PUSH(reg);                       \
         VM_FUSED_DONE(name);                            \
     }
     VM_FORM_VARIABLE(GLOBAL, VM_GLOBAL, VM_WORD(address), false)
@@ -536,22 +557,21 @@ void VelVM::run(int32_t steps) {
 #undef VM_FORM_VARIABLE
     VM_FUSED(PUSH_CONST) {
         reg = e->a;
-        VM_STACK.push_back(e->a);
+        VM_PUSH(e->a);
         VM_FUSED_DONE(PUSH_CONST);
     }
     VM_FUSED(PUSH_ADDRESS_AND_GLOBAL) {
         const int32_t target = VM_GLOBAL(e->a), source = VM_GLOBAL(e->b);
         if (target == 0 || source == 0) VM_PLAIN;
         reg = VM_WORD(source);
-        VM_STACK.push_back(target);
-        VM_STACK.push_back(reg);
+        VM_PUSH(target);
+        VM_PUSH(reg);
         VM_FUSED_DONE(PUSH_ADDRESS_AND_GLOBAL);
     }
 
     VM_FUSED(SAVE_POPPED) {
-        if (VM_STACK.empty() || VM_STACK.back() <= 0) VM_PLAIN;
-        reg2 = VM_STACK.back();
-        VM_STACK.pop_back();
+        if (VM_STACK_EMPTY || sp[-1] <= 0) VM_PLAIN;
+        reg2 = *--sp;
         VM_WORD(reg2) = reg;
         VM_FUSED_DONE(SAVE_POPPED);
     }
@@ -668,10 +688,10 @@ void VelVM::run(int32_t steps) {
     VM_FORM_REG_OP_VARIABLE(VM_LOCAL, F, name, fails)
 #define VM_FORM_POPPED_OP_REG(F, name, opcode, type, typeRead, fails, result) \
     VM_FUSED_OP(F, name) {                                                   \
-        if (VM_STACK.empty()) VM_PLAIN;                                      \
-        const int32_t l = VM_STACK.back(), r = reg;                          \
+        if (VM_STACK_EMPTY) VM_PLAIN;                                        \
+        const int32_t l = sp[-1], r = reg;                                   \
         VM_OPERATE_OR_PLAIN(name, fails);                                    \
-        VM_STACK.pop_back();                                                 \
+        --sp;                                                                \
         VM_FUSED_DONE(F);                                                    \
     }
 #define VM_FORM_VARIABLE_OP_CONST(VARIABLE, F, name, fails) \
@@ -716,7 +736,7 @@ void VelVM::run(int32_t steps) {
         loads;                                                               \
         const int32_t pushed = pushedValue, l = left, r = right;             \
         VM_OPERATE_OR_PLAIN(name, fails);                                    \
-        VM_STACK.push_back(pushed);                                          \
+        VM_PUSH(pushed);                                                     \
         VM_FUSED_DONE(F);                                                    \
     }
 #define VM_FORM_PUSH_GLOBAL_OP_GLOBAL(F, name, opcode, type, typeRead, fails, result) \
@@ -735,11 +755,10 @@ void VelVM::run(int32_t steps) {
 // Operators that end an assignment: the target address is popped and the result stored.
 #define VM_FORM_POPPED_OP_REG_SAVE(F, name, opcode, type, typeRead, fails, result) \
     VM_FUSED_OP(F, name) {                                                        \
-        const size_t n = VM_STACK.size();                                         \
-        if (n < 2 || VM_STACK[n - 2] <= 0) VM_PLAIN;                              \
-        const int32_t l = VM_STACK[n - 1], r = reg, target = VM_STACK[n - 2];     \
+        if (sp - valueStack.values.first < 2 || sp[-2] <= 0) VM_PLAIN;            \
+        const int32_t l = sp[-1], r = reg, target = sp[-2];                       \
         VM_OPERATE_OR_PLAIN(name, fails);                                         \
-        VM_STACK.resize(n - 2);                                                   \
+        sp -= 2;                                                                  \
         reg2 = target;                                                            \
         VM_WORD(target) = reg;                                                    \
         VM_FUSED_DONE(F);                                                         \
@@ -747,10 +766,10 @@ void VelVM::run(int32_t steps) {
 #define VM_FORM_REG_OP_GLOBAL_SAVE(F, name, opcode, type, typeRead, fails, result) \
     VM_FUSED_OP(F, name) {                                                        \
         const int32_t y = VM_GLOBAL(e->b);                                        \
-        if (y == 0 || VM_STACK.empty() || VM_STACK.back() <= 0) VM_PLAIN;         \
-        const int32_t l = reg, r = VM_WORD(y), target = VM_STACK.back();          \
+        if (y == 0 || VM_STACK_EMPTY || sp[-1] <= 0) VM_PLAIN;                    \
+        const int32_t l = reg, r = VM_WORD(y), target = sp[-1];                   \
         VM_OPERATE_OR_PLAIN(name, fails);                                         \
-        VM_STACK.pop_back();                                                      \
+        --sp;                                                                     \
         reg2 = target;                                                            \
         VM_WORD(target) = reg;                                                    \
         VM_FUSED_DONE(F);                                                         \
@@ -785,10 +804,10 @@ void VelVM::run(int32_t steps) {
     }
 #define VM_FORM_POPPED_OP_REG_JUMP_FALSE(F, name, opcode, type, typeRead, fails, result) \
     VM_FUSED_OP(F, name) {                                                              \
-        if (VM_STACK.empty()) VM_PLAIN;                                                 \
-        const int32_t l = VM_STACK.back(), r = reg;                                     \
+        if (VM_STACK_EMPTY) VM_PLAIN;                                                   \
+        const int32_t l = sp[-1], r = reg;                                              \
         VM_OPERATE_OR_PLAIN(name, fails);                                               \
-        VM_STACK.pop_back();                                                            \
+        --sp;                                                                           \
         VM_FUSED_BRANCH(F, reg == 0, e->b);                                             \
     }
 #define VM_FORM_VARIABLE_OP_CONST_JUMP_FALSE(VARIABLE, F, name, fails) \
@@ -825,25 +844,26 @@ void VelVM::run(int32_t steps) {
 #undef VM_GLOBAL
 #undef VM_LOCAL
 #undef VM_WORD
-#undef VM_STACK
     } catch (const vmStringTooLong&) {  // the store refused a string the instruction made
-        VM_SYNC_IP;
+        VM_SYNC;
         failure = ERR_STRING_TOO_LONG;
         goto failed;
     } catch (...) {  // an arithmetic fault, or an exception out of a library
+        valueStack.values.top = sp;
         instructionsExecuted += uint64_t(int64_t(steps) - left);
         throw;
     }
 
 sliceUsedUp:  // the instruction at e was not run
     ++left;
-    VM_SYNC_IP;
+    VM_SYNC;
     countUsedUp = true;
     goto done;
 interrupted:  // the instruction at e was not run; countUsedUp stays false
-    VM_SYNC_IP;
+    VM_SYNC;
     goto done;
 outside:  // ip lies outside the code: that instruction fails, when the count reaches it
+    valueStack.values.top = sp;
     if (left <= 0) {
         countUsedUp = true;
         goto done;
@@ -861,7 +881,10 @@ done:
 #undef VM_NEXT_OR_INTERRUPTED
 #undef VM_STEP_OR_INTERRUPTED
 #undef VM_RESUME_AT_IP_OR_INTERRUPTED
-#undef VM_SYNC_IP
+#undef VM_SYNC
+#undef VM_RELOAD_STACK
+#undef VM_STACK_EMPTY
+#undef VM_PUSH
 #undef VM_RESUME_AT_IP
 #undef VM_JUMP
 #undef VM_FAIL

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "vm/vmstore.h"
+#include "vm/vmwordstack.h"
 
 class vmValueStack {
 public:
-    std::vector<int32_t> values;
+    vmWordStack values;
 
     explicit vmValueStack(vmStore& strings) : strings(strings) {}
 
@@ -32,8 +32,9 @@ public:
         return text;
     }
     // popString without a copy: the slot's text moves into target, then the slot is freed.
-    void popStringInto(std::string& target) {
-        int32_t slot = pop();
+    void popStringInto(std::string& target) { takeString(pop(), target); }
+    // The text of a popped slot moved into target, the slot freed; a slot not in use gives "".
+    void takeString(int32_t slot, std::string& target) {
         if (slot > 0 && strings.isValid(slot)) {
             strings.take(slot, target);
         } else {

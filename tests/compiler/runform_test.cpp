@@ -72,7 +72,7 @@ Trace traced(CompilerFixture& f, bool plainOnly, uint32_t seed) {
         const uint64_t executed = vm.instructionsExecuted - before;
         total += executed;
         r.slices.push_back({executed, vm.ip, vm.reg, vm.reg2, vm.regString, vm.reg2String, vm.error, vm.stopped,
-                            vm.countUsedUp, fault, vm.error ? vm.errorText : "", vm.valueStack.values,
+                            vm.countUsedUp, fault, vm.error ? vm.errorText : "", vm.valueStack.values.words(),
                             vm.frames.size(), vm.currentFrame, vm.data.stackTop, vm.data.tempTop,
                             CompilerFixture::output.size()});
         if (vm.error || vm.programEnded()) break;

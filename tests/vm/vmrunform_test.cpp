@@ -43,7 +43,7 @@ protected:
             const uint64_t before = vm->instructionsExecuted;
             Outcome o = slice(length);
             ends.push_back({vm->instructionsExecuted - before, vm->ip, vm->reg, vm->reg2, vm->regString, vm->reg2String,
-                            vm->valueStack.values,
+                            vm->valueStack.values.words(),
                             o.error, o.stopped, vm->countUsedUp, o.text, o.faults});
             if (o.error || o.ended || o.stopped) break;
         }

@@ -26,7 +26,7 @@ struct Snapshot {
 
     explicit Snapshot(const VelVM& vm)
         : ip(vm.ip), reg(vm.reg), reg2(vm.reg2), regString(vm.regString), reg2String(vm.reg2String),
-          valueStack(vm.valueStack.values), frames(vm.frames.begin(), vm.frames.end()), currentFrame(vm.currentFrame), code(vm.code),
+          valueStack(vm.valueStack.values.words()), frames(vm.frames.begin(), vm.frames.end()), currentFrame(vm.currentFrame), code(vm.code),
           codeBlocks(vm.codeBlocks), stackTop(vm.data.stackTop), tempBase(vm.data.tempBase), tempTop(vm.data.tempTop),
           pendingFunction(vm.pendingFunction), error(vm.error), errorText(vm.error ? vm.errorText : ""),
           stopped(vm.stopped), slotsInUse(vm.strings.inUseCount()), stackDestructors(vm.stackDestructors),
