@@ -134,10 +134,12 @@ void VelVM::run(int32_t steps) {
     size_t size = code.size();
     const vmRunEntry* e = nullptr;
     vmRuntimeError failure;
-    // The value stack's top, kept here while the loop runs: every push and pop would otherwise
-    // wait on the store of the one before it. Written back by VM_SYNC, before any code outside
-    // the loop runs, and read again after a helper that may push or pop.
+    // The value stack's top and the registers, kept here while the loop runs: every handler
+    // would otherwise wait on the stores of the one before it. reg and reg2 in this function
+    // are these copies. VM_SYNC writes them back before any code outside the loop runs;
+    // VM_RELOAD reads them again after a helper that may change them.
     int32_t* sp = valueStack.values.top;
+    int32_t reg = this->reg, reg2 = this->reg2;
 
 // Dispatch: the next entry's handler. Each plain handler counts itself and ends the slice
 // when the count is used up; a fused one runs only with room for its whole sequence and
@@ -162,8 +164,10 @@ void VelVM::run(int32_t steps) {
         e += (n);                 \
         VM_NEXT_OR_INTERRUPTED;   \
     } while (0)
-#define VM_SYNC (ip = int32_t(e - form), valueStack.values.top = sp)
+#define VM_WRITE_BACK (valueStack.values.top = sp, this->reg = reg, this->reg2 = reg2)
+#define VM_SYNC (ip = int32_t(e - form), VM_WRITE_BACK)
 #define VM_RELOAD_STACK (sp = valueStack.values.top)
+#define VM_RELOAD (VM_RELOAD_STACK, reg = this->reg, reg2 = this->reg2)
 #define VM_STACK_EMPTY (sp == valueStack.values.first)
 #define VM_PUSH(word)                           \
     do {                                        \
@@ -209,7 +213,7 @@ void VelVM::run(int32_t steps) {
     do {                             \
         VM_SYNC;                     \
         const bool called = (ok);    \
-        VM_RELOAD_STACK;             \
+        VM_RELOAD;                   \
         if (!called) goto done;      \
     } while (0)
 #define VM_END_SLICE      \
@@ -224,7 +228,7 @@ void VelVM::run(int32_t steps) {
         if (code.changed() || runForm.entries.size() != code.size() + 1) runForm.follow(code, plainOnly); \
         form = runForm.entries.data();                                                           \
         size = code.size();                                                                      \
-        VM_RELOAD_STACK;                                                                         \
+        VM_RELOAD;                                                                               \
     } while (0)
 #define VM_COUNT                     \
     if (--left < 0) goto sliceUsedUp
@@ -849,7 +853,7 @@ void VelVM::run(int32_t steps) {
         failure = ERR_STRING_TOO_LONG;
         goto failed;
     } catch (...) {  // an arithmetic fault, or an exception out of a library
-        valueStack.values.top = sp;
+        VM_WRITE_BACK;
         instructionsExecuted += uint64_t(int64_t(steps) - left);
         throw;
     }
@@ -863,7 +867,7 @@ interrupted:  // the instruction at e was not run; countUsedUp stays false
     VM_SYNC;
     goto done;
 outside:  // ip lies outside the code: that instruction fails, when the count reaches it
-    valueStack.values.top = sp;
+    VM_WRITE_BACK;
     if (left <= 0) {
         countUsedUp = true;
         goto done;
@@ -883,6 +887,8 @@ done:
 #undef VM_RESUME_AT_IP_OR_INTERRUPTED
 #undef VM_SYNC
 #undef VM_RELOAD_STACK
+#undef VM_RELOAD
+#undef VM_WRITE_BACK
 #undef VM_STACK_EMPTY
 #undef VM_PUSH
 #undef VM_RESUME_AT_IP
