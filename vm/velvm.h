@@ -199,9 +199,15 @@ private:
 
     // ---- frames and code blocks (velvmframes.cpp); each answers false after setError ----
     bool pushFunctionFrame(int32_t userFunction);
+    // pushFunctionFrame once the frame count is known to be below VM_MAX_FRAMES.
+    void openFunctionFrame(int32_t userFunction);
     bool pushGosubFrame();  // returns to ip + 1
     bool declareLocal(int32_t local);
-    bool saveParam(int32_t local, int8_t type);
+    // The function stack has room for a parameter's word.
+    bool hasParamRoom() const { return data.stackTop - data.tempTop >= 1; }
+    // Parameter local of the newest frame on the function stack, holding value (a word, or for
+    // a string a new slot with regString's text); hasParamRoom must hold. Its address.
+    int32_t saveParam(int32_t local, int8_t type, int32_t value);
     void callUserFunc();
     void returnUserFunc(bool freeTemporaries);
     bool returnFromGosub();

@@ -10,33 +10,45 @@
 
 inline bool VelVM::pushFunctionFrame(int32_t userFunction) {
     if (frames.size() >= size_t(VM_MAX_FRAMES)) return fail(ERR_STACK_OVERFLOW);
+    openFunctionFrame(userFunction);
+    return true;
+}
+
+inline void VelVM::openFunctionFrame(int32_t userFunction) {
     const vmUserFunc& f = userFunctions[size_t(userFunction)];
     vmUserFuncStackFrame& frame = frames.pushNew();
     frame.userFuncIndex = userFunction;
     std::vector<int32_t>& locals = frame.localVarAddresses;
     locals.resize(prototypes[size_t(f.prototypeIndex)].localTypes.size());
-    std::fill(locals.begin(), locals.end(), 0);
+    // Most functions have a handful of locals: a few stores instead of a call of memset.
+    const size_t n = locals.size();
+    if (n > 4) {
+        std::fill(locals.begin(), locals.end(), 0);
+    } else {
+        int32_t* local = locals.data();
+        if (n >= 1) local[0] = 0;
+        if (n >= 2) local[1] = 0;
+        if (n >= 3) local[2] = 0;
+        if (n >= 4) local[3] = 0;
+    }
     frame.prevStackTop = data.stackTop;
     frame.prevTempBase = data.tempBase;
     // Not current yet: the arguments are still evaluated with the caller's locals, but the
     // callee's temporaries start here.
     data.tempBase = data.tempTop;
-    return true;
 }
 
-inline bool VelVM::saveParam(int32_t local, int8_t type) {
-    if (data.stackTop - data.tempTop < 1) return fail(ERR_OUT_OF_FUNCTION_MEMORY);
+inline int32_t VelVM::saveParam(int32_t local, int8_t type, int32_t value) {
     int32_t address = data.allocStack(1);
     frames.back().localVarAddresses[size_t(local)] = address;
     if (type == VTP_INT || type == VTP_REAL || type == VTP_FUNC_PTR) {
-        data.words[size_t(address)] = reg;
+        data.words[size_t(address)] = value;
     } else if (type == VTP_STRING) {
         int32_t slot = strings.alloc();
         strings.assign(slot, regString);
         data.words[size_t(address)] = slot;
     }
-    reg = address;
-    return true;
+    return address;
 }
 
 inline void VelVM::callUserFunc() {

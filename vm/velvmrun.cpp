@@ -362,7 +362,11 @@ void VelVM::run(int32_t steps) {
     }
     H(OP_DATA_READ) VM_CALL(dataRead(e->type)); VM_STEP(1);
     H(OP_DATA_RESET) dataReadPosition = e->a; VM_STEP(1);
-    H(OP_SAVE_PARAM) VM_CALL(saveParam(e->a, e->type)); VM_STEP_OR_INTERRUPTED(1);
+    H(OP_SAVE_PARAM)
+        if (!hasParamRoom()) VM_FAIL(ERR_OUT_OF_FUNCTION_MEMORY);
+        reg = saveParam(e->a, e->type, reg);
+        if (e->type == VTP_STRING) VM_STEP_OR_INTERRUPTED(1);
+        VM_STEP(1);
     H(OP_SAVE_PARAM_PTR) frames.back().localVarAddresses[size_t(e->a)] = reg; VM_STEP(1);
     H(OP_COPY_USER_STACK) VM_CALL(copyToUserStack(typeTable[size_t(e->a)])); VM_STEP_OR_INTERRUPTED(1);
     H(OP_MOVE_TEMP) VM_CALL(moveToTemp(typeTable[size_t(e->a)])); VM_STEP_OR_INTERRUPTED(1);
@@ -409,14 +413,18 @@ void VelVM::run(int32_t steps) {
         ip += 1;
         VM_RESUME_AT_IP_OR_INTERRUPTED;
     H(OP_CALL) VM_CALL(pushGosubFrame()); VM_JUMP(e->a);
-    H(OP_CREATE_USER_FRAME) VM_CALL(pushFunctionFrame(e->a)); VM_STEP(1);
+    H(OP_CREATE_USER_FRAME)
+        if (frames.size() >= size_t(VM_MAX_FRAMES)) VM_FAIL(ERR_STACK_OVERFLOW);
+        openFunctionFrame(e->a);
+        VM_STEP(1);
+    // The frame work reads and changes neither the registers nor the value stack: only ip is
+    // written back for it.
     H(OP_CALL_USER_FUNC)
-        VM_SYNC;
+        ip = int32_t(e - form);
         callUserFunc();
         VM_RESUME_AT_IP;
     H(OP_RETURN) VM_CALL(returnFromGosub()); VM_RESUME_AT_IP;
     H(OP_RETURN_USER_FUNC)
-        VM_SYNC;
         returnUserFunc(e->a != 0);
         VM_RESUME_AT_IP_OR_INTERRUPTED;
     H(OP_NO_VALUE_RETURNED) VM_FAIL(ERR_NO_VALUE_RETURNED);
