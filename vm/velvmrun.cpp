@@ -71,6 +71,15 @@ constexpr int32_t sequenceLength(const char* sequence) {
 
 }  // namespace
 
+// gcc keeps a local the run loop names here in that register; others choose for themselves.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VM_LOOP_REGISTER register
+#define VM_IN_REGISTER(name) asm(name)
+#else
+#define VM_LOOP_REGISTER
+#define VM_IN_REGISTER(name)
+#endif
+
 bool VelVM::dataRead(int8_t type) {
     if (dataReadPosition < 0 || size_t(dataReadPosition) >= programData.size()) return fail(ERR_OUT_OF_DATA);
     const vmProgramDataElement e = programData[size_t(dataReadPosition)];
@@ -127,19 +136,20 @@ void VelVM::run(int32_t steps) {
     };
 
     // e is the entry of the instruction being run; ip is written back from it (VM_SYNC)
-    // whenever a helper may read it and when the slice ends. left stays a plain local (no reference to
-    // it escapes), so it can live in a register through the loop.
-    int32_t left = steps;
+    // whenever a helper may read it and when the slice ends. left is counted down by every
+    // handler: in memory, each count would wait on the store of the one before.
+    VM_LOOP_REGISTER int32_t left VM_IN_REGISTER("r12") = steps;
     const vmRunEntry* form = runForm.entries.data();
     size_t size = code.size();
-    const vmRunEntry* e = nullptr;
+    VM_LOOP_REGISTER const vmRunEntry* e VM_IN_REGISTER("r13") = nullptr;
     vmRuntimeError failure;
     // The value stack's top and the registers, kept here while the loop runs: every handler
     // would otherwise wait on the stores of the one before it. reg and reg2 in this function
     // are these copies. VM_SYNC writes them back before any code outside the loop runs;
     // VM_RELOAD reads them again after a helper that may change them.
-    int32_t* sp = valueStack.values.top;
-    int32_t reg = this->reg, reg2 = this->reg2;
+    VM_LOOP_REGISTER int32_t* sp VM_IN_REGISTER("r15") = valueStack.values.top;
+    VM_LOOP_REGISTER int32_t reg VM_IN_REGISTER("r14") = this->reg;
+    int32_t reg2 = this->reg2;
 
 // Dispatch: the next entry's handler. Each plain handler counts itself and ends the slice
 // when the count is used up; a fused one runs only with room for its whole sequence and
@@ -377,10 +387,13 @@ void VelVM::run(int32_t steps) {
         if (!checkPointersInside(reg, typeTable[size_t(e->a)], reg2)) VM_FAIL(ERR_POINTER_SCOPE);
         VM_STEP_OR_INTERRUPTED(1);
     H(OP_REG_DESTRUCTOR) registerDestructor(reg, e->a); VM_STEP(1);
-    H(OP_SWAP)
-        std::swap(reg, reg2);
+    H(OP_SWAP) {
+        const int32_t word = reg;
+        reg = reg2;
+        reg2 = word;
         regString.swap(reg2String);
         VM_STEP(1);
+    }
     H(OP_COND_TIMESHARE)
         if (framePresented) {
             VM_SYNC;
