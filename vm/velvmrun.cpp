@@ -464,7 +464,10 @@ void VelVM::run(int32_t steps) {
             reg = operate_REAL_PLUS(reg2, reg);
         else if (e->type == VTP_STRING) {
             if (!strings.fits(reg2String.size() + regString.size())) VM_FAIL(ERR_STRING_TOO_LONG);
-            regString.insert(0, reg2String);
+            // The left operand grows in place and the registers trade texts: a text built by
+            // appending is not copied whole at every +. reg2String is left the right operand.
+            reg2String.append(regString);
+            regString.swap(reg2String);
             VM_STEP_OR_INTERRUPTED(1);
         } else {
             VM_FAIL(ERR_BAD_OPERATOR);
