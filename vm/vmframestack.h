@@ -28,7 +28,10 @@ public:
     // A new frame on top with default fields; its local table is as an earlier frame left it,
     // for the caller to size and clear without allocating.
     vmUserFuncStackFrame& pushNew() {
-        if (count == items.size()) items.emplace_back();
+        if (count == built) {
+            items.emplace_back();
+            ++built;
+        }
         vmUserFuncStackFrame& frame = items[count++];
         frame.userFuncIndex = -1;
         frame.returnAddress = -1;
@@ -49,4 +52,5 @@ public:
 private:
     std::vector<vmUserFuncStackFrame> items;  // the first count are the frames
     size_t count = 0;
+    size_t built = 0;  // items.size(), without dividing by the size of a frame
 };
