@@ -71,7 +71,8 @@ constexpr int32_t sequenceLength(const char* sequence) {
 
 }  // namespace
 
-// gcc keeps a local the run loop names here in that register; others choose for themselves.
+// The run loop names its hottest locals to registers for gcc, which left to itself keeps a
+// constant there and the step count in memory; other compilers choose for themselves.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define VM_LOOP_REGISTER register
 #define VM_IN_REGISTER(name) asm(name)
@@ -215,7 +216,7 @@ void VelVM::run(int32_t steps) {
 // leaves when it reported its own error.
 #define VM_FAIL(err)    \
     do {                \
-        VM_SYNC;     \
+        VM_SYNC;        \
         failure = err;  \
         goto failed;    \
     } while (0)
@@ -228,7 +229,7 @@ void VelVM::run(int32_t steps) {
     } while (0)
 #define VM_END_SLICE      \
     do {                  \
-        VM_SYNC;       \
+        VM_SYNC;          \
         goto done;        \
     } while (0)
 // A library or standard function may have changed the code or run the machine: the form
