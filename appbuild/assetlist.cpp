@@ -34,10 +34,9 @@ void addChosenAssets(QWidget* parent, QListWidget* list) {
     const QStringList files = chooseOpenFiles(parent, "Select file(s) to add", QString(), "All files (*)");
     QStringList refused;
     for (const QString& file : files) {
-        const QString key = fileKey(file);
-        if (!insideProgramFolder(key)) continue;
-        if (!isAssetKey(key)) {
-            refused << file;
+        const QString key = assetKeyForFile(file);
+        if (key.isEmpty()) {
+            if (insideProgramFolder(fileKey(file))) refused << file;  // a control character
             continue;
         }
         if (!list->findItems(key, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) continue;

@@ -102,9 +102,9 @@ void patchProgramResource(IResourceUpdater& updater, const QString& programFile,
     if (!updater.commit()) failed("EndUpdateResource");
 }
 
-QString nsisEscaped(QString value) { return value.replace('$', "$$").replace('"', "$\\\""); }
-
 QString nsisSourceEscaped(QString path) { return path.replace('"', "$\\\""); }
+
+QString nsisEscaped(QString value) { return nsisSourceEscaped(value.replace('$', "$$")); }
 
 QString installerAssetLines(const QStringList& assetFiles) {
     QString lines;

@@ -46,7 +46,6 @@ public:
         QObject::connect(&beat, &QTimer::timeout, [this] { mark(); });
         beat.start(5);
         clock.start();
-        last = 0;
     }
     void mark() {
         const qint64 now = clock.nsecsElapsed();
@@ -87,7 +86,7 @@ TEST_F(IdeFreeze, BigProgramsStallTheIdeAboutAsLongAsTheyTakeToCompileAndRun) {
         ASSERT_TRUE(runner.waitForFinished(-1));
         const double headless = double(clock.nsecsElapsed()) / 1e9;
 
-        double open, firstRun, secondRun;
+        double open;
         {
             StallMeter meter;
             access->openFile(path("big.vrnm"));
@@ -104,10 +103,8 @@ TEST_F(IdeFreeze, BigProgramsStallTheIdeAboutAsLongAsTheyTakeToCompileAndRun) {
             waitFor([] { return false; }, 200);
             stall = meter.longestSeconds();
         }
-        firstRun = runs[0];
-        secondRun = runs[1];
         std::printf("%-32s vornic-run %6.2f s; longest stall: open %6.2f s, first run %6.2f s, second run %6.2f s\n",
-                    c.name, headless, open, firstRun, secondRun);
+                    c.name, headless, open, runs[0], runs[1]);
         std::fflush(stdout);
     }
 }

@@ -178,13 +178,11 @@ bool VelBasicCompiler::tryOperatorFunction(int32_t opcode, int mode) {
     if (!isStandardFunction(name)) {
         const LibraryName& library = libraryName(name);
         if (!library.isFunction) return false;
-        // A scalar first operand (the left one of two) could only go to a scalar parameter.
+        // A scalar first operand (the left one of two) could only go to a scalar parameter,
+        // and two scalars only to an overload with two.
         if (isBasic(mode == 2 ? reg2Type : regType) && !library.firstParamScalar) return false;
+        if (mode == 2 && isBasic(regType) && isBasic(reg2Type) && !library.scalarPair) return false;
     }
-    // Between two plain INT, REAL or STRING operands only their types decide: a failed attempt
-    // fails again for the same operator and types.
-    const int32_t scalarKey = mode == 2 ? scalarOperandsKey(opcode) : -1;
-    if (scalarKey >= 0 && failedScalarOperators.count(scalarKey)) return false;
     const vmValType savedReg = regType, savedReg2 = reg2Type;
     const size_t savedOperands = operandStack.size(), savedOperators = operatorStack.size();
     const size_t savedCode = size_t(instructionCount());
@@ -192,7 +190,6 @@ bool VelBasicCompiler::tryOperatorFunction(int32_t opcode, int mode) {
     const bool savedTemp = tempDataUsed;
     const std::vector<int32_t> savedDerefs = removableDerefs;
     if (compileFunction(name, mode, true)) return true;
-    if (scalarKey >= 0) failedScalarOperators.insert(scalarKey);
     error = false;
     vm.code.resize(savedCode);
     regType = savedReg;
@@ -204,15 +201,6 @@ bool VelBasicCompiler::tryOperatorFunction(int32_t opcode, int mode) {
     tempDataUsed = savedTemp;
     removableDerefs = savedDerefs;
     return false;
-}
-
-int32_t VelBasicCompiler::scalarOperandsKey(int32_t opcode) const {
-    auto plain = [](const vmValType& t) {
-        return t.pointerLevel == 0 && t.arrayLevel == 0 && !t.byRef &&
-               (t.basicType == VTP_INT || t.basicType == VTP_REAL || t.basicType == VTP_STRING);
-    };
-    if (!plain(regType) || !plain(reg2Type)) return -1;
-    return (opcode << 8) | ((regType.basicType & 0xF) << 4) | (reg2Type.basicType & 0xF);
 }
 
 bool VelBasicCompiler::applyOperator() {

@@ -106,14 +106,7 @@ bool VelBasicCompiler::compileFor() {
     markReaderPosition(record.line, record.column);
     if (!getToken()) return false;
     const compToken variableToken = token;
-    const uint32_t peekLine = parser.line, peekColumn = parser.column;
-    const compToken after = parser.PeekToken(false, false);
-    if (parser.error) {  // reported when the token is really read
-        parser.error = false;
-        parser.line = peekLine;
-        parser.column = peekColumn;
-    }
-    if (after.is('(')) return fail("Cannot use array variable in 'for' - 'next' structure");
+    if (peekNextToken().is('(')) return fail("Cannot use array variable in 'for' - 'next' structure");
 
     const std::string name = token.text;
     vmValType type;

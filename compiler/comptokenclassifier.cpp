@@ -2,6 +2,7 @@
 #include "compiler/comptokenclassifier.h"
 
 #include "base/numbertext.h"
+#include "vm/vmvaltype.h"
 
 bool compTokenClassifier::getToken(compParser& parser, compToken& token, HasErrorState& owner,
                                    bool skipEndOfLine, bool dataMode) const {
@@ -22,9 +23,7 @@ void compTokenClassifier::classify(compToken& token) const {
     }
     if (token.kind != TOKEN_NAME) return;
 
-    if (!caseSensitive)
-        for (char& c : token.text)
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (!caseSensitive) lowerCaseInPlace(token.text);
     const std::string& name = token.text;
     if (vocabulary.isReservedWord(name)) {
         token.kind = TOKEN_KEYWORD;

@@ -187,8 +187,7 @@ SourceFileRead readSourceFile(const std::string& osPath) {
         return result;
     case platform::FileReadStatus::Missing:
         result.status = SourceFileRead::Missing;
-        result.reason = std::strerror(read.error);
-        return result;
+        break;
     case platform::FileReadStatus::Failed:
         break;
     }

@@ -89,7 +89,6 @@ void VelBasicCompiler::clearProgram() {
     libraryNames.clear();
     lastLibraryName = nullptr;
     lastLibraryEntry = nullptr;
-    failedScalarOperators.clear();
     clearState();
     parser.textMode = false;
     parser.line = parser.column = 0;
@@ -246,7 +245,11 @@ VelBasicCompiler::LibraryName VelBasicCompiler::describeLibraryName(const std::s
         pluginManager.findFunctions(name, found, count, COMP_MAX_CANDIDATES);
         for (int i = 0; i < count; ++i) {
             const std::vector<vmValType>& params = found[i].spec->params;
-            entry.firstParamScalar |= !params.empty() && params[0].arrayLevel == 0 && params[0].basicType < 0;
+            auto scalar = [&](size_t k) {
+                return params.size() > k && params[k].arrayLevel == 0 && params[k].basicType < 0;
+            };
+            entry.firstParamScalar |= scalar(0);
+            entry.scalarPair |= scalar(0) && scalar(1);
         }
     }
     return entry;

@@ -266,10 +266,6 @@ private:
     bool checkOpenFlow();
     bool prototypesMatch(int32_t a, int32_t b) const;
     bool tryOperatorFunction(int32_t opcode, int mode);
-    // The operator and the types of reg and reg2 when both are plain INT, REAL or STRING; else -1.
-    int32_t scalarOperandsKey(int32_t opcode) const;
-    // Keys of operators between two such operands that no library function took.
-    std::unordered_set<int32_t> failedScalarOperators;
     bool compileConstant();
     bool compileArrayMax();
     void emitLoadVariable(int32_t index, const vmValType& type);
@@ -292,6 +288,7 @@ private:
         // Some overload's first parameter is a scalar: only then can a call with a plain
         // INT, REAL or STRING first argument resolve (operator functions ask this first).
         bool firstParamScalar = false;
+        bool scalarPair = false;  // some overload's first two parameters are scalars
     };
     const LibraryName& libraryName(const std::string& name) const;
     LibraryName describeLibraryName(const std::string& name) const;

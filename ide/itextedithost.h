@@ -9,14 +9,9 @@ class ITextEditHost {
 public:
     virtual void openOrSelectFile(QString path) = 0;
     virtual bool isBreakpoint(int line) = 0;
-    // The lines below lineCount that hold a breakpoint, in any order. A host that keeps its
-    // breakpoints by file answers from them, so a long document is not asked line by line.
-    virtual std::vector<int> breakpointLines(int lineCount) {
-        std::vector<int> lines;
-        for (int line = 0; line < lineCount; ++line)
-            if (isBreakpoint(line)) lines.push_back(line);
-        return lines;
-    }
+    // The lines that hold a breakpoint, in any order, from the host's own list: a long
+    // document is not asked line by line.
+    virtual std::vector<int> breakpointLines() = 0;
     virtual void toggleBreakpoint(int line) = 0;
     virtual bool isCurrentExecutionLine(int line) = 0;
     virtual QString evaluateMouseHint(QString expression, bool canCallFunctions) = 0;

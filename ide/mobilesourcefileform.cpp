@@ -251,13 +251,7 @@ void MobileSourceFileForm::openOrSelectFile(QString path) { host->openOrSelectFi
 
 bool MobileSourceFileForm::isBreakpoint(int line) { return host->isBreakpoint(fileName, line); }
 
-std::vector<int> MobileSourceFileForm::breakpointLines(int lineCount) {
-    std::vector<int> lines = host->breakpointLines(fileName);
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [lineCount](int line) { return line < 0 || line >= lineCount; }),
-                lines.end());
-    return lines;
-}
+std::vector<int> MobileSourceFileForm::breakpointLines() { return host->breakpointLines(fileName); }
 
 void MobileSourceFileForm::toggleBreakpoint(int line) { host->toggleBreakpoint(fileName, line); }
 

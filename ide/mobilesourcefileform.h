@@ -73,7 +73,7 @@ public:
     // ITextEditHost: the main window answers, given this tab's file name.
     void openOrSelectFile(QString path) override;
     bool isBreakpoint(int line) override;
-    std::vector<int> breakpointLines(int lineCount) override;
+    std::vector<int> breakpointLines() override;
     void toggleBreakpoint(int line) override;
     bool isCurrentExecutionLine(int line) override;
     QString evaluateMouseHint(QString expression, bool canCallFunctions) override;

@@ -55,19 +55,13 @@ VornicSyntaxHighlighter::VornicSyntaxHighlighter(QTextDocument* document,
 
 void VornicSyntaxHighlighter::colourWaiting(QTextBlock first, const QTextBlock& last) {
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        if (block.userState() == waitingState) {
-            forced = block;
-            rehighlightBlock(block);
-            forced = QTextBlock();
-        }
+        if (block.userState() == waitingState) rehighlightBlock(block);
         if (block == last) break;
     }
 }
 
 void VornicSyntaxHighlighter::highlightBlock(const QString& text) {
-    if (currentBlockState() == waitingState && isShown && currentBlock() != forced &&
-        !isShown(currentBlock()))
-        return;
+    if (currentBlockState() == waitingState && isShown && !isShown(currentBlock())) return;
     setCurrentBlockState(colouredState);
 
     // include <file> / includeblock <file>, the keyword in any case, at the line's start

@@ -20,7 +20,7 @@ public:
     // shown, so loading a long program costs what is shown. Lines already coloured are
     // coloured again at every change, shown or not. Unset, every line is coloured at once.
     std::function<bool(const QTextBlock&)> isShown;
-    // Colours the waiting lines from first to last.
+    // Colours the waiting lines from first to last; the editor passes the lines it shows.
     void colourWaiting(QTextBlock first, const QTextBlock& last);
 
 protected:
@@ -30,7 +30,6 @@ private:
     const QTextCharFormat& wordFormat(const QString& word) const;
 
     const VelBasicCompiler& compiler;
-    QTextBlock forced;  // the line colourWaiting colours, shown or not
     QTextCharFormat plainFormat, keywordFormat, functionFormat, constantFormat, numberFormat,
         stringFormat, commentFormat, includeFormat, includeFileFormat;
 };

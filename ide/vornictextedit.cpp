@@ -185,11 +185,12 @@ void VornicTextEdit::HighlightLines() {
     QList<QTextEdit::ExtraSelection> selections;
     if (host) {
         // From the breakpoints, not from every line: this runs at each cursor move.
-        std::vector<int> lines = host->breakpointLines(blockCount());
+        std::vector<int> lines = host->breakpointLines();
         std::sort(lines.begin(), lines.end());
         for (int line : lines)
-            selections.append(lineSelection(QTextCursor(document()->findBlockByNumber(line)),
-                                            breakpointLineBackground));
+            if (line >= 0 && line < blockCount())
+                selections.append(lineSelection(QTextCursor(document()->findBlockByNumber(line)),
+                                                breakpointLineBackground));
     }
     selections.append(lineSelection(textCursor(), cursorLineBackground));
     setExtraSelections(selections);

@@ -44,9 +44,7 @@ inline int32_t VelVM::saveParam(int32_t local, int8_t type, int32_t value) {
     if (type == VTP_INT || type == VTP_REAL || type == VTP_FUNC_PTR) {
         data.words[size_t(address)] = value;
     } else if (type == VTP_STRING) {
-        int32_t slot = strings.alloc();
-        strings.assign(slot, regString);
-        data.words[size_t(address)] = slot;
+        data.words[size_t(address)] = strings.allocText(regString);
     }
     return address;
 }

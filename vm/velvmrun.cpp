@@ -318,9 +318,7 @@ void VelVM::run(int32_t steps) {
         VM_STEP(1);
     H(OP_PUSH)
         if (e->type == VTP_STRING) {
-            const int32_t slot = strings.alloc();
-            strings.assign(slot, regString);
-            VM_PUSH(slot);
+            VM_PUSH(strings.allocText(regString));
             VM_STEP_OR_INTERRUPTED(1);
         }
         VM_PUSH(reg);

@@ -35,6 +35,12 @@ public:
     }
 
     int32_t alloc();
+    // A new slot holding text; text must not be one of this store's (a new slot may move them).
+    int32_t allocText(const std::string& text) {
+        const int32_t slot = alloc();
+        assign(slot, text);
+        return slot;
+    }
     // Freeing a slot that is not in use (or slot 0) does nothing, so no slot is ever on the
     // free list twice. A freed slot is empty and keeps its room for its next text.
     void free(int32_t slot);

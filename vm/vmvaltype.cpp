@@ -18,8 +18,7 @@ const char* basicTypeName(int32_t basicType) {
 
 std::string toLowerCase(const std::string& text) {
     std::string result = text;
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    lowerCaseInPlace(result);
     return result;
 }
 

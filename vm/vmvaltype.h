@@ -25,6 +25,10 @@ constexpr int VM_MAX_DIMENSIONS = 10;
 const char* basicTypeName(int32_t basicType);
 
 // Lower-cases 'A' to 'Z' only, so name keys never depend on the process locale.
+inline void lowerCaseInPlace(std::string& text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+}
 std::string toLowerCase(const std::string& text);
 
 struct vmValType {

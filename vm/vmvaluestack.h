@@ -21,11 +21,7 @@ public:
         values.pop_back();
         return word;
     }
-    void pushString(const std::string& text) {
-        int32_t slot = strings.alloc();
-        strings.assign(slot, text);
-        values.push_back(slot);
-    }
+    void pushString(const std::string& text) { values.push_back(strings.allocText(text)); }
     std::string popString() {
         std::string text;
         popStringInto(text);

@@ -27,8 +27,6 @@ public:
     const int32_t& operator[](size_t i) const { return first[i]; }
     int32_t& back() { return top[-1]; }
     const int32_t& back() const { return top[-1]; }
-    const int32_t* begin() const { return first; }
-    const int32_t* end() const { return top; }
     std::vector<int32_t> words() const { return std::vector<int32_t>(first, top); }
 
     void push_back(int32_t word) {

@@ -18,53 +18,35 @@
 #include <QTest>
 
 #include "tests/threadtime.h"
-#include "xinputlock.h"
-
-// After Qt's headers: Xlib defines macros (Bool, None) that Qt's would trip over.
-#define GLFW_EXPOSE_NATIVE_X11
-#include <GLFW/glfw3native.h>
+#include "xtestinput.h"
 
 namespace {
 
 using RunControllerTest = IdeFixture;
 
 // The input focus moved on the X server, as when the user switches to another window. The
-// lock keeps the tests that move the focus on purpose away meanwhile.
+// input's lock keeps the tests that move the focus on purpose away meanwhile.
 class RunControllerFocusTest : public IdeFixture {
 protected:
-    XInputLock lock;
+    XTestInput input;
     bool watching = false, gained = false, lost = false;
-    Window elsewhere = 0;  // the other window the user switches to
-
-    void TearDown() override {
-        if (elsewhere) XDestroyWindow(glfwGetX11Display(), elsewhere);
-        IdeFixture::TearDown();
-    }
 
     // The output window gets the focus and then loses it to another window; each waits for the
     // output window's own event. A window manager keeps a focus that is sent nowhere.
     void loseFocus() {
         GLFWwindow* window = outputWindow();
         ASSERT_NE(window, nullptr);
-        Display* x = glfwGetX11Display();
+        ASSERT_TRUE(input.isOpen());
         if (!watching) {
             access->display().focusChanged.push_back([this](GLFWwindow*, int focused) {
                 (focused ? gained : lost) = true;
             });
-            XSetWindowAttributes unmanaged{};
-            unmanaged.override_redirect = True;
-            elsewhere = XCreateWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, CopyFromParent,
-                                      InputOutput, CopyFromParent, CWOverrideRedirect, &unmanaged);
-            XMapWindow(x, elsewhere);
-            XSync(x, False);
             watching = true;
         }
         gained = lost = false;
-        XSetInputFocus(x, glfwGetX11Window(window), RevertToParent, CurrentTime);
-        XFlush(x);
+        input.focus(window);
         ASSERT_TRUE(waitFor([&] { return gained || glfwGetWindowAttrib(window, GLFW_FOCUSED); }));
-        XSetInputFocus(x, elsewhere, RevertToParent, CurrentTime);
-        XFlush(x);
+        input.focusElsewhere();
         ASSERT_TRUE(waitFor([&] { return lost; }));
     }
 };

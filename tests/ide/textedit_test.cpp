@@ -31,6 +31,7 @@ public:
 
     void openOrSelectFile(QString path) override { opened << path; }
     bool isBreakpoint(int line) override { return breakpoints.count(line) != 0; }
+    std::vector<int> breakpointLines() override { return {breakpoints.begin(), breakpoints.end()}; }
     void toggleBreakpoint(int line) override {
         if (!breakpoints.erase(line)) breakpoints.insert(line);
     }
