@@ -3,12 +3,12 @@
 #include "host/glfwwindowdisplay.h"
 
 #include "base/debuglog.h"
+#include "platform/glfwstartup.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -78,17 +78,12 @@ void sizeCallback(GLFWwindow* /*window*/, int width, int height) {
 }  // namespace
 
 GlfwWindowDisplay::GlfwWindowDisplay() {
-    if (!glfwInit()) {
+    if (!platform::startGlfw()) {
         // GLFW's own reason (the display it could not open) goes to the log beside the text.
         const char* reason = nullptr;
         glfwGetError(&reason);
         if (reason) debugOutputError(std::string("glfwInit() failed: ") + reason);
         throw std::runtime_error("glfwInit() failed");
-    }
-    static bool terminateAtExit = false;
-    if (!terminateAtExit) {
-        std::atexit(glfwTerminate);
-        terminateAtExit = true;
     }
 }
 

@@ -1,21 +1,16 @@
 // The primary screen's size from the video mode of GLFW's primary monitor.
 #include "platform/glfwdesktopinfo.h"
 
-#include <GLFW/glfw3.h>
+#include "platform/glfwstartup.h"
 
-#include <cstdlib>
+#include <GLFW/glfw3.h>
 
 namespace {
 
-// The current video mode of the primary monitor, or null without a display. glfwInit is
-// idempotent, so this works before and after the output window initialised GLFW.
+// The current video mode of the primary monitor, or null without a display; before or after
+// the output window started GLFW.
 const GLFWvidmode* primaryMode() {
-    static bool terminateAtExit = false;
-    if (!glfwInit()) return nullptr;
-    if (!terminateAtExit) {
-        std::atexit(glfwTerminate);
-        terminateAtExit = true;
-    }
+    if (!platform::startGlfw()) return nullptr;
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     return monitor ? glfwGetVideoMode(monitor) : nullptr;
 }
