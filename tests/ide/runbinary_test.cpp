@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ideenvironment.h"
 #include "xinputlock.h"
 
 // After Qt's headers: Xlib defines macros (Bool, None) that Qt's would trip over.
@@ -130,12 +131,7 @@ protected:
 
     // Started from the work folder with a relative program name, the IDE drawn on X.
     void start(const QString& program) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("VORNIC_HEADLESS_DIALOGS", "1");
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(ideEnvironmentOnX(home.path()));
         process.setWorkingDirectory(work.path());
         process.start(VORNICMOBILE_BINARY, {"-r", program});
         ASSERT_TRUE(process.waitForStarted());

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "ideenvironment.h"
 #include "privatexserver.h"
 
 namespace {
@@ -51,12 +52,8 @@ TEST(WindowManagerGoneTest, ARunCompletesOnceTheWindowManagerHasGoneAndWhenOneSt
             file.write(program);
         }
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = ideEnvironmentOnX(home.path());
         environment.insert("DISPLAY", QString::fromStdString(server.name()));
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("VORNIC_HEADLESS_DIALOGS", "1");
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(work.path());
         process.start(VORNICMOBILE_BINARY, {"-r", "prog.vrnm"});
