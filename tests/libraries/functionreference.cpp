@@ -314,8 +314,10 @@ std::string functionReference(const std::string& sourceDir, std::vector<std::str
            "dimension, `single()()` of two; `&integer` is a variable that the function writes into; "
            "`function` is a reference to a user function, for a variable of a function-pointer type. A "
            "result of — marks a procedure (a sub). \"(no brackets)\": the arguments are written without "
-           "brackets in every language mode (`locate 1, 2`); other functions take brackets in the modes "
-           "vornic and traditional_print (`color(255, 0, 0)`).\n\n"
+           "brackets in every language mode (`locate 1, 2`). The others take brackets in the modes vornic "
+           "and traditional_print, also without arguments (`color(255, 0, 0)`, `rnd()`); in traditional "
+           "and traditional_suffix only functions that return a value and take arguments do "
+           "(`mid$(a$, 2, 1)`, but `color 255, 0, 0` and `rnd`).\n\n"
            "<!-- Generated from the libraries' registrations and libraries/*/meanings.txt; do not edit. "
            "Regenerate with: "
         << regenerateCommand << " -->\n\n";
