@@ -127,7 +127,7 @@ const LibraryPage pages[] = {
      "`+`, `-`, `*` and `/` work on them through the `operator` functions."},
     {"Text I/O", "textiolibrary",
      "The text screen (one 16 by 16 pixel cell a character), the keyboard, the mouse and line input. "
-     "Key codes are the `VK_` constants; see docs/language.md, \"Keys\"."},
+     "Key codes are the `VK_` constants: see [Keys](language.md#keys) on the language page."},
     {"Sprites and tile maps", "spritelibrary",
      "Most functions act on the bound sprite: the one made or bound last (`bindsprite`). Getters "
      "take an optional handle instead. Positions are in the sprite area, 640 by 480 unless resized."},
