@@ -1,0 +1,15 @@
+// The function reference, docs/functions.md: every constant and function the built-in
+// libraries register, as their load registers them, with the one-line meanings kept beside
+// each library in libraries/<folder>/meanings.txt.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The whole page. sourceDir is the checkout, where the meanings are read; each function name
+// without a meaning line, each meaning line naming no function, and each meaning file that
+// cannot be read is added to problems as one sentence.
+std::string functionReference(const std::string& sourceDir, std::vector<std::string>& problems);
+
+// What to run to write the page again, for failure messages.
+extern const char* const regenerateCommand;
