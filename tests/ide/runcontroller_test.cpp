@@ -101,16 +101,19 @@ void scribbleOver(GLFWwindow* window) {
     if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
+// Sky blue with a yellow square in the bottom-left corner, drawn with the program's own GL
+// calls, which leave the scissor test on.
+const char* const skyWithYellowCorner = "language vornic\n"
+                                        "glclearcolor(0.0, 0.5, 1.0, 1.0)\n"
+                                        "glclear(GL_COLOR_BUFFER_BIT)\n"
+                                        "glenable(GL_SCISSOR_TEST)\n"
+                                        "glscissor(0, 0, 64, 64)\n"
+                                        "glclearcolor(1.0, 1.0, 0.0, 1.0)\n"
+                                        "glclear(GL_COLOR_BUFFER_BIT)\n";
+
 TEST_F(RunControllerTest, AnEndedProgramsWindowShowsItsLastFrameWhenExposedAgain) {
-    // Sky blue with a yellow square in the bottom-left corner, drawn with the program's own GL
-    // calls, which leave the scissor test on and another clear colour behind.
-    const QString draw = "language vornic\n"
-                         "glclearcolor(0.0, 0.5, 1.0, 1.0)\n"
-                         "glclear(GL_COLOR_BUFFER_BIT)\n"
-                         "glenable(GL_SCISSOR_TEST)\n"
-                         "glscissor(0, 0, 64, 64)\n"
-                         "glclearcolor(1.0, 1.0, 0.0, 1.0)\n"
-                         "glclear(GL_COLOR_BUFFER_BIT)\n"
+    // Another clear colour left behind as well.
+    const QString draw = QString(skyWithYellowCorner) +
                          "glclearcolor(0.0, 1.0, 0.0, 1.0)\n"
                          "swapbuffers()\n";
     const Colour sky{0, 128, 255}, yellow{255, 255, 0}, scribble{255, 0, 255};
@@ -160,15 +163,9 @@ TEST_F(RunControllerTest, AnEndedProgramsWindowShowsItsLastFrameWhenExposedAgain
 }
 
 TEST_F(RunControllerTest, AResizedWindowShowsTheLastFrameUnscaledAtItsTopLeftOnBlack) {
-    // Sky blue, a green square in the frame's top-left corner and a yellow one in its
-    // bottom-left corner: where they land shows how the frame was placed.
-    const QString draw = "language vornic\n"
-                         "glclearcolor(0.0, 0.5, 1.0, 1.0)\n"
-                         "glclear(GL_COLOR_BUFFER_BIT)\n"
-                         "glenable(GL_SCISSOR_TEST)\n"
-                         "glscissor(0, 0, 64, 64)\n"
-                         "glclearcolor(1.0, 1.0, 0.0, 1.0)\n"
-                         "glclear(GL_COLOR_BUFFER_BIT)\n"
+    // A green square in the frame's top-left corner as well: where the two squares land shows
+    // how the frame was placed.
+    const QString draw = QString(skyWithYellowCorner) +
                          "glscissor(0, windowheight() - 32, 32, 32)\n"
                          "glclearcolor(0.0, 1.0, 0.0, 1.0)\n"
                          "glclear(GL_COLOR_BUFFER_BIT)\n"
