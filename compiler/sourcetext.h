@@ -16,6 +16,12 @@
 // named by mistake, which would hold the IDE for many seconds and gigabytes to read and show.
 constexpr size_t maxSourceFileBytes = size_t(128) << 20;
 
+// Leading "#plugin " lines name plug-in DLLs, which this system cannot load: the editor and
+// vornic-run skip them with this notice.
+inline constexpr const char* pluginLinesSkippedText =
+    "Program references plugin DLL(s).\nVornic Mobile Edition does not support plugin DLLs and has ignored the "
+    "reference(s)";
+
 bool isValidUtf8(const std::string& bytes);
 
 // The file's text as Latin-1; characters outside Latin-1 become '?'.

@@ -41,14 +41,14 @@ private:
 void PresentedFrameCopy::createBuffers() {
     glGenFramebuffers(1, &framebuffer);
     glGenRenderbuffers(1, &renderbuffer);
-    keptWidth = keptHeight = 0;
+    keptWidth = keptHeight = shownWidth = shownHeight = 0;
 }
 
 void PresentedFrameCopy::freeBuffers() {
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(1, &renderbuffer);
     framebuffer = renderbuffer = 0;
-    keptWidth = keptHeight = 0;
+    keptWidth = keptHeight = shownWidth = shownHeight = 0;
 }
 
 void PresentedFrameCopy::keep(int width, int height) {
@@ -63,6 +63,8 @@ void PresentedFrameCopy::keep(int width, int height) {
         keptWidth = width;
         keptHeight = height;
     }
+    shownWidth = width;
+    shownHeight = height;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -80,5 +82,20 @@ bool PresentedFrameCopy::draw(int windowHeight) {
     int top = windowHeight - keptHeight;
     glBlitFramebuffer(0, 0, keptWidth, keptHeight, 0, top, keptWidth, top + keptHeight,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return true;
+}
+
+bool PresentedFrameCopy::show(int windowWidth, int windowHeight, const std::function<void()>& present) {
+    if (!draw(windowHeight)) return false;
+    present();
+    // Mesa's software renderer gives the back buffer a resized window's size only at a swap, so
+    // the first frame after a resize went into a buffer of the old size: once more, now that
+    // the buffer has the window's size.
+    if (windowWidth != shownWidth || windowHeight != shownHeight) {
+        draw(windowHeight);
+        present();
+        shownWidth = windowWidth;
+        shownHeight = windowHeight;
+    }
     return true;
 }

@@ -2,6 +2,8 @@
 // that the window can show it again when it is exposed or resized after its program has ended.
 #pragma once
 
+#include <functional>
+
 class PresentedFrameCopy {
 public:
     PresentedFrameCopy() = default;
@@ -19,6 +21,9 @@ public:
     // Draws the copy into the back buffer at the window's top-left corner, the rest black,
     // ready to be presented; false (and nothing drawn) when nothing was kept.
     bool draw(int windowHeight);
+    // Draws the copy for a window of this size and presents it with present(); false (nothing
+    // presented) when nothing was kept.
+    bool show(int windowWidth, int windowHeight, const std::function<void()>& present);
 
     int width() const { return keptWidth; }
     int height() const { return keptHeight; }
@@ -27,4 +32,5 @@ private:
     unsigned int framebuffer = 0;
     unsigned int renderbuffer = 0;
     int keptWidth = 0, keptHeight = 0;
+    int shownWidth = 0, shownHeight = 0;  // the window's size when the copy was last shown
 };

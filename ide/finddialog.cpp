@@ -1,4 +1,5 @@
-// The find dialog's two modes: each clears the button box and fills it with its own buttons.
+// The find dialog's two modes: each names the dialog, clears the button box and fills it with
+// its own buttons.
 #include "ide/finddialog.h"
 
 #include <QPushButton>
@@ -12,6 +13,7 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent), ui(new Ui_FindDialog)
 FindDialog::~FindDialog() { delete ui; }
 
 bool FindDialog::setFindMode() {
+    setWindowTitle("Find");
     ui->replaceLabel->hide();
     ui->replaceEdit->hide();
     ui->buttonBox->clear();
@@ -21,6 +23,7 @@ bool FindDialog::setFindMode() {
 }
 
 bool FindDialog::setReplaceMode() {
+    setWindowTitle("Replace");
     ui->replaceLabel->show();
     ui->replaceEdit->show();
     ui->buttonBox->clear();

@@ -272,6 +272,8 @@ private:
 
     // The run controller's state.
     bool compiledOk = false;
+    // The compiled code was started: only then does the machine's ip name a line that ran.
+    bool compiledCodeStarted = false;
     int runState = Stopped;
     bool resumePending = false;
     QString statusText;  // the message showStatus put up last

@@ -254,7 +254,9 @@ void VornicMobileEditor::toggleBreakpoint(const std::string& key, int32_t line) 
 }
 
 bool VornicMobileEditor::isCurrentExecutionLine(QString file, int line) {
-    if (runState == Running) return false;
+    // Nothing to mark while it runs, nor before it ran: after a compile error the machine
+    // holds the code compiled so far, and its ip is still 0.
+    if (runState == Running || !compiledOk || !compiledCodeStarted) return false;
     const vmInstruction* at = vm.currentInstruction();
     if (!at) return false;
     std::string key;

@@ -46,5 +46,5 @@ void VornicMobileEditor::outputWindowFocusChanged(bool focused) {
 // last one it presented.
 void VornicMobileEditor::outputWindowRefreshNeeded() {
     if (runState != Stopped || !display->window) return;
-    if (presentedFrame.draw(display->height())) display->swapBuffers();
+    presentedFrame.show(display->width(), display->height(), [this] { display->swapBuffers(); });
 }

@@ -74,6 +74,7 @@ bool VornicMobileEditor::event(QEvent* event) {
 
 bool VornicMobileEditor::compileProgram(bool quiet) {
     compiledOk = false;
+    compiledCodeStarted = false;
     basicCompiler.parser.lines.clear();
     std::string mainKey = relativeToCurrentDirectory(toStdStringLatin1(forms.at(0)->fileName));
     auto* mainFile = new EditorSourceFile(mainKey, forms[0]->text());
@@ -149,6 +150,7 @@ void VornicMobileEditor::writeProgramVmBesideSource() {
 
 void VornicMobileEditor::startProgram() {
     vm.restart();
+    compiledCodeStarted = true;
     display->createWindow(settings.window.width(), settings.window.height());
     pluginManager.startAll();
     // Only now: message boxes from the window's hooks run nested loops, which must not slice.

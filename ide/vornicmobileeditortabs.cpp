@@ -153,9 +153,7 @@ QString VornicMobileEditor::skipPluginDirectives(const QString& text) {
         if (end < text.size() && text[end] == '\n') ++end;
         start = end;
     }
-    if (skipped)
-        showMessageBox("Program references plugin DLL(s).\nVornic Mobile Edition does not support "
-                       "plugin DLLs and has ignored the reference(s)");
+    if (skipped) showMessageBox(pluginLinesSkippedText);
     return text.mid(start);
 }
 

@@ -6,7 +6,9 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "glfixture.h"
@@ -112,21 +114,42 @@ TEST_F(PresentedFrameTest, DrawsBackWhatWasKeptAndLeavesTheProgramsStateAsItWas)
     glDeleteRenderbuffers(1, &programRenderbuffer);
 }
 
-TEST_F(PresentedFrameTest, AGrownWindowShowsTheFrameAtItsTopLeftOnBlack) {
-    openWindow(160, 120);
+TEST_F(PresentedFrameTest, AResizedWindowShowsTheFrameAtItsTopLeftOnBlack) {
     const Rgba sky{0, 128, 255, 255}, yellow{255, 255, 0, 255}, black{0, 0, 0, 255};
-    fillWindow(sky, yellow);
-    frame.keep(160, 120);
+    struct Case {
+        int width, height;
+    };
+    for (const Case& c : {Case{240, 200}, Case{120, 80}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        openWindow(160, 120);
+        fillWindow(sky, yellow);
+        frame.keep(160, 120);
 
-    glfwSetWindowSize(window(), 240, 200);
-    ASSERT_TRUE(waitForGlfw([&] { return display->width() == 240 && display->height() == 200; }));
-    display->swapBuffers();  // the window system's new size reaches the back buffer
-    ASSERT_TRUE(frame.draw(display->height()));
-    EXPECT_EQ(windowPixelAt(5, 5), yellow);
-    EXPECT_EQ(windowPixelAt(100, 100), sky);
-    EXPECT_EQ(windowPixelAt(159, 119), sky);
-    EXPECT_EQ(windowPixelAt(200, 10), black);
-    EXPECT_EQ(windowPixelAt(10, 150), black);
+        // Shown at once, as the window system's refresh asks, without a swap of its own first.
+        glfwSetWindowSize(window(), c.width, c.height);
+        ASSERT_TRUE(waitForGlfw([&] { return display->width() == c.width && display->height() == c.height; }));
+        int presents = 0;
+        ASSERT_TRUE(frame.show(c.width, c.height, [&] {
+            display->swapBuffers();
+            ++presents;
+        }));
+        EXPECT_EQ(windowPixelAt(5, 5), yellow);
+        EXPECT_EQ(windowPixelAt(std::min(c.width, 160) - 1, std::min(c.height, 120) - 1), sky);
+        if (c.width > 160) {
+            EXPECT_EQ(windowPixelAt(100, 100), sky);
+            EXPECT_EQ(windowPixelAt(200, 10), black);
+            EXPECT_EQ(windowPixelAt(10, 150), black);
+        }
+
+        // Shown again at the same size: once is enough.
+        presents = 0;
+        ASSERT_TRUE(frame.show(c.width, c.height, [&] {
+            display->swapBuffers();
+            ++presents;
+        }));
+        EXPECT_EQ(presents, 1);
+        EXPECT_EQ(windowPixelAt(5, 5), yellow);
+    }
 }
 
 TEST_F(PresentedFrameTest, ANewContextStartsWithNothingKept) {

@@ -191,6 +191,47 @@ TEST_F(DebugViews, ToggleBreakpointActsOnTheCursorLine) {
     EXPECT_FALSE(isBreakpoint(20));
 }
 
+TEST_F(DebugViews, NoExecutionLineShowsUntilTheProgramHasRun) {
+    // Every (tab, line) that shows the execution mark.
+    auto marks = [&] {
+        std::vector<std::pair<size_t, int>> found;
+        for (size_t tab = 0; tab < access->forms().size(); ++tab)
+            for (int line = 0; line < form(tab)->editor()->document()->blockCount(); ++line)
+                if (form(tab)->isCurrentExecutionLine(line)) found.emplace_back(tab, line);
+        return found;
+    };
+    const QString broken = "dim x\nx = 1\nx = = 2\n", fixed = "dim x\nx = 1\nx = 2\n";
+    writeFile("main.vrnm", "language vornic\ninclude sub.inc\nprintr x\n");
+    writeFile("sub.inc", broken.toUtf8());
+
+    // A fresh instance started with -r: the error's line in the include, and nothing ran.
+    ASSERT_TRUE(access->openFileFromCommandLine(path("main.vrnm")));
+    editor->compileAndRunFromCommandLine();
+    EXPECT_EQ(access->runState(), stopped);
+    ASSERT_EQ(access->forms().size(), 2u);
+    EXPECT_EQ(tabs()->currentIndex(), 1);
+    EXPECT_EQ(form(1)->currentLine(), 2);
+    EXPECT_TRUE(marks().empty()) << marks().front().first << ":" << marks().front().second;
+
+    // Mended and run to its end, the mark shows where it ended.
+    form(1)->editor()->setPlainText(fixed);
+    trigger("actionRun");
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    EXPECT_FALSE(marks().empty());
+
+    // Broken again: the compile error leaves no mark of the earlier run.
+    form(1)->editor()->setPlainText(broken);
+    trigger("actionRun");
+    EXPECT_EQ(access->runState(), stopped);
+    EXPECT_EQ(form(1)->currentLine(), 2);
+    EXPECT_TRUE(marks().empty()) << marks().front().first << ":" << marks().front().second;
+
+    // Compiled without a fault, as Compile for Mobile and the app builders compile, but not run.
+    form(1)->editor()->setPlainText(fixed);
+    ASSERT_TRUE(access->compileProgram());
+    EXPECT_TRUE(marks().empty()) << marks().front().first << ":" << marks().front().second;
+}
+
 TEST_F(DebugViews, ABreakpointOnALineWithoutCodeStopsAtTheNextLineWithCode) {
     setProgram(program);
     toggleAt(14);

@@ -1,5 +1,5 @@
 // The editor, its highlighter and the dialogs inside the real main window: margin clicks
-// that stop the next run, the marks after a compile, include lines that open their tab, find
+// that stop the next run, the marks of a run, include lines that open their tab, find
 // and replace through the actions, the runtime settings and the about box, the keyboard
 // focus after New and Open, and include files whose name on disk differs in case from their
 // key.
@@ -106,20 +106,31 @@ TEST_F(EditorWindowTest, AMarginClickSetsABreakpointThatStopsTheNextRun) {
     EXPECT_EQ(row(2), "3");
 }
 
-TEST_F(EditorWindowTest, AfterACompileTheFirstLineWithCodeCarriesTheHand) {
+TEST_F(EditorWindowTest, TheHandMarksWhereTheProgramStoppedOnlyOnceItHasRun) {
     setProgram("' the program\n"
                "language vornic\n"
                "\n"
-               "printr 1\n");
+               "printr 1\n"
+               "do\n"
+               "loop\n");
     EXPECT_EQ(executionLine(), -1);
+    // Compiled only, as Compile for Mobile and the app builders compile: nothing ran.
     ASSERT_TRUE(access->compileProgram());
-    EXPECT_EQ(executionLine(), 3);
+    EXPECT_EQ(executionLine(), -1);
+
+    trigger("actionRun");
+    ASSERT_TRUE(waitFor([&] { return access->vm().instructionsExecuted > 3000; }));
+    trigger("actionPause");
+    ASSERT_EQ(access->runState(), paused) << status().toStdString();
+    const int line = executionLine();
+    ASSERT_TRUE(line == 4 || line == 5) << line;
     editor->updateUi();
     auto* margin = edit()->findChild<LineNumberArea*>();
     QImage image = margin->grab().toImage();
     const int markX = margin->width() - 11;
-    EXPECT_NE(image.pixelColor(markX, characterPoint(edit(), 3, 0).y()), QColor(0xF0, 0xF0, 0xF0));
-    EXPECT_EQ(image.pixelColor(markX, characterPoint(edit(), 1, 0).y()), QColor(0xF0, 0xF0, 0xF0));
+    EXPECT_NE(image.pixelColor(markX, characterPoint(edit(), line, 0).y()), QColor(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(image.pixelColor(markX, characterPoint(edit(), 3, 0).y()), QColor(0xF0, 0xF0, 0xF0));
+    trigger("actionRun");  // Stop
 }
 
 TEST_F(EditorWindowTest, TheBreakpointBackgroundFollowsTheToggleActionAtOnce) {

@@ -65,13 +65,16 @@ TEST_F(FindDialogTest, FormAsDesigned) {
 TEST_F(FindDialogTest, FindModeShowsOnlyTheSearchAndReturnFinds) {
     bool replaceRowShown = true;
     QStringList shownButtons;
+    std::string title;
     EXPECT_TRUE(run(false, [&] {
+        title = dialog.windowTitle().toStdString();
         replaceRowShown = child<QLineEdit>("replaceEdit")->isVisible() ||
                           child<QLabel>("replaceLabel")->isVisible();
         shownButtons = buttons();
         type("findEdit", "count");
         QTest::keyClick(child<QLineEdit>("findEdit"), Qt::Key_Return);
     }));
+    EXPECT_EQ(title, "Find");
     EXPECT_FALSE(replaceRowShown);
     EXPECT_EQ(shownButtons, (QStringList{"Find", "Cancel"}));
     EXPECT_EQ(dialog.searchText(), "count");
@@ -79,9 +82,11 @@ TEST_F(FindDialogTest, FindModeShowsOnlyTheSearchAndReturnFinds) {
 
 TEST_F(FindDialogTest, ReturnInReplaceModeMeansReplaceAndEachButtonSaysWhich) {
     QStringList shownButtons;
+    std::string title;
     bool rowShown = false, replaceIsDefault = false;
     dialog.replaceAll = true;
     EXPECT_TRUE(run(true, [&] {
+        title = dialog.windowTitle().toStdString();
         shownButtons = buttons();
         rowShown = child<QLineEdit>("replaceEdit")->isVisible();
         replaceIsDefault = button("Replace")->isDefault();
@@ -89,6 +94,7 @@ TEST_F(FindDialogTest, ReturnInReplaceModeMeansReplaceAndEachButtonSaysWhich) {
         type("replaceEdit", "b");
         QTest::keyClick(child<QLineEdit>("findEdit"), Qt::Key_Return);
     }));
+    EXPECT_EQ(title, "Replace");
     EXPECT_EQ(shownButtons, (QStringList{"Replace", "Replace all", "Cancel"}));
     EXPECT_TRUE(rowShown);
     EXPECT_TRUE(replaceIsDefault);
@@ -103,10 +109,12 @@ TEST_F(FindDialogTest, ReturnInReplaceModeMeansReplaceAndEachButtonSaysWhich) {
     // Find after Replace hides the replacement again.
     bool rowShownInFind = true;
     EXPECT_FALSE(run(false, [&] {
+        title = dialog.windowTitle().toStdString();
         rowShownInFind = child<QLineEdit>("replaceEdit")->isVisible();
         shownButtons = buttons();
         dialog.reject();
     }));
+    EXPECT_EQ(title, "Find");
     EXPECT_FALSE(rowShownInFind);
     EXPECT_EQ(shownButtons, (QStringList{"Find", "Cancel"}));
 }

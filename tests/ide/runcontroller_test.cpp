@@ -101,16 +101,19 @@ void scribbleOver(GLFWwindow* window) {
     if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
+// Sky blue with a yellow square in the bottom-left corner, drawn with the program's own GL
+// calls, which leave the scissor test on.
+const char* const skyWithYellowCorner = "language vornic\n"
+                                        "glclearcolor(0.0, 0.5, 1.0, 1.0)\n"
+                                        "glclear(GL_COLOR_BUFFER_BIT)\n"
+                                        "glenable(GL_SCISSOR_TEST)\n"
+                                        "glscissor(0, 0, 64, 64)\n"
+                                        "glclearcolor(1.0, 1.0, 0.0, 1.0)\n"
+                                        "glclear(GL_COLOR_BUFFER_BIT)\n";
+
 TEST_F(RunControllerTest, AnEndedProgramsWindowShowsItsLastFrameWhenExposedAgain) {
-    // Sky blue with a yellow square in the bottom-left corner, drawn with the program's own GL
-    // calls, which leave the scissor test on and another clear colour behind.
-    const QString draw = "language vornic\n"
-                         "glclearcolor(0.0, 0.5, 1.0, 1.0)\n"
-                         "glclear(GL_COLOR_BUFFER_BIT)\n"
-                         "glenable(GL_SCISSOR_TEST)\n"
-                         "glscissor(0, 0, 64, 64)\n"
-                         "glclearcolor(1.0, 1.0, 0.0, 1.0)\n"
-                         "glclear(GL_COLOR_BUFFER_BIT)\n"
+    // Another clear colour left behind as well.
+    const QString draw = QString(skyWithYellowCorner) +
                          "glclearcolor(0.0, 1.0, 0.0, 1.0)\n"
                          "swapbuffers()\n";
     const Colour sky{0, 128, 255}, yellow{255, 255, 0}, scribble{255, 0, 255};
@@ -156,6 +159,82 @@ TEST_F(RunControllerTest, AnEndedProgramsWindowShowsItsLastFrameWhenExposedAgain
     glfwShowWindow(outputWindow());
     EXPECT_TRUE(waitFor([&] { return shownColourAt(outputWindow(), 10, 10) == sky; }, 3000))
         << shownColourAt(outputWindow(), 10, 10);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(RunControllerTest, AResizedWindowShowsTheLastFrameUnscaledAtItsTopLeftOnBlack) {
+    // A green square in the frame's top-left corner as well: where the two squares land shows
+    // how the frame was placed.
+    const QString draw = QString(skyWithYellowCorner) +
+                         "glscissor(0, windowheight() - 32, 32, 32)\n"
+                         "glclearcolor(0.0, 1.0, 0.0, 1.0)\n"
+                         "glclear(GL_COLOR_BUFFER_BIT)\n"
+                         "swapbuffers()\n";
+    const Colour sky{0, 128, 255}, yellow{255, 255, 0}, green{0, 255, 0}, black{0, 0, 0};
+    // The frame that was kept at that size, shown in a window of another size.
+    auto expectFrameAtTopLeftOnBlack = [&](int keptWidth, int keptHeight, int width, int height) {
+        EXPECT_EQ(shownColourAt(outputWindow(), 5, 5), green);
+        EXPECT_EQ(shownColourAt(outputWindow(), 40, 40), sky);
+        EXPECT_EQ(shownColourAt(outputWindow(), std::min(keptWidth, width) - 1, std::min(keptHeight, height) - 1),
+                  sky);
+        if (height >= keptHeight) {
+            EXPECT_EQ(shownColourAt(outputWindow(), 10, keptHeight - 10), yellow);
+            EXPECT_EQ(shownColourAt(outputWindow(), 63, keptHeight - 64), yellow);
+            EXPECT_EQ(shownColourAt(outputWindow(), 64, keptHeight - 65), sky);
+        }
+        if (width > keptWidth) {
+            EXPECT_EQ(shownColourAt(outputWindow(), keptWidth + 10, 10), black);
+        }
+        if (height > keptHeight) {
+            EXPECT_EQ(shownColourAt(outputWindow(), 10, keptHeight + 10), black);
+        }
+        EXPECT_EQ(shownColourAt(outputWindow(), width - 1, height - 1),
+                  width > keptWidth || height > keptHeight ? black : sky);
+    };
+    struct Case {
+        const char* name;
+        int screenMode;
+        bool portrait;
+        int width, height;  // the window made that size after the run
+    };
+    const Case cases[] = {
+        {"800x600 grown", 1, false, 1000, 800},
+        {"480x640 portrait grown", 0, true, 800, 700},
+        {"800x600 shrunk", 1, false, 640, 400},
+    };
+    // The next test in this process starts with the default size again, whatever fails here.
+    struct DefaultSizeAfterwards {
+        WindowSettings& window;
+        ~DefaultSizeAfterwards() { window = WindowSettings(); }
+    } defaultSizeAfterwards{access->settings().window};
+    auto refreshes = std::make_shared<int>(0);  // outlives the display, which keeps its hooks
+    access->display().refreshNeeded.push_back([refreshes](GLFWwindow*) { ++*refreshes; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        access->settings().window.screenMode = c.screenMode;
+        access->settings().window.isPortrait = c.portrait;
+        run(draw);
+        ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+        const int keptWidth = access->display().width(), keptHeight = access->display().height();
+        ASSERT_EQ(keptWidth, c.portrait ? 480 : 800);
+
+        const int before = *refreshes;
+        glfwSetWindowSize(outputWindow(), c.width, c.height);
+        ASSERT_TRUE(waitFor([&] {
+            return access->display().width() == c.width && access->display().height() == c.height &&
+                   *refreshes > before;
+        })) << access->display().width() << "x" << access->display().height();
+        // Whatever else the window system still delivers for the new size.
+        QTest::qWait(200);
+        expectFrameAtTopLeftOnBlack(keptWidth, keptHeight, c.width, c.height);
+
+        // Minimised and restored at the new size.
+        scribbleOver(outputWindow());
+        glfwHideWindow(outputWindow());
+        glfwShowWindow(outputWindow());
+        ASSERT_TRUE(waitFor([&] { return shownColourAt(outputWindow(), 40, 40) == sky; }, 3000));
+        expectFrameAtTopLeftOnBlack(keptWidth, keptHeight, c.width, c.height);
+    }
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 

@@ -10,6 +10,8 @@
 //   ' stdin: text         (one line of standard input)
 //   ' step limit          (run with --max-steps 100000; it stops at the limit, exit 3)
 //   ' expect message: main.vrnm:1:1: text    (the whole error line, for other files)
+//   ' expect notice: text     (a line the runner writes to standard error before anything
+//                              else, such as its notice on "#plugin " lines)
 //   ' exit: 1             (the exit code, with expect message)
 //
 // Each script runs with a sandbox folder of its own for the files it writes; a file that
@@ -44,6 +46,7 @@ struct Expectation {
     std::string input;
     bool stepLimit = false;
     std::string message;  // the whole error line, when it is not at the script's own line
+    std::string notice;   // the lines standard error opens with
 };
 
 std::string readAll(const std::string& path) {
@@ -87,6 +90,8 @@ Expectation readExpectations(const std::string& script) {
             e.syntax = std::atoi(line.c_str() + at + 10);
         } else if ((at = line.find("' stdin: ")) != std::string::npos) {
             e.input += line.substr(at + 9) + "\n";
+        } else if ((at = line.find("' expect notice: ")) != std::string::npos) {
+            e.notice += line.substr(at + 17) + "\n";
         } else if ((at = line.find("' expect message: ")) != std::string::npos) {
             e.message = line.substr(at + 18) + "\n";
         } else if ((at = line.find("' exit: ")) != std::string::npos) {
@@ -156,7 +161,7 @@ bool runScript(const std::string& runner, const std::string& script) {
     Expectation e = readExpectations(script);
     const Outcome fused = runOnce(runner, script, e, false), plain = runOnce(runner, script, e, true);
     const std::string& out = fused.out;
-    const std::string& err = fused.err;
+    std::string err = fused.err;
     const int exitCode = fused.exitCode;
     const std::vector<std::string>& escaped = fused.escaped;
 
@@ -165,6 +170,10 @@ bool runScript(const std::string& runner, const std::string& script) {
         problems.push_back("the plain run differs: exit code " + std::to_string(plain.exitCode) + ", output:\n" +
                            plain.out + "error: " + plain.err);
     for (const std::string& name : escaped) problems.push_back("created outside the sandbox: " + name);
+    if (err.compare(0, e.notice.size(), e.notice) == 0)
+        err.erase(0, e.notice.size());
+    else
+        problems.push_back("standard error: " + err + "expected it to open with: " + e.notice);
     if (out != e.output) problems.push_back("output:\n" + out + "expected:\n" + e.output);
     if (exitCode != e.exitCode)
         problems.push_back("exit code " + std::to_string(exitCode) + ", expected " + std::to_string(e.exitCode));

@@ -8,9 +8,14 @@
 //   --sequences runs one instruction at a time and appends to OUT the counts of the
 //   straight-line instruction sequences executed and of the fused run form's dispatches
 //   (tests/runner/sequencecounter.h).
+//   N is a whole number of steps, 0 or more (default 100000000); M a language mode, 0 to 3
+//   (default 2, the IDE's); FOLDER must be an existing folder. Leading "#plugin " lines are
+//   skipped with the IDE's notice on standard error.
 //   exit 0 ended, 1 compile or include error, 2 run-time error, 3 step limit, 64 bad usage
+//   (a line naming the option and its value, then the usage)
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,52 +58,99 @@ public:
     void longRunningFnDone(bool) override {}
 };
 
+constexpr int BAD_USAGE = 64;
+
 int usage() {
     std::fprintf(stderr, "usage: vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] [--sandbox FOLDER] [--plain] "
                  "[--sequences OUT] FILE\n");
-    return 64;
+    return BAD_USAGE;
 }
 
-void report(const compLineNumberMapping& map, int32_t mainLine, int32_t column, const std::string& text) {
-    std::string file;
-    int32_t line = -1;
-    map.sourceFromMain(file, line, mainLine);
+int badUsage(const std::string& message) {
+    std::fprintf(stderr, "vornic-run: %s\n", message.c_str());
+    return usage();
+}
+
+// Digits only, so that "abc", "-5" and "+5" are refused rather than read as some number.
+bool parseWholeNumber(const std::string& text, uint64_t& value) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    value = std::strtoull(text.c_str(), nullptr, 10);
+    return errno == 0;
+}
+
+struct Options {
+    uint64_t maxSteps = DEFAULT_MAX_STEPS;
+    int32_t syntax = 2;  // the IDE's default language mode
+    std::string logPath, sandbox, sequencesPath, file;
+    bool plain = false;
+};
+
+// -1 when the command line holds a program to run, else the exit code (the message given).
+int parseCommandLine(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--plain") {
+            options.plain = true;
+        } else if (arg == "--max-steps" || arg == "--syntax" || arg == "--log" || arg == "--sandbox" ||
+                   arg == "--sequences") {
+            if (i + 1 >= argc) return badUsage(arg + " needs a value");
+            const std::string value = argv[++i];
+            const std::string given = arg + " " + value + ": ";
+            uint64_t number = 0;
+            if (arg == "--max-steps") {
+                if (!parseWholeNumber(value, number)) return badUsage(given + "not a whole number of steps, 0 or more");
+                options.maxSteps = number;
+            } else if (arg == "--syntax") {
+                if (!parseWholeNumber(value, number) || number > 3)
+                    return badUsage(given + "not a language mode, 0 to 3");
+                options.syntax = int32_t(number);
+            } else if (arg == "--sandbox") {
+                // Refused before anything runs: the file system would make a missing root, and
+                // its parents, on the program's first write.
+                if (value.empty() || !platform::isDirectory(value)) return badUsage(given + "no such folder");
+                options.sandbox = fullPath(value);
+            } else if (arg == "--log") {
+                options.logPath = value;
+            } else {
+                options.sequencesPath = fullPath(value);
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return badUsage("unknown option: " + arg);
+        } else if (!options.file.empty()) {
+            return badUsage("more than one program file: " + options.file + ", " + arg);
+        } else {
+            options.file = arg;
+        }
+    }
+    if (options.file.empty()) return usage();
+    return -1;
+}
+
+// line and column 0-based; a position outside the program shows as 0:0.
+void reportAt(const std::string& file, int32_t line, int32_t column, const std::string& text) {
     std::fflush(stdout);
     // Names are the engine's Latin-1 inside; the terminal gets them as the file system does.
     std::fprintf(stderr, "%s:%d:%d: %s\n", platform::osName(file).c_str(), line + 1, line < 0 ? 0 : column + 1,
                  text.c_str());
 }
 
+void report(const compLineNumberMapping& map, int32_t mainLine, int32_t column, const std::string& text) {
+    std::string file;
+    int32_t line = -1;
+    map.sourceFromMain(file, line, mainLine);
+    reportAt(file, line, column, text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    uint64_t maxSteps = DEFAULT_MAX_STEPS;
-    int32_t syntax = 2;  // the IDE's default language mode
-    std::string logPath, sandbox, sequencesPath, file;
-    bool plain = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--plain") {
-            plain = true;
-        } else if ((arg == "--max-steps" || arg == "--syntax" || arg == "--log" || arg == "--sandbox" ||
-                    arg == "--sequences") &&
-                   i + 1 < argc) {
-            std::string value = argv[++i];
-            if (arg == "--sequences") sequencesPath = fullPath(value);
-            if (arg == "--max-steps") maxSteps = std::strtoull(value.c_str(), nullptr, 10);
-            if (arg == "--syntax") syntax = std::atoi(value.c_str());
-            if (arg == "--log") logPath = value;
-            if (arg == "--sandbox") sandbox = fullPath(value);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return usage();
-        } else {
-            file = arg;
-        }
-    }
-    if (file.empty() || syntax < 0 || syntax > 3) return usage();
+    Options options;
+    if (int exitCode = parseCommandLine(argc, argv, options); exitCode >= 0) return exitCode;
+    const std::string& file = options.file;
 
     std::shared_ptr<std::ofstream> log;
-    if (!logPath.empty()) log = std::make_shared<std::ofstream>(logPath, std::ios::app);
+    if (!options.logPath.empty()) log = std::make_shared<std::ofstream>(options.logPath, std::ios::app);
     setDebugSink([log](const std::string& line) {
         if (log) *log << line << std::flush;
     });
@@ -119,9 +171,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> lines = splitSourceLines(decodeSourceText(program.bytes));
     int32_t first = 0;
     while (size_t(first) < lines.size() && lines[size_t(first)].compare(0, 8, "#plugin ") == 0) ++first;
+    if (first > 0) std::fprintf(stderr, "%s\n", pluginLinesSkippedText);
 
     // The program's folder is the sandbox, as opening a program makes it.
-    if (sandbox.empty()) sandbox = platform::currentFolder();
+    const std::string sandbox = options.sandbox.empty() ? platform::currentFolder() : options.sandbox;
     auto resolver = std::make_shared<FilePathResolver>(std::make_shared<LinuxPathRoutines>(), sandbox);
     auto fileSystem = std::make_shared<FileSystem>(resolver, std::make_shared<FileStreamOpener>(),
                                                    std::make_shared<LinuxPathCreationRoutines>());
@@ -131,7 +184,7 @@ int main(int argc, char** argv) {
     std::vector<RunnerLibrary> libraries;
     PluginManager plugins(false);
     VelVM vm(&plugins, nullptr, DATA_SIZE, STACK_SIZE);
-    vm.plainOnly = plain;
+    vm.plainOnly = options.plain;
     libraries = makeRunnerLibraries({vm, fileSystem, resolver});
     for (auto& library : libraries) {
         if (!plugins.addLibrary(library.get())) {
@@ -151,11 +204,16 @@ int main(int argc, char** argv) {
     // line numbers stay those of the file, so messages point at the file's own lines.
     auto* main = new LinesSourceFile(key, std::move(lines), first);
     if (!preprocessor.Preprocess(main, compiler.parser.lines)) {
-        report(preprocessor.lineMapping(), preprocessor.lineMapping().lineCount() - 1, 0, preprocessor.errorText);
+        // The failing line itself (an include that cannot be opened) in its own file, as the
+        // IDE shows it.
+        if (preprocessor.errorLine >= 0)
+            reportAt(preprocessor.errorFile, preprocessor.errorLine, 0, preprocessor.errorText);
+        else
+            report(preprocessor.lineMapping(), preprocessor.lineMapping().lineCount() - 1, 0, preprocessor.errorText);
         return 1;
     }
     const compLineNumberMapping& map = preprocessor.lineMapping();
-    compiler.defaultSyntax = syntax;
+    compiler.defaultSyntax = options.syntax;
     compiler.error = false;
     if (!compiler.compile()) {
         report(map, compiler.token.line, compiler.token.column, compiler.errorText);
@@ -170,10 +228,10 @@ int main(int argc, char** argv) {
     const uint64_t start = vm.instructionsExecuted;
     int status = 0;
     SequenceCounter sequences;
-    const bool counting = !sequencesPath.empty();
+    const bool counting = !options.sequencesPath.empty();
     for (;;) {
         const uint64_t used = vm.instructionsExecuted - start;
-        if (used >= maxSteps) {
+        if (used >= options.maxSteps) {
             const vmInstruction* at = vm.currentInstruction();
             report(map, at ? at->sourceLine : -1, at ? at->sourceColumn : 0, "step limit reached");
             status = 3;
@@ -181,7 +239,7 @@ int main(int argc, char** argv) {
         }
         try {
             if (counting) sequences.executing(vm, vm.ip);
-            vm.run(counting ? 1 : int32_t(std::min<uint64_t>(SLICE, maxSteps - used)));
+            vm.run(counting ? 1 : int32_t(std::min<uint64_t>(SLICE, options.maxSteps - used)));
         } catch (const vmArithmeticFault&) {
             vm.ip++;  // skipped, as the IDE's guard does
             continue;
@@ -203,6 +261,6 @@ int main(int argc, char** argv) {
     }
     plugins.stopAll();
     std::fflush(stdout);
-    if (counting) sequences.append(sequencesPath);
+    if (counting) sequences.append(options.sequencesPath);
     return status;
 }

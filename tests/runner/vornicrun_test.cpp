@@ -1,5 +1,7 @@
-// vornic-run given something other than a program file: every such path is reported as a
-// file that cannot be opened, with exit code 1, and none aborts or blocks the runner.
+// vornic-run's command line and its messages: something other than a program file is a file
+// that cannot be opened (exit 1) and none aborts or blocks the runner; bad options and values
+// are bad usage (exit 64) with a line naming them; a missing include is reported at its own
+// line; leading "#plugin " lines give the IDE's notice.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -25,9 +27,12 @@ struct Result {
     int exitCode = -1;
 };
 
-Result run(const std::string& path) {
+// What the runner writes to standard error, and its exit code.
+Result run(const std::vector<std::string>& args) {
     Result r;
-    const std::string command = shellQuoted(VORNIC_RUN) + " " + shellQuoted(path) + " 2>&1 >/dev/null </dev/null";
+    std::string command = shellQuoted(VORNIC_RUN);
+    for (const std::string& arg : args) command += " " + shellQuoted(arg);
+    command += " 2>&1 >/dev/null </dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
     char buffer[4096];
@@ -47,8 +52,27 @@ protected:
     }
     void TearDown() override { std::system(("rm -rf " + shellQuoted(dir)).c_str()); }
 
+    std::string write(const std::string& name, const std::string& text) {
+        std::ofstream(dir + "/" + name) << text;
+        return dir + "/" + name;
+    }
+    bool exists(const std::string& name) const {
+        struct stat info;
+        return stat((dir + "/" + name).c_str(), &info) == 0;
+    }
+
     std::string dir;
 };
+
+using VornicRunCommandLine = VornicRunPaths;
+
+const std::string usageText =
+    "usage: vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] [--sandbox FOLDER] [--plain] "
+    "[--sequences OUT] FILE\n";
+
+const std::string pluginNotice =
+    "Program references plugin DLL(s).\nVornic Mobile Edition does not support plugin DLLs and has ignored the "
+    "reference(s)\n";
 
 TEST_F(VornicRunPaths, AnythingButAReadableFileIsUnableToOpen) {
     ASSERT_EQ(mkfifo((dir + "/pipe.vrnm").c_str(), 0600), 0);
@@ -64,7 +88,7 @@ TEST_F(VornicRunPaths, AnythingButAReadableFileIsUnableToOpen) {
     }
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
-        const Result r = run(path);
+        const Result r = run({path});
         EXPECT_EQ(r.errors, path + ":0:0: Unable to open file: " + path + "\n");
         EXPECT_EQ(r.exitCode, 1);
     }
@@ -75,9 +99,95 @@ TEST_F(VornicRunPaths, ANameOutsideLatin1OpensAndIncludesFromItsFolder) {
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     std::ofstream(folder + "/Part.inc") << "dim word$ = \"included\"\n";
     std::ofstream(folder + "/\xc3\xa9t\xc3\xa9.vrnm") << "include part.inc\nprintr word$\nprintr nothing\n";  // "été"
-    const Result r = run(folder + "/\xc3\xa9t\xc3\xa9.vrnm");
+    const Result r = run({folder + "/\xc3\xa9t\xc3\xa9.vrnm"});
     EXPECT_EQ(r.errors, "\xc3\xa9t\xc3\xa9.vrnm:3:8: Unknown variable: nothing. Variables must be declared first with DIM\n");
     EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST_F(VornicRunCommandLine, AMissingIncludeIsReportedAtTheIncludeLineInItsOwnFile) {
+    write("sub.inc", "dim b\ninclude gone.inc\n");
+    struct Case {
+        const char* program;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"language vornic\ndim a\na = 1\ninclude missing/nothere.inc\n",
+         "m.vrnm:4:1: Unable to open file: missing/nothere.inc\n"},
+        {"include missing/nothere.inc\nprintr 1\n", "m.vrnm:1:1: Unable to open file: missing/nothere.inc\n"},
+        {"language vornic\ninclude sub.inc\n", "sub.inc:2:1: Unable to open file: gone.inc\n"},
+        // The file's own line numbers, the skipped lines counted.
+        {"#plugin a.dll\ninclude gone.inc\n", pluginNotice + "m.vrnm:2:1: Unable to open file: gone.inc\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const Result r = run({write("m.vrnm", c.program)});
+        EXPECT_EQ(r.errors, c.errors);
+        EXPECT_EQ(r.exitCode, 1);
+    }
+}
+
+TEST_F(VornicRunCommandLine, BadOptionsAndValuesAreBadUsageAndNothingRuns) {
+    // It would leave a file in its sandbox, had it run.
+    const std::string program =
+        write("a.vrnm", "language vornic\ndim h\nh = OpenFileWrite(\"ran.txt\")\nCloseFile(h)\n");
+    const std::string other = write("b.vrnm", "printr 2\n");
+    const std::string notAFolder = write("plain.txt", "");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;  // the line before the usage, "" for the usage alone
+    };
+    const Case cases[] = {
+        {{"--max-steps", "abc", program}, "--max-steps abc: not a whole number of steps, 0 or more"},
+        {{"--max-steps", "-5", program}, "--max-steps -5: not a whole number of steps, 0 or more"},
+        {{"--max-steps", "", program}, "--max-steps : not a whole number of steps, 0 or more"},
+        {{"--max-steps", "99999999999999999999", program},
+         "--max-steps 99999999999999999999: not a whole number of steps, 0 or more"},
+        {{"--syntax", "x", program}, "--syntax x: not a language mode, 0 to 3"},
+        {{"--syntax", "4", program}, "--syntax 4: not a language mode, 0 to 3"},
+        {{"--syntax", "-1", program}, "--syntax -1: not a language mode, 0 to 3"},
+        {{"--sandbox", dir + "/no/such/folder", program}, "--sandbox " + dir + "/no/such/folder: no such folder"},
+        {{"--sandbox", notAFolder, program}, "--sandbox " + notAFolder + ": no such folder"},
+        {{program, other}, "more than one program file: " + program + ", " + other},
+        {{"--frob", program}, "unknown option: --frob"},
+        {{program, "--max-steps"}, "--max-steps needs a value"},
+        {{}, ""},
+        {{"--plain"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("(nothing)") : c.args[0]);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.errors, (c.message.empty() ? "" : "vornic-run: " + c.message + "\n") + usageText);
+        EXPECT_EQ(r.exitCode, 64);
+    }
+    EXPECT_FALSE(exists("no"));
+    EXPECT_FALSE(exists("ran.txt"));
+}
+
+TEST_F(VornicRunCommandLine, GoodOptionValuesAreTaken) {
+    const std::string program =
+        write("a.vrnm", "language vornic\ndim h\nh = OpenFileWrite(\"ran.txt\")\nCloseFile(h)\n");
+    ASSERT_EQ(mkdir((dir + "/box").c_str(), 0700), 0);
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"--max-steps", "0", program}, 3},
+        {{"--max-steps", "1000", "--syntax", "0", "--plain", program}, 0},
+        {{"--syntax", "3", program}, 0},
+        {{"--sandbox", dir + "/box", program}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        EXPECT_EQ(run(c.args).exitCode, c.exitCode);
+    }
+    EXPECT_TRUE(exists("box/ran.txt"));
+}
+
+TEST_F(VornicRunCommandLine, LeadingPluginLinesAreSkippedWithTheIdesNotice) {
+    const Result r = run({write("p.vrnm", "#plugin one.dll\n#plugin two.dll\nprintr 1\n")});
+    EXPECT_EQ(r.errors, pluginNotice);
+    EXPECT_EQ(r.exitCode, 0);
 }
 
 }  // namespace
