@@ -1,0 +1,16 @@
+// Writing a file over from Qt's paths and bytes.
+#include "base/qt/filereplacing.h"
+
+#include <QFile>
+
+#include "platform/linuxfilewrite.h"
+
+QString writeFileReplacing(const QString& path, const QByteArray& bytes, unsigned newFileMode) {
+    const platform::FileWrite write = platform::writeFileReplacing(
+        QFile::encodeName(path).toStdString(), bytes.constData(), std::size_t(bytes.size()), newFileMode);
+    return write.written() ? QString() : fileWriteReason(write);
+}
+
+QString fileWriteReason(const platform::FileWrite& write) {
+    return QString::fromLocal8Bit(write.reason.c_str());
+}
