@@ -1,5 +1,6 @@
 // The entry: the command line decides whether the IDE shows, opens a file or runs one.
 #include <QApplication>
+#include <csignal>
 #include <exception>
 #include <string>
 
@@ -9,6 +10,9 @@
 #include "ide/vornicmobileeditor.h"
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a save fails with "File too large" instead of ending the IDE
+    // with the unsaved text.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     initIdeResources();
 

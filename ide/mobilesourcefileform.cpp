@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "base/pathhelpers.h"
+#include "base/qt/filereplacing.h"
 #include "base/qt/idedialogs.h"
 #include "base/qt/qtstrings.h"
 #include "ide/isourcefileformhost.h"
@@ -191,22 +192,20 @@ bool MobileSourceFileForm::save() {
 }
 
 bool MobileSourceFileForm::writeTo(const QString& path) {
-    QFile file(path);
-    auto failed = [&] {
-        showCriticalBox(this, "Error", "Could not save file\n" + path + "\n" + file.errorString());
-        return false;
-    };
-    // Binary: the text's own LF line ends are written as they are.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return failed();
-    QTextStream stream(&file);
+    QByteArray bytes;
+    QTextStream stream(&bytes);
     // UTF-8 keeps every character typed; files load back by the same rule the compiler reads.
+    // The text's own LF line ends are written as they are.
     stream.setCodec("UTF-8");
     if (isMainProgram) host->beforeSaveText(stream);
     stream << text();
     stream.flush();
-    bool written = stream.status() == QTextStream::Ok && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) return failed();
+    // A failed save leaves the file on disk as it was.
+    const QString reason = writeFileReplacing(path, bytes);
+    if (!reason.isEmpty()) {
+        showCriticalBox(this, "Error", "Could not save file\n" + path + "\n" + reason);
+        return false;
+    }
     diskStamp = platform::fileStamp(QFile::encodeName(path).toStdString());
     ui->sourceTextEdit->document()->setModified(false);
     host->onFormChanged();

@@ -32,8 +32,9 @@ public:
     void setReadOnly(bool readOnly);
     // The text, the margin and the line backgrounds, after breakpoints or the run state changed.
     void repaint();
-    // Writes the text (UTF-8, lines ending in LF) to diskPath; an error box and false when
-    // the file cannot be written, and the tab stays modified. When something else has
+    // Writes the text (UTF-8, lines ending in LF) to diskPath (base/qt/filereplacing.h); when
+    // it cannot be written, the file stays as it was, an error box names the system's reason
+    // and false, and the tab stays modified. When something else has
     // written the file since this tab read or saved it, asks first; No writes nothing.
     bool save();
     // Asks for a name first; false when none is chosen. The tab takes the new name only

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "base/qt/shellopener.h"
+#include "tests/writefailures.h"
 
 namespace {
 
@@ -133,6 +134,87 @@ TEST_F(ProgramFilesTest, AFailedSaveAsLeavesTheTabAsItWas) {
     EXPECT_TRUE(form(0)->fileName.isEmpty());
     EXPECT_EQ(tabs()->tabText(0), "unnamed*");
     EXPECT_EQ(readFile("notafolder.txt"), QByteArray("text\n"));
+}
+
+// A 38 KB program on a disk that fills up part way through the save (a file-size limit):
+// the file stays as it was, the box names the system's reason, the tab stays modified; Save
+// All stops there the same way.
+TEST_F(ProgramFilesTest, ASaveThatFailsPartWayLeavesTheFileAsItWasAndNamesTheReason) {
+    QByteArray program = "language vornic\n";
+    for (int line = 0; program.size() < 38000; ++line)
+        program += "printr " + QByteArray::number(line) + " ' a line of the program that fills it up\n";
+    writeFile("main.vrnm", program);
+    access->openFile(path("main.vrnm"));
+    form(0)->editor()->insertPlainText("' " + QString(3000, 'c') + "\n");
+    for (const char* save : {"actionSave", "actionSave_All"}) {
+        SCOPED_TRACE(save);
+        dialogs.clear();
+        {
+            FileSizeLimit limit(rlim_t(program.size() + 1000));
+            trigger(save);
+        }
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].kind, IdeDialogKind::Critical);
+        EXPECT_EQ(dialogs[0].text, "Could not save file\n" + path("main.vrnm") + "\nFile too large");
+        EXPECT_EQ(readFile("main.vrnm"), program);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"main.vrnm"});
+        EXPECT_TRUE(form(0)->isModified());
+        EXPECT_EQ(tabs()->tabText(0), "main.vrnm*");
+    }
+    // With room again the same tab saves.
+    dialogs.clear();
+    trigger("actionSave");
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(readFile("main.vrnm").size(), program.size() + 3003);
+    EXPECT_EQ(tabs()->tabText(0), "main.vrnm");
+}
+
+// Saved through a link: the link stays, the file it leads to gets the text and keeps its mode.
+TEST_F(ProgramFilesTest, SavingThroughALinkKeepsTheLinkAndTheFilesMode) {
+    writeFile("real/prog.vrnm", "printr 1\n");
+    QFile::setPermissions(path("real/prog.vrnm"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    ASSERT_TRUE(QFile::link("real/prog.vrnm", path("main.vrnm")));
+    access->openFile(path("main.vrnm"));
+    form(0)->editor()->insertPlainText("x");
+    trigger("actionSave");
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_TRUE(QFileInfo(path("main.vrnm")).isSymLink());
+    EXPECT_EQ(readFile("real/prog.vrnm"), QByteArray("xprintr 1\n"));
+    EXPECT_EQ(QFile::permissions(path("real/prog.vrnm")),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+    EXPECT_EQ(tabs()->tabText(0), "main.vrnm");
+}
+
+// Save As onto a FIFO, and Save of a tab whose file became one, are refused at once (the
+// held reader keeps a faulty writer from hanging the test); the tab stays as it was.
+TEST_F(ProgramFilesTest, AFifoIsRefusedAtOnceAndTheTabStaysAsItWas) {
+    writeFile("main.vrnm", "printr 1\n");
+    access->openFile(path("main.vrnm"));
+    form(0)->editor()->insertPlainText("x");
+    HeldFifo fifo(path("fifo.vrnm").toStdString());
+    ASSERT_TRUE(fifo.ready());
+    const QString refused = "Could not save file\n" + path("fifo.vrnm") + "\nNot a regular file";
+
+    answers = {path("fifo.vrnm")};
+    trigger("actionSave_As");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].kind, IdeDialogKind::Critical);
+    EXPECT_EQ(dialogs[1].text, refused);
+    EXPECT_EQ(form(0)->fileName, path("main.vrnm"));
+    EXPECT_EQ(tabs()->tabText(0), "main.vrnm*");
+    EXPECT_EQ(readFile("main.vrnm"), QByteArray("printr 1\n"));
+
+    // Its file replaced by a FIFO meanwhile: the question, then the refusal.
+    dialogs.clear();
+    form(0)->diskPath = path("fifo.vrnm");
+    answers = {"Yes"};
+    trigger("actionSave");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].title, "File changed on disk");
+    EXPECT_EQ(dialogs[1].text, refused);
+    EXPECT_TRUE(form(0)->isModified());
+    EXPECT_TRUE(fifo.stillAFifo());
+    EXPECT_EQ(fifo.received(), "");
 }
 
 TEST_F(ProgramFilesTest, SavingOverAFileChangedOnDiskAsksFirst) {
