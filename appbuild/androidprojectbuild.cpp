@@ -13,6 +13,7 @@
 #include "appbuild/projectfolders.h"
 #include "appbuild/runprocess.h"
 #include "base/qt/applicationfolder.h"
+#include "base/qt/filereplacing.h"
 #include "base/qt/qtstrings.h"
 #include "compiler/compilerstandardfunctions.h"
 #include "vm/vmstatefile.h"
@@ -33,10 +34,10 @@ QString screenOrientation(int32_t orientation) {
 }
 
 void writeAssetIndex(const QString& path, const QStringList& assets) {
-    QFile index(path);
-    if (!index.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail("Failed to create asset index file");
-    for (const QString& asset : assets) index.write(asset.toLocal8Bit() + '\n');
-    index.close();
+    QByteArray lines;
+    for (const QString& asset : assets) lines += asset.toLocal8Bit() + '\n';
+    const QString reason = writeFileReplacing(path, lines);
+    if (!reason.isEmpty()) fail("Failed to create asset index file " + path + ": " + reason);
 }
 
 void fillTemplateFiles(const QString& proj, const AndroidAppSettings& options) {

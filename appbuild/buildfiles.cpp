@@ -8,7 +8,9 @@
 
 #include "appbuild/ilogger.h"
 #include "base/pathhelpers.h"
+#include "base/qt/filereplacing.h"
 #include "base/qt/qtstrings.h"
+#include "platform/linuxfilewrite.h"
 
 namespace {
 
@@ -69,7 +71,10 @@ bool isPlainFileName(const QString& name) {
 
 void copyFileOverwrite(const QString& source, const QString& destination) {
     if (QFileInfo::exists(destination)) QFile::remove(destination);
-    if (!QFile::copy(source, destination)) copyFailed(source, destination);
+    const platform::FileWrite copy =
+        platform::copyFileReplacing(QFile::encodeName(source).toStdString(), QFile::encodeName(destination).toStdString());
+    if (copy.status == platform::FileWriteStatus::SourceNotRead) copyFailed(source, destination);
+    if (!copy.written()) fail("Copy file failed. " + source + " => " + destination + ": " + fileWriteReason(copy));
 }
 
 void copyFileBetweenFolders(const QString& sourceFolder, const QString& destinationFolder,
@@ -140,16 +145,16 @@ void deleteFolderRecursive(const QString& folder) {
 
 void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders) {
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) fail("Failed to open file: " + file);
+    // Only a regular file is opened: a FIFO would hold the build until something wrote to it.
+    const bool regular = QFileInfo(file).isFile();
+    if (!regular || !in.open(QIODevice::ReadOnly))
+        fail("Failed to open file: " + file + (regular || !QFileInfo::exists(file) ? "" : ": Not a regular file"));
     QString text = QString::fromLocal8Bit(in.readAll());
     in.close();
     for (auto entry = placeholders.cbegin(); entry != placeholders.cend(); ++entry)
         text.replace(entry.key(), entry.value(), Qt::CaseSensitive);
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail("Failed to open file for write: " + file);
-    out.write(text.toLocal8Bit());
-    out.flush();
-    out.close();
+    const QString reason = writeFileReplacing(file, text.toLocal8Bit());
+    if (!reason.isEmpty()) fail("Failed to open file for write: " + file + ": " + reason);
 }
 
 bool folderPresent(const QString& folder, ILogger& logger) {

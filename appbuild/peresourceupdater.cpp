@@ -2,9 +2,9 @@
 #include "appbuild/peresourceupdater.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <limits>
 
+#include "base/qt/filereplacing.h"
 #include "base/qt/qtstrings.h"
 
 namespace {
@@ -54,9 +54,8 @@ bool PeResourceUpdater::commit() {
     if (!begun) return fail("no resource update has begun");
     QByteArray patched;
     if (!patchedImage(patched)) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(patched) != patched.size() || !file.commit())
-        return fail("cannot write " + toStdStringLatin1(path) + ": " + toStdStringLatin1(file.errorString()));
+    const QString reason = writeFileReplacing(path, patched);
+    if (!reason.isEmpty()) return fail("cannot write " + toStdStringLatin1(path) + ": " + toStdStringLatin1(reason));
     begun = false;
     return true;
 }

@@ -13,6 +13,7 @@
 #include "appbuild/toolnames.h"
 #include "appbuild/webassemblyscripts.h"
 #include "base/qt/applicationfolder.h"
+#include "base/qt/filereplacing.h"
 #include "base/qt/qtstrings.h"
 #include "base/qt/screenresolutions.h"
 #include "compiler/compilerstandardfunctions.h"
@@ -25,15 +26,11 @@ constexpr int buildTimeoutMs = 300000;
 
 [[noreturn]] void fail(const QString& text) { throw std::runtime_error(toStdStringLatin1(text)); }
 
-// Truncated, line feeds, readable and runnable by the user alone; false when it cannot be
-// opened.
-bool writeScript(const QString& path, const QString& text) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    file.write(text.toLocal8Bit());
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return true;
+// Line feeds, readable and runnable by the user alone; fails the build with the reason.
+void writeScript(const QString& path, const QString& text) {
+    const QString reason = writeFileReplacing(path, text.toLocal8Bit(), 0700);
+    if (!reason.isEmpty()) fail("Unable to create batch file: " + path + ": " + reason);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QString displayModeName(int displayMode) {
@@ -93,8 +90,7 @@ void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPath
     replacePlaceholdersInFile(project + "template.html", pagePlaceholders(options));
 
     const QString buildScript = project + "build.sh";
-    if (!writeScript(buildScript, webAssemblyBuildScript(toolPaths.emsdkPath, fileName)))
-        fail("Unable to create batch file: " + buildScript);
+    writeScript(buildScript, webAssemblyBuildScript(toolPaths.emsdkPath, fileName));
     // An SDK folder without the compiler: the script's failure follows.
     filePresent(emscriptenTool(toolPaths.emsdkPath, toolnames::emcc), logger);
     runProcess(buildScript, project, QStringList(), logger, buildTimeoutMs);
@@ -106,6 +102,6 @@ void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPath
     copyFileOverwrite(project + "template.html", distributed + "index.html");
     copyFileOverwrite(project + "fullscreen.png", distributed + "fullscreen.png");
 
-    // For the user to serve the page by hand; the build does not need it.
+    // For the user to serve the page by hand; an empty one would pass for a page that serves.
     writeScript(project + "run.sh", webAssemblyRunScript(toolPaths.emsdkPath));
 }

@@ -2,7 +2,6 @@
 #include "appbuild/windowsbuild.h"
 
 #include <QDir>
-#include <QFile>
 #include <QMap>
 #include <sstream>
 #include <stdexcept>
@@ -15,6 +14,7 @@
 #include "appbuild/windowsappsettings.h"
 #include "appbuild/windowsstandaloneheader.h"
 #include "base/qt/applicationfolder.h"
+#include "base/qt/filereplacing.h"
 #include "base/qt/qtstrings.h"
 #include "compiler/compilerstandardfunctions.h"
 #include "vm/vmstatefile.h"
@@ -56,10 +56,8 @@ void writeInstaller(const WindowsAppSettings& options, const QString& projectFol
     replacePlaceholdersInFile(projectFolder + "installscript.nsi",
                               {{"[TITLE]", nsisEscaped(options.title)}, {"[FILENAME]", nsisEscaped(options.fileName)}});
     const QString assets = projectFolder + "assets.txt";
-    QFile file(assets);
-    const QByteArray lines = installerAssetLines(options.assetFiles).toLocal8Bit();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(lines) != lines.size())
-        fail("Error creating: " + toStdStringLatin1(assets));
+    const QString reason = writeFileReplacing(assets, installerAssetLines(options.assetFiles).toLocal8Bit());
+    if (!reason.isEmpty()) fail("Error creating: " + toStdStringLatin1(assets + ": " + reason));
 }
 
 }  // namespace

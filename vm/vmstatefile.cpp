@@ -6,7 +6,10 @@
 #include "vm/velvm.h"
 #include "vm/vmstreamwriter.h"
 
-#include <fstream>
+#include "platform/linuxfiles.h"
+#include "platform/linuxfilewrite.h"
+
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -181,12 +184,13 @@ void writeVMState(std::ostream& out, const VelVM& machine, const IStandardFuncti
 }
 
 void writeVMStateFile(const std::string& path, const VelVM& machine, const IStandardFunctionTable& standard) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) throw std::runtime_error("Error creating VM state file.");
-    writeVMState(file, machine, standard);
-    // The buffered tail reaches the disk only here: a full disk shows up now, not never.
-    file.flush();
-    if (!file) throw std::runtime_error("Error writing VM state file.");
-    file.close();
-    if (file.fail()) throw std::runtime_error("Error writing VM state file.");
+    std::ostringstream body;
+    writeVMState(body, machine, standard);
+    const std::string bytes = body.str();
+    const platform::FileWrite write = platform::writeFileReplacing(path, bytes.data(), bytes.size());
+    if (write.written()) return;
+    const char* text = write.status == platform::FileWriteStatus::NotCreated ? "Error creating VM state file."
+                                                                              : "Error writing VM state file.";
+    throw std::runtime_error(std::string(text) + " " + platform::fromOsName(path) + ": " +
+                             platform::fromOsName(write.reason));
 }

@@ -29,6 +29,9 @@ std::vector<compNamedFuncSpec> buildNamedFuncSpecTable(const std::multimap<std::
 // The body of "program.vm".
 void writeVMState(std::ostream& out, const VelVM& machine, const IStandardFunctionTable& standard);
 
-// Throws std::runtime_error "Error creating VM state file." or "Error writing VM state file.";
-// a partly written file is left in place. The path is in the file system's encoding.
+// Writes the file over as platform/linuxfilewrite.h does: a failure leaves the old file as it
+// was and throws std::runtime_error "Error creating VM state file." (refused, or the new file
+// could not be made) or "Error writing VM state file.", each followed by " ", the path, ": "
+// and the reason ("Not a regular file", "No space left on device"). The path is in the file
+// system's encoding; the text is Latin-1.
 void writeVMStateFile(const std::string& path, const VelVM& machine, const IStandardFunctionTable& standard);

@@ -6,6 +6,8 @@
 #include <QFile>
 
 #include "appbuild/androidprojectbuild.h"
+#include "base/qt/qtstrings.h"
+#include "tests/writefailures.h"
 
 namespace {
 
@@ -281,7 +283,8 @@ TEST_F(AndroidBuild, ATemplateWithoutItsProgramFolderOrAnIconThatIsGoneFailOrWar
     const QString iconGone = "Icon file not found: " + program.path("icon.png");
     EXPECT_TRUE(shownText(log()).endsWith("Writing program.vm\nFolder not found: " +
                                           app.path("Standalone/Android/assets/vornicmobile/") +
-                                          "\nBuild failed\nError creating VM state file.\n" + iconGone))
+                                          "\nBuild failed\nError creating VM state file. " + projectFolder() +
+                                          "assets/vornicmobile/program.vm: No such file or directory\n" + iconGone))
         << shownText(log()).toStdString();
     EXPECT_EQ(shownLines(log())[shownLines(log()).size() - 4].colour, QColor(Qt::darkRed));
     EXPECT_TRUE(standIns.tools.calls().empty());
@@ -300,13 +303,45 @@ TEST_F(AndroidBuild, ATemplateWithoutItsProgramFolderOrAnIconThatIsGoneFailOrWar
     EXPECT_EQ(projectFile("res/drawable-xxhdpi/ic_launcher.png"), templateFile("res/drawable-xxhdpi/ic_launcher.png"));
 }
 
+// The asset index is written whole or not at all: on a disk that fills up part way (a
+// file-size limit, the index being the largest file the build writes) the build stops with
+// the system's reason before any tool runs.
+TEST_F(AndroidBuild, AnAssetIndexThatCannotBeWrittenWholeStopsTheBuildWithTheReason) {
+    AndroidAppSettings options;
+    options.outputFolder = program.path("build_Ball");
+    options.title = "Ball";
+    options.packageName = "com.mycompany.ball";
+    for (int i = 0; i < 60; ++i) {
+        const QString asset = "gfx/" + QString::number(i) + QString(100, 'x') + ".png";
+        program.write(asset, "a");
+        options.assetFiles << asset;
+    }
+    AndroidToolPaths tools;
+    tools.androidPath = standIns.android;
+    tools.antPath = standIns.ant;
+    RecordingLogger logger;
+    std::string failure;
+    try {
+        FileSizeLimit limit(4096);
+        buildAndroidProject(options, tools, *compiled.vm, *compiled.compiler, logger);
+    } catch (const std::runtime_error& e) {
+        failure = e.what();
+    }
+    EXPECT_EQ(failure, "Failed to create asset index file " + toStdStringLatin1(projectFolder()) +
+                           "assets/_index.txt: File too large");
+    EXPECT_TRUE(QFileInfo::exists(projectFolder() + "assets/" + options.assetFiles.last()));
+    EXPECT_EQ(QDir(projectFolder() + "assets").entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_TRUE(standIns.tools.calls().empty());
+}
+
 // Without the player template the log names its folder first, and nothing below it.
 TEST_F(AndroidBuild, WithoutThePlayerTemplateTheLogNamesItsFolderBeforeTheFailure) {
     QDir(app.path("Standalone")).removeRecursively();
     openAnd([&] { buildAndWait(); });
     const QString templateFolder = app.path("Standalone/Android/");
     EXPECT_TRUE(shownText(log()).contains("Copying project template files\nFolder not found: " + templateFolder +
-                                          "\nWriting program.vm\nBuild failed\nError creating VM state file.\n"))
+                                          "\nWriting program.vm\nBuild failed\nError creating VM state file. " +
+                                          projectFolder() + "assets/vornicmobile/program.vm: No such file or directory\n"))
         << shownText(log()).toStdString();
     EXPECT_EQ(shownText(log()).count("not found"), 2);  // the folder, and the preview's default icon
     EXPECT_TRUE(standIns.tools.calls().empty());

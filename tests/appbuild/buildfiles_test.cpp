@@ -12,6 +12,7 @@
 #include "appbuild/buildfiles.h"
 #include "appbuild/projectfolders.h"
 #include "tests/appbuild/kit/appbuildkit.h"
+#include "tests/writefailures.h"
 
 namespace {
 
@@ -223,8 +224,43 @@ TEST(BuildFiles, PlaceholdersAreFilledInKeyOrderEveryOccurrence) {
     QFile::setPermissions(f.path("plain.txt"), QFile::ReadOwner);
     if (!QFile(f.path("plain.txt")).open(QIODevice::Append)) {  // root writes anyway
         EXPECT_EQ(failure([&] { replacePlaceholdersInFile(f.path("plain.txt"), {}); }),
-                  ("Failed to open file for write: " + f.path("plain.txt")).toStdString());
+                  ("Failed to open file for write: " + f.path("plain.txt") + ": Permission denied").toStdString());
     }
+}
+
+// A full disk part way (a file-size limit) or a FIFO where a file belongs: the build stops
+// with the system's reason, and a filled template is its old bytes or the new, never a cut.
+TEST(BuildFiles, FilledAndCopiedFilesAreWholeOrLeftAsTheyWereWithTheReason) {
+    TestFolder f;
+    const QByteArray page = QByteArray(3000, '.') + "[TITLE]\n";
+    f.write("page.html", page);
+    std::string filling;
+    {
+        FileSizeLimit limit(8192);
+        filling = failure([&] { replacePlaceholdersInFile(f.path("page.html"), {{"[TITLE]", QString(20000, 't')}}); });
+    }
+    EXPECT_EQ(filling, ("Failed to open file for write: " + f.path("page.html") + ": File too large").toStdString());
+    EXPECT_EQ(f.read("page.html"), page);
+
+    HeldFifo fifo(f.path("fifo.html").toStdString());
+    ASSERT_TRUE(fifo.ready());
+    EXPECT_EQ(failure([&] { replacePlaceholdersInFile(f.path("fifo.html"), {{"[TITLE]", "x"}}); }),
+              ("Failed to open file: " + f.path("fifo.html") + ": Not a regular file").toStdString());
+    EXPECT_TRUE(fifo.stillAFifo());
+
+    f.write("src/big.bin", QByteArray(100000, 'b'));
+    f.makeFolder("dst");
+    std::string copying;
+    {
+        FileSizeLimit limit(65536);
+        copying = failure([&] { copyFileOverwrite(f.path("src/big.bin"), f.path("dst/big.bin")); });
+    }
+    EXPECT_EQ(copying, ("Copy file failed. " + f.path("src/big.bin") + " => " + f.path("dst/big.bin") +
+                        ": File too large").toStdString());
+    EXPECT_TRUE(QDir(f.path("dst")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // A FIFO as the source is not waited on.
+    EXPECT_EQ(failure([&] { copyFileOverwrite(f.path("fifo.html"), f.path("dst/page.html")); }),
+              ("Copy file failed. " + f.path("fifo.html") + " => " + f.path("dst/page.html")).toStdString());
 }
 
 }  // namespace

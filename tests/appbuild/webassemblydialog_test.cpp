@@ -18,12 +18,14 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "appbuild/webassemblyappdialog.h"
 #include "appbuild/webassemblybuild.h"
 #include "appbuild/webassemblyscripts.h"
 #include "tests/appbuild/kit/appbuildkit.h"
+#include "tests/writefailures.h"
 
 // Failures show the texts.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -387,6 +389,8 @@ TEST_F(WebAssemblyDialogTest, BuildStepsFailWithTheirMessages) {
         return "";
     };
     const std::string templateFolder = app.path("Standalone/webassembly/").toStdString();
+    const std::string programVmMissing =
+        "Error creating VM state file. " + (project + "vornicmobile/program.vm").toStdString() + ": No such file or directory";
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -395,11 +399,12 @@ TEST_F(WebAssemblyDialogTest, BuildStepsFailWithTheirMessages) {
     } cases[] = {
         {"succeeds", [] {}, "", {}},
         {"a script's name taken by a folder", [&] { app.write("Standalone/webassembly/build.sh/x", "x"); },
-         "Unable to create batch file: " + (project + "build.sh").toStdString(), {}},
-        {"run.sh cannot be written: skipped", [&] { app.write("Standalone/webassembly/run.sh/x", "x"); }, "", {}},
+         "Unable to create batch file: " + (project + "build.sh").toStdString() + ": Not a regular file", {}},
+        {"run.sh cannot be written", [&] { app.write("Standalone/webassembly/run.sh/x", "x"); },
+         "Unable to create batch file: " + (project + "run.sh").toStdString() + ": Not a regular file", {}},
         {"no vornicmobile folder", [&] { QDir(app.path("Standalone/webassembly/vornicmobile")).removeRecursively(); },
-         "Error creating VM state file.", {"Folder not found: " + templateFolder + "vornicmobile/"}},
-        {"no template", [&] { QDir(app.path("Standalone")).removeRecursively(); }, "Error creating VM state file.",
+         programVmMissing, {"Folder not found: " + templateFolder + "vornicmobile/"}},
+        {"no template", [&] { QDir(app.path("Standalone")).removeRecursively(); }, programVmMissing,
          {"Folder not found: " + templateFolder}},
     };
     for (const Case& c : cases) {
@@ -427,6 +432,68 @@ TEST_F(WebAssemblyDialogTest, BuildStepsFailWithTheirMessages) {
     EXPECT_EQ(failure(options), "Invalid resolution: 16");
     options.resolutionIndex = -1;
     EXPECT_EQ(failure(options), "Invalid resolution: -1");
+}
+
+// The scripts are written whole or not at all, and what stands in their way is named: a disk
+// that fills up once the compiler has run (a file-size limit from its "Running: " line on,
+// run.sh being the largest file written after it), and FIFOs that are refused at once.
+TEST_F(WebAssemblyDialogTest, AScriptThatCannotBeWrittenWholeFailsTheBuildWithTheReason) {
+    // A deep SDK folder makes run.sh, which names it three times, larger than the rest.
+    const QString deepSdk = addStandInSdk(QString(200, 'a') + "/" + QString(200, 'b') + "/" + QString(200, 'c'));
+    WebAssemblyToolPaths paths;
+    paths.emsdkPath = deepSdk;
+    WebAssemblyAppSettings options;
+    options.outputFolder = program.path("out");
+    options.title = "T";
+    options.fileName = "game";
+    const QString project = program.path("out/vornicmobile_webassembly_project/");
+    const int runScriptSize = webAssemblyRunScript(deepSdk).toUtf8().size();
+    ASSERT_GT(runScriptSize, 2000);
+
+    class LimitingLogger final : public ILogger {
+    public:
+        explicit LimitingLogger(rlim_t bytes) : bytes(bytes) {}
+        void info(const std::string& text) override {
+            if (text.rfind("Running: ", 0) == 0) limit.emplace(bytes);
+        }
+        void warn(const std::string&) override {}
+        void error(const std::string&) override {}
+        std::optional<FileSizeLimit> limit;
+
+    private:
+        rlim_t bytes;
+    } logger(rlim_t(runScriptSize - 100));
+    std::string failure;
+    try {
+        buildWebAssemblyProject(options, paths, *compiled.vm, *compiled.compiler, logger);
+    } catch (const std::runtime_error& e) {
+        failure = e.what();
+    }
+    logger.limit.reset();
+    EXPECT_EQ(failure, "Unable to create batch file: " + (project + "run.sh").toStdString() + ": File too large");
+    EXPECT_TRUE(QFileInfo::exists(project + "distributed/index.html"));
+    EXPECT_FALSE(QFileInfo::exists(project + "run.sh"));
+    for (const QString& file : filesBelow(project))
+        EXPECT_FALSE(QFileInfo(file).fileName().startsWith('.')) << file.toStdString();  // no new file left
+
+    for (const char* script : {"build.sh", "run.sh"}) {
+        SCOPED_TRACE(script);
+        QDir(program.path("out")).removeRecursively();
+        QDir().mkpath(project);
+        HeldFifo fifo((project + script).toStdString());
+        ASSERT_TRUE(fifo.ready());
+        tools.clearCalls();
+        RecordingLogger log;
+        try {
+            buildWebAssemblyProject(options, paths, *compiled.vm, *compiled.compiler, log);
+            ADD_FAILURE() << "built";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), "Unable to create batch file: " + (project + script).toStdString() + ": Not a regular file");
+        }
+        EXPECT_TRUE(fifo.stillAFifo());
+        EXPECT_EQ(fifo.received(), "");
+        EXPECT_EQ(tools.calls().size(), std::string(script) == "build.sh" ? 0u : 1u);
+    }
 }
 
 TEST_F(WebAssemblyDialogTest, ThePageShowsTheDisplayModeResolutionAndFlags) {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -19,6 +20,7 @@
 #include "base/qt/qtstrings.h"
 #include "tests/appbuild/kit/appbuildkit.h"
 #include "tests/appbuild/peinspection.h"
+#include "tests/writefailures.h"
 
 namespace {
 
@@ -331,13 +333,28 @@ TEST_F(WindowsBuild, FailsWithTheStepsMessageAndKeepsWhatWasWrittenBefore) {
 
     // "assets.txt" cannot be written: the program file is complete by then.
     QDir().mkpath(projectFolder() + "assets.txt");
-    EXPECT_EQ(buildFailure(), "Error creating: " + toStdStringLatin1(projectFolder() + "assets.txt"));
+    EXPECT_EQ(buildFailure(), "Error creating: " + toStdStringLatin1(projectFolder() + "assets.txt") + ": Not a regular file");
     EXPECT_EQ(inspectWithPefile(distributed("My Game.exe")).resources.size(), 1u);
 
     // A library missing from the template.
     QFile::remove(app.path("Standalone/windows/glfw3.dll"));
     EXPECT_EQ(buildFailure(), "Copy file failed. " + toStdStringLatin1(app.path("Standalone/windows/glfw3.dll")) +
                                   " => " + toStdStringLatin1(distributed("glfw3.dll")));
+}
+
+// The player patch on a disk that fills up part way (a file-size limit that the copied player
+// fits and the patched one does not): the real reason, and the copy left as it was.
+TEST_F(WindowsBuild, APatchThatCannotBeWrittenWholeGivesTheReasonAndLeavesTheCopy) {
+    const QByteArray player = playerWithRelocationsLast();
+    std::string failure;
+    {
+        FileSizeLimit limit(rlim_t(player.size()));
+        failure = buildFailure();
+    }
+    EXPECT_EQ(failure, "Error patching Vornic program into exe (EndUpdateResource): cannot write " +
+                           toStdStringLatin1(distributed("My Game.exe")) + ": File too large");
+    EXPECT_EQ(fileBytes(distributed("My Game.exe")), player);
+    EXPECT_FALSE(QFileInfo::exists(projectFolder() + "assets.txt"));
 }
 
 TEST_F(WindowsBuild, WithoutATemplateFolderTheLogNamesItBeforeTheFailure) {

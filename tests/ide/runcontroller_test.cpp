@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include "tests/threadtime.h"
+#include "tests/writefailures.h"
 #include "xtestinput.h"
 
 namespace {
@@ -771,6 +772,18 @@ TEST_F(RunControllerTest, ProgramVmIsWrittenBesideANamedProgramOnlyWhenAsked) {
     QByteArray written = readFile("program.vm");
     EXPECT_GT(written.size(), 0);
 
+    // One that cannot be written is named in a box, and the program runs anyway.
+    QFile::remove(path("program.vm"));
+    {
+        HeldFifo fifo(path("program.vm").toStdString());
+        ASSERT_TRUE(fifo.ready());
+        trigger("actionRun");
+        ASSERT_TRUE(waitForStatus("Program completed"));
+        EXPECT_EQ(boxes, std::vector<std::string>{"Error creating VM state file. " + fifo.path + ": Not a regular file"});
+        EXPECT_EQ(fifo.received(), "");
+    }
+    boxes.clear();
+
     // An unnamed program writes none, in the default folder either.
     access->openFile(path("nothing-here.vrnm"));
     ASSERT_EQ(dialogs.size(), 1u);  // "Could not open file"
@@ -808,7 +821,31 @@ TEST_F(RunControllerTest, CompileForMobileWritesTheChosenFileOrSaysWhyNot) {
     boxes.clear();
     answers = {path("no/such/folder/out.vm")};
     trigger("action_Compile_for_Mobile");
-    EXPECT_EQ(boxes, std::vector<std::string>{"Error creating VM state file."});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error creating VM state file. " +
+                                              path("no/such/folder/out.vm").toStdString() +
+                                              ": No such file or directory"});
+
+    // A FIFO is refused at once (its held reader keeps a faulty writer from hanging here).
+    HeldFifo fifo(path("fifo.vm").toStdString());
+    ASSERT_TRUE(fifo.ready());
+    boxes.clear();
+    answers = {path("fifo.vm")};
+    trigger("action_Compile_for_Mobile");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error creating VM state file. " + fifo.path + ": Not a regular file"});
+    EXPECT_TRUE(fifo.stillAFifo());
+    EXPECT_EQ(fifo.received(), "");
+
+    // A disk that fills up part way leaves the old file whole.
+    writeFile("out.vm", "old");
+    boxes.clear();
+    answers = {path("out.vm")};
+    {
+        FileSizeLimit limit(64);
+        trigger("action_Compile_for_Mobile");
+    }
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error writing VM state file. " + path("out.vm").toStdString() +
+                                              ": File too large"});
+    EXPECT_EQ(readFile("out.vm"), "old");
 }
 
 TEST_F(RunControllerTest, ClosingTheMainWindowAsksFirstAndCancelKeepsTheProgramRunning) {

@@ -2,6 +2,7 @@
 // used-function lists and the two file errors.
 #include "tests/vm/testplugin.h"
 #include "tests/vm/vmasm.h"
+#include "tests/writefailures.h"
 #include "vm/pluginmanager.h"
 #include "vm/velvm.h"
 #include "vm/vmstatefile.h"
@@ -253,22 +254,50 @@ TEST_F(ProgramStream, TheFileHoldsTheStateAndFailuresHaveTheirTexts) {
     EXPECT_EQ(written, state());
     std::remove(path.c_str());
 
+    // The reason follows the text and the path; what is not a regular file is refused at once
+    // (the FIFO's held reader keeps a faulty writer from hanging the test).
+    HeldFifo fifo(::testing::TempDir() + "program_stream_fifo.vm");
+    ASSERT_TRUE(fifo.ready());
+    const std::string missing = ::testing::TempDir() + "no-such-folder/x/program.vm";
     struct Row {
         std::string path;
-        const char* text;
+        std::string text;
     };
     const Row rows[] = {
-        {::testing::TempDir() + "no-such-folder/x/program.vm", "Error creating VM state file."},
-        {"/dev/full", "Error writing VM state file."},
+        {missing, "Error creating VM state file. " + missing + ": No such file or directory"},
+        {"/dev/full", "Error creating VM state file. /dev/full: Not a regular file"},
+        {fifo.path, "Error creating VM state file. " + fifo.path + ": Not a regular file"},
     };
     for (const Row& row : rows) {
         try {
             writeVMStateFile(row.path, *vm, standard);
             ADD_FAILURE() << row.path << " was written";
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), row.text) << row.path;
+            EXPECT_EQ(e.what(), row.text) << row.path;
         }
     }
+    EXPECT_TRUE(fifo.stillAFifo());
+    EXPECT_EQ(fifo.received(), "");
+}
+
+// A write that fails part way leaves the old file whole.
+TEST_F(ProgramStream, AFileThatCannotBeWrittenWholeStaysAsItWas) {
+    const std::string path = ::testing::TempDir() + "program_stream_limit.vm";
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << "old program";
+    }
+    ASSERT_GT(state().size(), 16u);
+    try {
+        FileSizeLimit limit(16);
+        writeVMStateFile(path, *vm, standard);
+        ADD_FAILURE() << "written past the limit";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(e.what(), "Error writing VM state file. " + path + ": File too large");
+    }
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "old program");
+    std::remove(path.c_str());
 }
 
 }  // namespace
