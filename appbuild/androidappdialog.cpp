@@ -73,7 +73,9 @@ void AndroidAppDialog::setDefaultOptions() {
 }
 
 void AndroidAppDialog::saveOptions() {
-    if (!isUnnamedProgram()) writeAndroidOptionFile(optionFilePath(".androidoptions"), options);
+    if (isUnnamedProgram()) return;
+    const QString path = optionFilePath(".androidoptions");
+    reportOptionFileSave(path, writeAndroidOptionFile(path, options));
 }
 
 QString AndroidAppDialog::projectFolder() { return androidProjectFolder(options.outputFolder); }

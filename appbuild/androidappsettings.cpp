@@ -34,7 +34,7 @@ bool readAndroidOptionFile(const QString& path, AndroidAppSettings& options) {
     return true;
 }
 
-void writeAndroidOptionFile(const QString& path, const AndroidAppSettings& options) {
+QString writeAndroidOptionFile(const QString& path, const AndroidAppSettings& options) {
     OptionFileWriter out;
     out.number(androidOptionsVersion);
     out.text(options.outputFolder);
@@ -50,7 +50,7 @@ void writeAndroidOptionFile(const QString& path, const AndroidAppSettings& optio
     out.text(options.apkFile);
     out.number(options.orientation);
     out.list(options.assetFiles);
-    out.save(path);  // a file that cannot be written stays as it was, without a message
+    return out.save(path);
 }
 
 bool isJavaPackageName(const QString& name) {

@@ -40,8 +40,9 @@ constexpr int androidOptionsVersion = 6;
 // holds another version. Lines are trimmed and missing ones read as empty; asset keys
 // outside the program's folder are dropped; the passwords are cleared.
 bool readAndroidOptionFile(const QString& path, AndroidAppSettings& options);
-// Writes version 6 without the passwords; a file that cannot be written stays as it was.
-void writeAndroidOptionFile(const QString& path, const AndroidAppSettings& options);
+// Writes version 6 without the passwords; a file that cannot be written stays as it was,
+// and the answer says why (empty when written).
+QString writeAndroidOptionFile(const QString& path, const AndroidAppSettings& options);
 
 // A Java package name of two or more parts ("com.company.product"): letters, digits and '_',
 // each part starting with a letter. Anything else could change the manifest it is written

@@ -151,6 +151,10 @@ QString AppDialogBase::optionFilePath(const QString& extension) const {
     return QFileInfo(programPath).absolutePath() + "/" + programBaseName() + extension;
 }
 
+void AppDialogBase::reportOptionFileSave(const QString& path, const QString& reason) {
+    if (!reason.isEmpty()) error(toStdStringLatin1("Could not save option file " + path + ": " + reason));
+}
+
 void AppDialogBase::chooseOutputFolder(QLineEdit* outputFolderEdit) {
     QString folder = chooseFolder(this, "Select output folder", outputFolderEdit->text());
     if (!folder.isEmpty()) outputFolderEdit->setText(folder);

@@ -68,7 +68,8 @@ protected:
     // focused, and false.
     virtual bool validateOptions() = 0;
     virtual void widgetsToOptions() = 0;
-    // The option file beside the program; nothing for an unnamed program.
+    // The option file beside the program, with reportOptionFileSave; nothing for an unnamed
+    // program.
     virtual void saveOptions() = 0;
     // The folder a build creates, deleted before each build.
     virtual QString projectFolder() = 0;
@@ -89,6 +90,9 @@ protected:
     bool isUnnamedProgram() const;
     // Beside the program, named after it: ".androidoptions" gives <folder>/<base>.androidoptions.
     QString optionFilePath(const QString& extension) const;
+    // A failed save of the option file (reason not empty) as an error line in the log:
+    // "Could not save option file " + path + ": " + reason.
+    void reportOptionFileSave(const QString& path, const QString& reason);
     // The output folder's "..." button: a folder chooser ("Select output folder") starting at
     // the field's text; a chosen folder replaces it, Cancel changes nothing.
     void chooseOutputFolder(QLineEdit* outputFolderEdit);

@@ -2,12 +2,15 @@
 #include "appbuild/optionfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "appbuild/assetlist.h"
+#include "base/qt/filereplacing.h"
 
 bool OptionFileReader::open(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    // A FIFO or device would hold the dialog on its way to the screen.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
     lines = QString::fromLocal8Bit(file.readAll()).split('\n');
     next = 0;
     return true;
@@ -34,11 +37,8 @@ void OptionFileWriter::list(const QStringList& items) {
     lines << items;
 }
 
-bool OptionFileWriter::save(const QString& path) const {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+QString OptionFileWriter::save(const QString& path) const {
     QString content;
     for (const QString& line : lines) content += line + '\n';
-    file.write(content.toLocal8Bit());
-    return true;
+    return writeFileReplacing(path, content.toLocal8Bit());
 }

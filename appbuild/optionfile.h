@@ -8,7 +8,7 @@
 
 class OptionFileReader {
 public:
-    // False when the file cannot be opened for reading.
+    // False when the file is not a regular file or cannot be opened for reading.
     bool open(const QString& path);
 
     // Each read takes the next line trimmed of white space; past the end a line reads empty.
@@ -31,8 +31,9 @@ public:
     void flag(bool value) { lines << (value ? "true" : "false"); }
     void list(const QStringList& items);
 
-    // False, and the file left as it was, when it cannot be opened for writing.
-    bool save(const QString& path) const;
+    // Written over as base/qt/filereplacing.h does: why it could not be written, the file
+    // then left as it was; empty when written.
+    QString save(const QString& path) const;
 
 private:
     QStringList lines;

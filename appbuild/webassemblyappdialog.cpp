@@ -56,7 +56,7 @@ void WebAssemblyAppDialog::setDefaultOptions() {
 }
 
 void WebAssemblyAppDialog::saveOptions() {
-    if (!isUnnamedProgram()) options.save(optionFile());
+    if (!isUnnamedProgram()) reportOptionFileSave(optionFile(), options.save(optionFile()));
 }
 
 void WebAssemblyAppDialog::optionsToWidgets() {

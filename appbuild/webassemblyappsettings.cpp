@@ -26,7 +26,7 @@ bool WebAssemblyAppSettings::load(const QString& path) {
     return true;
 }
 
-void WebAssemblyAppSettings::save(const QString& path) const {
+QString WebAssemblyAppSettings::save(const QString& path) const {
     OptionFileWriter file;
     file.number(fileVersion);
     file.text(outputFolder);
@@ -39,5 +39,5 @@ void WebAssemblyAppSettings::save(const QString& path) const {
     file.flag(fullscreenHideCursor);
     file.text(builtProjectFolder);
     file.list(assetFiles);
-    file.save(path);
+    return file.save(path);
 }

@@ -24,6 +24,6 @@ struct WebAssemblyAppSettings {
     // resolution outside the sixteen reads as the first; asset keys that leave the program's
     // folder are dropped.
     bool load(const QString& path);
-    // Not written, and nothing said, when the file cannot be opened.
-    void save(const QString& path) const;
+    // Why it could not be written (the file then as it was); empty when written.
+    QString save(const QString& path) const;
 };

@@ -67,7 +67,7 @@ void WindowsAppDialog::setDefaultOptions() {
 }
 
 void WindowsAppDialog::saveOptions() {
-    if (!isUnnamedProgram()) options.save(optionFile());
+    if (!isUnnamedProgram()) reportOptionFileSave(optionFile(), options.save(optionFile()));
 }
 
 void WindowsAppDialog::optionsToWidgets() {

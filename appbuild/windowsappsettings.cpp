@@ -36,7 +36,7 @@ bool WindowsAppSettings::load(const QString& path) {
     return true;
 }
 
-void WindowsAppSettings::save(const QString& path) const {
+QString WindowsAppSettings::save(const QString& path) const {
     OptionFileWriter out;
     out.number(fileVersion);
     out.text(outputFolder);
@@ -55,7 +55,7 @@ void WindowsAppSettings::save(const QString& path) const {
     out.flag(escQuits);
     out.text(exeFile);
     out.list(assetFiles);
-    out.save(path);
+    return out.save(path);
 }
 
 QString WindowsAppSettings::programFileName() const { return QFileInfo(fileName).completeBaseName() + ".exe"; }

@@ -35,8 +35,8 @@ struct WindowsAppSettings {
     // number outside its range reads as its default, so the build never indexes past the
     // resolutions and every mode fits its byte of the player's header.
     bool load(const QString& path);
-    // Silently nothing when the file cannot be written.
-    void save(const QString& path) const;
+    // Why it could not be written (the file then as it was); empty when written.
+    QString save(const QString& path) const;
 
     // The built program's file name: the complete base name of fileName + ".exe" (so
     // "My.Game" gives "My.exe").

@@ -3,10 +3,12 @@
 // characters.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 
 #include "appbuild/optionfile.h"
 #include "tests/appbuild/kit/appbuildkit.h"
+#include "tests/writefailures.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ TEST(OptionFile, WrittenOneValueALineAndReadBack) {
     out.list({"gfx/ball.png", "snd/hit.wav"});
     out.list({});
     out.text("B\xc3\xa4ll");
-    ASSERT_TRUE(out.save(f.path("Ball.androidoptions")));
+    ASSERT_EQ(out.save(f.path("Ball.androidoptions")), QString());
     EXPECT_EQ(f.read("Ball.androidoptions"),
               "6\n/home/u/Games/build_Ball/\ntrue\nfalse\n2\ngfx/ball.png\nsnd/hit.wav\n0\nB\xc3\xa4ll\n");
 
@@ -80,13 +82,46 @@ TEST(OptionFile, AssetListsDropKeysThatLeaveTheProgramsFolder) {
     EXPECT_LT(clock.elapsed(), 1000);
 }
 
-TEST(OptionFile, AFileThatCannotBeWrittenIsLeftAsItWas) {
+// The old file stays whole when the new one cannot be written, and the answer says why.
+TEST(OptionFile, AFileThatCannotBeWrittenIsLeftAsItWasAndTheReasonIsGiven) {
     TestFolder f;
     OptionFileWriter out;
     out.number(1);
-    EXPECT_FALSE(out.save(f.path("no/such/folder/x.webassemblyoptions")));
+    EXPECT_EQ(out.save(f.path("no/such/folder/x.webassemblyoptions")), "No such file or directory");
     f.makeFolder("folder.windowsoptions");
-    EXPECT_FALSE(out.save(f.path("folder.windowsoptions")));
+    EXPECT_EQ(out.save(f.path("folder.windowsoptions")), "Not a regular file");
+    EXPECT_EQ(out.save(f.path(QString(250, 'n') + ".androidoptions")), "File name too long");
+
+    const QByteArray old = "1\nold\n";
+    f.write("big.windowsoptions", old);
+    OptionFileWriter big;
+    big.number(1);
+    QStringList assets;
+    for (int i = 0; i < 400; ++i) assets << QString(40, 'a');
+    big.list(assets);
+    QString failure;
+    {
+        FileSizeLimit limit(8192);
+        failure = big.save(f.path("big.windowsoptions"));
+    }
+    EXPECT_EQ(failure, "File too large");
+    EXPECT_EQ(f.read("big.windowsoptions"), old);
+    EXPECT_EQ(QDir(f.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"big.windowsoptions"});
+}
+
+// Neither the reader nor the writer opens a FIFO: the held reader keeps a faulty one from
+// hanging the test.
+TEST(OptionFile, AFifoIsNeitherReadNorWritten) {
+    TestFolder f;
+    HeldFifo fifo(f.path("prog.webassemblyoptions").toStdString());
+    ASSERT_TRUE(fifo.ready());
+    OptionFileReader in;
+    EXPECT_FALSE(in.open(f.path("prog.webassemblyoptions")));
+    OptionFileWriter out;
+    out.number(1);
+    EXPECT_EQ(out.save(f.path("prog.webassemblyoptions")), "Not a regular file");
+    EXPECT_TRUE(fifo.stillAFifo());
+    EXPECT_EQ(fifo.received(), "");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "base/qt/shellopener.h"
 #include "tests/appbuild/kit/appbuildkit.h"
 #include "tests/appbuild/peinspection.h"
+#include "tests/writefailures.h"
 
 namespace {
 
@@ -163,6 +164,28 @@ TEST_F(WindowsDialogTest, AnOptionFileGoesThroughTheWidgetsTheHiddenOnesTooAndBa
     });
     EXPECT_TRUE(logText().contains("Build failed\nCopy file failed. ")) << logText().toStdString();
     EXPECT_EQ(program.read("Ball.windowsoptions"), file);
+}
+
+// An option file that cannot be saved (its name too long, or a FIFO in its place, which is
+// neither read nor written) is told in the log, and the build goes on.
+TEST_F(WindowsDialogTest, AnOptionFileThatCannotBeSavedIsToldInTheLog) {
+    const QString longName = QString(245, 'n');
+    program.write(longName + ".vrnm", "language vornic\nprintr 1\n");
+    HeldFifo fifo(program.path("Fifo.windowsoptions").toStdString());
+    ASSERT_TRUE(fifo.ready());
+    program.write("Fifo.vrnm", "language vornic\nprintr 1\n");
+    const struct {
+        QString program, reason;
+    } cases[] = {{longName, "File name too long"}, {"Fifo", "Not a regular file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        openAnd(program.path(c.program + ".vrnm"), [&] { buildAndWait(); });
+        const QString line = "Could not save option file " + program.path(c.program + ".windowsoptions") + ": " + c.reason;
+        EXPECT_EQ(logText().count(line), 2) << logText().toStdString();  // before the build and after it
+        EXPECT_TRUE(logText().contains("Build succeeded")) << logText().toStdString();
+    }
+    EXPECT_TRUE(fifo.stillAFifo());
+    EXPECT_EQ(fifo.received(), "");
 }
 
 TEST_F(WindowsDialogTest, AnOptionFileOfAnotherVersionOpensWithDefaults) {
