@@ -144,11 +144,11 @@ void deleteFolderRecursive(const QString& folder) {
 }
 
 void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders) {
-    QFile in(file);
     // Only a regular file is opened: a FIFO would hold the build until something wrote to it.
-    const bool regular = QFileInfo(file).isFile();
-    if (!regular || !in.open(QIODevice::ReadOnly))
-        fail("Failed to open file: " + file + (regular || !QFileInfo::exists(file) ? "" : ": Not a regular file"));
+    const QFileInfo info(file);
+    if (info.exists() && !info.isFile()) fail("Failed to open file: " + file + ": " + platform::notRegularFileReason);
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) fail("Failed to open file: " + file);
     QString text = QString::fromLocal8Bit(in.readAll());
     in.close();
     for (auto entry = placeholders.cbegin(); entry != placeholders.cend(); ++entry)

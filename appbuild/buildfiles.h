@@ -23,7 +23,8 @@ bool containsControlCharacter(const QString& text);
 // or "..", no control characters.
 bool isPlainFileName(const QString& name);
 
-// Replaces the destination: "Copy file failed. " + source + " => " + destination.
+// Replaces the destination: "Copy file failed. " + source + " => " + destination, followed by
+// ": " and the system's reason when the destination could not be written whole.
 void copyFileOverwrite(const QString& source, const QString& destination);
 
 // The two folder copies create the destination folder and the sub-folders of the names. A
@@ -51,8 +52,9 @@ void deleteFolderRecursive(const QString& folder);
 
 // Every occurrence of each placeholder, case-sensitive, in the ascending order of the map's
 // keys, so a value holding a later placeholder is replaced again. The text is read and
-// written in the system's encoding with its line ends as they are.
-// "Failed to open file: " + path, "Failed to open file for write: " + path.
+// written in the system's encoding with its line ends as they are; the file is the old bytes
+// or the new, never a part. "Failed to open file: " + path (+ ": Not a regular file"), and
+// "Failed to open file for write: " + path + ": " + the system's reason.
 void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders);
 
 // What a build needs from the template or the user: when it is not there, an error line
