@@ -67,3 +67,7 @@ std::string relativeToCurrentDirectory(const std::string& path) {
 std::string resolveExistingPath(const std::string& path) {
     return platform::resolveCaseInsensitive(path);
 }
+
+std::vector<std::string> resolveExistingPaths(const std::string& path) {
+    return platform::resolveCaseInsensitiveAll(path);
+}

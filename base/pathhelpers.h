@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 bool fileExists(const std::string& path);   // can be opened for reading
 std::string currentDirectory();
@@ -26,3 +27,6 @@ std::string relativeToCurrentDirectory(const std::string& path);
 // The real path on disk that a file key (or any path) names, matching each part exactly
 // first, else case-insensitively. Use it whenever a key must be opened.
 std::string resolveExistingPath(const std::string& path);
+// Every real path on disk that path names so (twin folders differing only in case each
+// count), the exact spelling first; empty when there is none.
+std::vector<std::string> resolveExistingPaths(const std::string& path);

@@ -191,20 +191,19 @@ std::vector<std::string> pathParts(const std::string& path) {
     }
 }
 
-// Every choice of matching entries from part next on, each tried in turn until the whole
-// path exists below resolved; false when none does.
-bool resolveFrom(const std::vector<std::string>& parts, size_t next, const std::string& resolved, std::string& out) {
-    if (next == parts.size()) {
-        out = resolved;
-        return true;
-    }
+// Every choice of matching entries from part next on, each tried in turn, the exact name
+// first; found(path) is told each whole path that exists below resolved and answers whether
+// to stop. True when it stopped.
+template <class Found>
+bool resolveFrom(const std::vector<std::string>& parts, size_t next, const std::string& resolved, Found& found) {
+    if (next == parts.size()) return found(resolved);
     const std::string& part = parts[next];
     const std::string separator = next + 1 < parts.size() ? "/" : "";
-    if (!isPlainPart(part)) return resolveFrom(parts, next + 1, resolved + part + separator, out);
+    if (!isPlainPart(part)) return resolveFrom(parts, next + 1, resolved + part + separator, found);
     // The exact name first; the folder is read only when the path does not go on below it.
-    if (entryExists(resolved + part) && resolveFrom(parts, next + 1, resolved + part + separator, out)) return true;
+    if (entryExists(resolved + part) && resolveFrom(parts, next + 1, resolved + part + separator, found)) return true;
     for (const std::string& entry : otherMatches(resolved, part))
-        if (resolveFrom(parts, next + 1, resolved + entry + separator, out)) return true;
+        if (resolveFrom(parts, next + 1, resolved + entry + separator, found)) return true;
     return false;
 }
 
@@ -235,8 +234,22 @@ std::string firstMatches(const std::vector<std::string>& parts) {
 std::string resolveCaseInsensitive(const std::string& path) {
     const std::vector<std::string> parts = pathParts(path);
     std::string resolved;
-    if (resolveFrom(parts, 0, std::string(), resolved)) return resolved;
+    auto first = [&](const std::string& whole) {
+        resolved = whole;
+        return true;
+    };
+    if (resolveFrom(parts, 0, std::string(), first)) return resolved;
     return firstMatches(parts);
+}
+
+std::vector<std::string> resolveCaseInsensitiveAll(const std::string& path) {
+    std::vector<std::string> all;
+    auto every = [&](const std::string& whole) {
+        all.push_back(whole);
+        return false;
+    };
+    resolveFrom(pathParts(path), 0, std::string(), every);
+    return all;
 }
 
 bool isDirectory(const std::string& path) {

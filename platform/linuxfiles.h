@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -33,6 +34,9 @@ std::string lexicalFullPath(const std::string& path);
 // does: the exact name, else the first match of each part, and the parts from the first
 // that matches nothing on kept as given, so a path to a new file stays usable.
 std::string resolveCaseInsensitive(const std::string& path);
+// Every existing path that path names in this way, in the order tried (the exact spelling
+// first): twin folders whose names differ only in case each count. Empty when none exists.
+std::vector<std::string> resolveCaseInsensitiveAll(const std::string& path);
 
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);

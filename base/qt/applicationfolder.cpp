@@ -13,9 +13,25 @@ QString applicationFolder() {
     return folder;
 }
 
-QString applicationFolderPath(const QString& relative) {
+namespace {
+
+// The application folder + relative, '\' read as '/'.
+std::string belowApplicationFolder(const QString& relative) {
     QString path = relative;
     path.replace('\\', '/');
     while (path.startsWith('/')) path.remove(0, 1);
-    return fromStdStringLatin1(resolveExistingPath(toStdStringLatin1(applicationFolder() + path)));
+    return toStdStringLatin1(applicationFolder() + path);
+}
+
+}  // namespace
+
+QString applicationFolderPath(const QString& relative) {
+    return fromStdStringLatin1(resolveExistingPath(belowApplicationFolder(relative)));
+}
+
+QStringList applicationFolderPaths(const QString& relative) {
+    QStringList paths;
+    for (const std::string& path : resolveExistingPaths(belowApplicationFolder(relative)))
+        paths << fromStdStringLatin1(path);
+    return paths;
 }

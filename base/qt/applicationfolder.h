@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The executable's folder, or the folder that the environment variable VORNIC_APP_DIR names
 // (tests and packaging); it ends in '/'.
@@ -12,3 +13,6 @@ QString applicationFolder();
 // first, else case-insensitively, so "Standalone/Android" also finds "standalone/android".
 // Parts that match nothing are kept as given.
 QString applicationFolderPath(const QString& relative);
+// Every path below the application folder that relative names so: twin folders whose names
+// differ only in case each count, the exact spelling first. Empty when none exists.
+QStringList applicationFolderPaths(const QString& relative);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "base/pathhelpers.h"
 
@@ -89,4 +90,17 @@ TEST_F(PathHelpers, KeysOpenCaseInsensitively) {
     std::ofstream(root / "Progs" / "Lib" / "X.inc") << "mixed";
     EXPECT_EQ(resolveExistingPath("lib/x.inc"), "Lib/x.inc");
     EXPECT_EQ(resolveExistingPath("lib/X.Inc"), "Lib/X.INC");
+}
+
+// Twin folders whose names differ only in case: each path that exists, the exact spelling
+// first, then in byte order; a file in one twin only is found there.
+TEST_F(PathHelpers, EveryTwinIsFound) {
+    fs::create_directories(root / "Progs" / "LIB");
+    fs::create_directories(root / "Progs" / "lib" / "deep");
+    std::ofstream(root / "Progs" / "lib" / "deep" / "y.inc") << "y";
+    EXPECT_EQ(resolveExistingPaths("lib"), (std::vector<std::string>{"lib", "LIB", "Lib"}));
+    EXPECT_EQ(resolveExistingPaths("Lib/x.inc"), std::vector<std::string>{"Lib/X.INC"});
+    EXPECT_EQ(resolveExistingPaths("LIB/DEEP/Y.INC"), std::vector<std::string>{"lib/deep/y.inc"});
+    EXPECT_EQ(resolveExistingPath("LIB/DEEP/Y.INC"), "lib/deep/y.inc");
+    EXPECT_EQ(resolveExistingPaths("lib/missing.inc"), std::vector<std::string>());
 }
