@@ -10,15 +10,26 @@
 #include "appbuild/androidescapes.h"
 #include "appbuild/buildfiles.h"
 #include "appbuild/ilogger.h"
+#include "appbuild/playertemplate.h"
 #include "appbuild/projectfolders.h"
 #include "appbuild/runprocess.h"
-#include "base/qt/applicationfolder.h"
 #include "base/qt/filereplacing.h"
 #include "base/qt/qtstrings.h"
 #include "compiler/compilerstandardfunctions.h"
 #include "vm/vmstatefile.h"
 
 namespace {
+
+// What the build relies on in the template, in the order it uses them.
+constexpr const char* programFolder = "assets/vornicmobile/";
+constexpr const char* manifest = "AndroidManifest.xml";
+constexpr const char* strings = "res/values/strings.xml";
+constexpr const char* defaultIcon = "res/drawable-xxhdpi/ic_launcher.png";
+constexpr const char* signingProperties = "ant.properties";
+
+PlayerTemplate androidTemplate() {
+    return PlayerTemplate("Standalone/Android", {programFolder, manifest, strings, defaultIcon, signingProperties});
+}
 
 [[noreturn]] void fail(const QString& text) { throw std::runtime_error(toStdStringLatin1(text)); }
 
@@ -41,15 +52,15 @@ void writeAssetIndex(const QString& path, const QStringList& assets) {
 }
 
 void fillTemplateFiles(const QString& proj, const AndroidAppSettings& options) {
-    QMap<QString, QString> manifest = {
+    QMap<QString, QString> manifestPlaceholders = {
         {"[PACKAGE_NAME]", xmlEscaped(options.packageName)},
         {"[VERSION_CODE]", QString::number(options.versionCode)},
         {"[VERSION_NAME]", xmlEscaped(options.versionName)},
     };
     QString orientation = screenOrientation(options.orientation);
-    if (!orientation.isEmpty()) manifest.insert("[SCREEN_ORIENTATION]", orientation);
-    replacePlaceholdersInFile(proj + "AndroidManifest.xml", manifest);
-    replacePlaceholdersInFile(proj + "res/values/strings.xml",
+    if (!orientation.isEmpty()) manifestPlaceholders.insert("[SCREEN_ORIENTATION]", orientation);
+    replacePlaceholdersInFile(proj + manifest, manifestPlaceholders);
+    replacePlaceholdersInFile(proj + strings,
                               {{"[APPLICATION_NAME]", androidStringEscaped(options.title)}});
 }
 
@@ -74,7 +85,7 @@ void signedRelease(const QString& proj, const AndroidAppSettings& options, const
                    ILogger& logger) {
     QString storeName = QFileInfo(options.keyStoreFile).fileName();
     copyFileOverwrite(options.keyStoreFile, proj + storeName);
-    QString properties = proj + "ant.properties";
+    QString properties = proj + signingProperties;
     PasswordFileRemoval removal(properties, logger);
     // Owner-only before any password is in it (the template's copy may be readable by all).
     if (!QFile::setPermissions(properties, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
@@ -105,14 +116,15 @@ void buildAndroidProject(AndroidAppSettings options, AndroidToolPaths tools, con
     log(logger, "Project path: " + proj);
 
     log(logger, "Copying project template files");
-    QString templateFolder = withTrailingSeparator(applicationFolderPath("Standalone/Android"));
-    const bool haveTemplate = folderPresent(templateFolder, logger);
-    copyFileList(templateFolder, proj, listFolderFiles(templateFolder));
+    const PlayerTemplate player = androidTemplate();
+    QStringList needed = {programFolder, manifest, strings};
+    if (options.releaseBuild) needed << signingProperties;
+    player.require(needed, logger);
+    player.copyTo(proj);
 
     // The template's "assets/vornicmobile" folder takes the program.
     log(logger, "Writing program.vm");
-    if (haveTemplate) folderPresent(templateFolder + "assets/vornicmobile/", logger);
-    QString programFile = proj + "assets/vornicmobile/program.vm";
+    QString programFile = proj + programFolder + "program.vm";
     if (QFileInfo::exists(programFile)) QFile::remove(programFile);
     writeVMStateFile(QFile::encodeName(programFile).toStdString(), vm, CompilerStandardFunctions(compiler));
 
@@ -123,12 +135,15 @@ void buildAndroidProject(AndroidAppSettings options, AndroidToolPaths tools, con
 
     if (options.iconFile.isEmpty()) {
         log(logger, "Using default icon image");
+        filePresent(player.pathOf(defaultIcon), logger);
     } else {
         log(logger, "Copying image file: " + options.iconFile);
-        if (filePresent(options.iconFile, logger))
-            copyFileOverwrite(options.iconFile, proj + "res/drawable-xxhdpi/ic_launcher.png");
-        else
+        if (filePresent(options.iconFile, logger)) {
+            copyFileOverwrite(options.iconFile, proj + defaultIcon);
+        } else {
             logger.error("Icon image file not found. Using default.");
+            filePresent(player.pathOf(defaultIcon), logger);
+        }
     }
 
     log(logger, "Updating template files");

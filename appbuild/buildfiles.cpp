@@ -28,15 +28,18 @@ bool staysInside(const QString& name) {
 }
 
 // The file that name (relative) names below folder, as the disk spells it; it must really
-// be inside the folder, also through links.
+// be inside the folder it was found in (folder, or a twin of it whose name differs only in
+// case), also through links.
 QString sourceBelow(const QString& folder, const QString& name, const QString& destination) {
     QString given = folder + name;
     if (!staysInside(name)) copyFailed(given, destination);
     QString source = QFileInfo::exists(given)
                          ? given
                          : fromStdStringLatin1(resolveExistingPath(toStdStringLatin1(given)));
+    // Case is all a match may change, so the found folder is as long as the given one.
+    const QString foundFolder = source.size() == given.size() ? source.left(folder.size()) : folder;
     QString real = QFileInfo(source).canonicalFilePath();
-    QString realFolder = QFileInfo(folder).canonicalFilePath();
+    QString realFolder = QFileInfo(foundFolder).canonicalFilePath();
     if (!real.isEmpty() && !realFolder.isEmpty() && !real.startsWith(withTrailingSeparator(realFolder)))
         copyFailed(source, destination);
     return source;

@@ -28,9 +28,10 @@ bool isPlainFileName(const QString& name);
 void copyFileOverwrite(const QString& source, const QString& destination);
 
 // The two folder copies create the destination folder and the sub-folders of the names. A
-// source is found case-insensitively (exact name first) and must really lie inside its
-// folder, also through symbolic links; a name with a ".." part or a leading '/' is refused
-// with the copy's message. The destination keeps the name's own spelling.
+// source is found case-insensitively (exact name first), also in a twin of its folder whose
+// name differs only in case, and must really lie inside the folder it was found in, also
+// through symbolic links; a name with a ".." part or a leading '/' is refused with the
+// copy's message. The destination keeps the name's own spelling.
 // One file whose name may change on the way:
 void copyFileBetweenFolders(const QString& sourceFolder, const QString& destinationFolder,
                             const QString& sourceName, const QString& destinationName);

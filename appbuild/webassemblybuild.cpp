@@ -8,11 +8,11 @@
 
 #include "appbuild/buildfiles.h"
 #include "appbuild/ilogger.h"
+#include "appbuild/playertemplate.h"
 #include "appbuild/projectfolders.h"
 #include "appbuild/runprocess.h"
 #include "appbuild/toolnames.h"
 #include "appbuild/webassemblyscripts.h"
-#include "base/qt/applicationfolder.h"
 #include "base/qt/filereplacing.h"
 #include "base/qt/qtstrings.h"
 #include "base/qt/screenresolutions.h"
@@ -23,6 +23,17 @@ namespace {
 
 // The SDK's compiler builds the C library and the player: minutes on a slow machine.
 constexpr int buildTimeoutMs = 300000;
+
+// What the build relies on in the template, in the order it uses them; the compiler's
+// command line names the folder and the three files after the page.
+constexpr const char* programFolder = "vornicmobile/";
+constexpr const char* page = "template.html";
+constexpr const char* fullscreenImage = "fullscreen.png";
+
+PlayerTemplate webAssemblyTemplate() {
+    return PlayerTemplate("Standalone/webassembly",
+                          {programFolder, page, "helpers.js", "helperspre.js", "vornic.bc", fullscreenImage});
+}
 
 [[noreturn]] void fail(const QString& text) { throw std::runtime_error(toStdStringLatin1(text)); }
 
@@ -69,17 +80,17 @@ void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPath
                              const VelVM& vm, const VelBasicCompiler& compiler, ILogger& logger) {
     const QString project = webAssemblyBuildFolder(options);
     const QString& fileName = options.fileName;
+    const QMap<QString, QString> placeholders = pagePlaceholders(options);
     logger.info("Building WebAssembly project");
 
     logger.info("Copying project template files");
-    const QString templateFolder = withTrailingSeparator(applicationFolderPath("Standalone/webassembly"));
-    const bool haveTemplate = folderPresent(templateFolder, logger);
-    copyFileList(templateFolder, project, listFolderFiles(templateFolder));
+    const PlayerTemplate player = webAssemblyTemplate();
+    player.require(logger);
+    player.copyTo(project);
 
-    // The "vornicmobile" folder comes from the template; without it the file cannot be made.
+    // The "vornicmobile" folder comes from the template.
     logger.info("Writing program.vm");
-    if (haveTemplate) folderPresent(templateFolder + "vornicmobile/", logger);
-    const QString programFile = project + "vornicmobile/program.vm";
+    const QString programFile = project + programFolder + "program.vm";
     QFile::remove(programFile);
     writeVMStateFile(QFile::encodeName(programFile).toStdString(), vm, CompilerStandardFunctions(compiler));
 
@@ -87,7 +98,7 @@ void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPath
     copyFileList(withTrailingSeparator(QDir::currentPath()), project + "assets/", options.assetFiles);
 
     logger.info("Updating webpage template");
-    replacePlaceholdersInFile(project + "template.html", pagePlaceholders(options));
+    replacePlaceholdersInFile(project + page, placeholders);
 
     const QString buildScript = project + "build.sh";
     writeScript(buildScript, webAssemblyBuildScript(toolPaths.emsdkPath, fileName));
@@ -99,8 +110,8 @@ void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPath
     QDir().mkpath(distributed);
     for (const char* extension : {".wasm", ".data", ".js"})
         copyFileOverwrite(project + fileName + extension, distributed + fileName + extension);
-    copyFileOverwrite(project + "template.html", distributed + "index.html");
-    copyFileOverwrite(project + "fullscreen.png", distributed + "fullscreen.png");
+    copyFileOverwrite(project + page, distributed + "index.html");
+    copyFileOverwrite(project + fullscreenImage, distributed + fullscreenImage);
 
     // For the user to serve the page by hand; an empty one would pass for a page that serves.
     writeScript(project + "run.sh", webAssemblyRunScript(toolPaths.emsdkPath));

@@ -10,10 +10,10 @@
 #include "appbuild/buildfiles.h"
 #include "appbuild/ilogger.h"
 #include "appbuild/peresourceupdater.h"
+#include "appbuild/playertemplate.h"
 #include "appbuild/projectfolders.h"
 #include "appbuild/windowsappsettings.h"
 #include "appbuild/windowsstandaloneheader.h"
-#include "base/qt/applicationfolder.h"
 #include "base/qt/filereplacing.h"
 #include "base/qt/qtstrings.h"
 #include "compiler/compilerstandardfunctions.h"
@@ -22,7 +22,18 @@
 
 namespace {
 
-const char* const libraries[] = {"VrncSound.dll", "glew32.dll", "glfw3.dll", "libpng12.dll", "zlib1.dll"};
+// What the build takes from the template, in the order it uses them.
+constexpr const char* playerName = "Standalone.exe";
+const QStringList libraries = {"VrncSound.dll", "glew32.dll", "glfw3.dll", "libpng12.dll", "zlib1.dll"};
+constexpr const char* charset = "vornicmobile/charset.png";
+constexpr const char* installScript = "installscript.nsi";
+
+PlayerTemplate playerTemplate() {
+    return PlayerTemplate("Standalone/windows", QStringList{playerName} + libraries + QStringList{charset});
+}
+
+PlayerTemplate installerTemplate() { return PlayerTemplate("standalone/windows/installer", {installScript}); }
+
 const char* const resourceType = "BIN";
 constexpr int resourceNumber = 101;
 constexpr int neutralLanguage = 0;
@@ -48,12 +59,11 @@ QByteArray programResource(const WindowsAppSettings& options, const VelVM& vm, c
     return bytesOf(resource) + bodyBytes;
 }
 
-void writeInstaller(const WindowsAppSettings& options, const QString& projectFolder, ILogger& logger) {
+void writeInstaller(const WindowsAppSettings& options, const PlayerTemplate& installer, const QString& projectFolder,
+                    ILogger& logger) {
     logger.info("Creating install script");
-    const QString installer = withTrailingSeparator(applicationFolderPath("standalone/windows/installer"));
-    folderPresent(installer, logger);
-    copyFileList(installer, projectFolder, listFolderFiles(installer));
-    replacePlaceholdersInFile(projectFolder + "installscript.nsi",
+    installer.copyTo(projectFolder);
+    replacePlaceholdersInFile(projectFolder + installScript,
                               {{"[TITLE]", nsisEscaped(options.title)}, {"[FILENAME]", nsisEscaped(options.fileName)}});
     const QString assets = projectFolder + "assets.txt";
     const QString reason = writeFileReplacing(assets, installerAssetLines(options.assetFiles).toLocal8Bit());
@@ -66,19 +76,18 @@ void buildWindowsProject(const WindowsAppSettings& options, const VelVM& vm, con
                          ILogger& logger) {
     const QString project = windowsProjectFolder(options.outputFolder);
     const QString distributed = options.distributedFolder();
-    const QString player = withTrailingSeparator(applicationFolderPath("Standalone/windows"));
+    const PlayerTemplate player = playerTemplate(), installer = installerTemplate();
     const QString programFile = options.programFileName();
 
     logger.info("Building Windows project");
-    folderPresent(player, logger);
+    player.require(logger);
+    installer.require(logger);
     logger.info("Writing " + toStdStringLatin1(programFile));
-    copyFileBetweenFolders(player, distributed, "Standalone.exe", programFile);
+    copyFileBetweenFolders(player.path(), distributed, playerName, programFile);
     logger.info("Copying DLLs");
-    QStringList libraryFiles;
-    for (const char* library : libraries) libraryFiles << library;
-    copyFileList(player, distributed, libraryFiles);
+    copyFileList(player.path(), distributed, libraries);
     logger.info("Copying charset.png");
-    copyFileBetweenFolders(player, distributed, "vornicmobile/charset.png", "charset.png");
+    copyFileBetweenFolders(player.path(), distributed, charset, "charset.png");
     logger.info("Copying asset files");
     copyFileList(withTrailingSeparator(QDir::currentPath()), withTrailingSeparator(distributed + "data"),
                  options.assetFiles);
@@ -88,7 +97,7 @@ void buildWindowsProject(const WindowsAppSettings& options, const VelVM& vm, con
     PeResourceUpdater updater;
     patchProgramResource(updater, distributed + programFile, resource);
 
-    writeInstaller(options, project, logger);
+    writeInstaller(options, installer, project, logger);
 }
 
 void patchProgramResource(IResourceUpdater& updater, const QString& programFile, const QByteArray& resource) {

@@ -18,6 +18,12 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     QByteArray templateFile(const QString& relative) const { return app.read("Standalone/Android/" + relative); }
+    // A file of the kit's template, before it is written anywhere.
+    static QByteArray templateFileOf(const QString& relative) {
+        for (const auto& [path, bytes] : TemporaryAppFolder::androidTemplate())
+            if (path == "Standalone/Android/" + relative) return bytes;
+        return QByteArray();
+    }
     QStringList toolsCalled() const {
         QStringList tools;
         for (const StandInCall& call : standIns.tools.calls()) tools << call.tool + " " + call.arguments.join(' ');
@@ -263,44 +269,117 @@ TEST_F(AndroidBuild, ACraftedPackageNameRunsNothingOnTheHostOrTheDevice) {
     EXPECT_FALSE(program.exists("PWNED"));
 }
 
-TEST_F(AndroidBuild, ATemplateWithoutItsProgramFolderOrAnIconThatIsGoneFailOrWarn) {
-    TemplateFiles files = TemporaryAppFolder::androidTemplate();
-    for (const auto& [path, bytes] : files) QFile::remove(app.path(path));
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [](const auto& file) { return file.first.contains("assets/vornicmobile"); }),
-                files.end());
-    app.writeTemplate(files);
-    QDir(app.path("Standalone/Android/assets")).removeRecursively();
-    program.write("icon.png", tinyPng(0xff00ff00u));
+// What the build needs from the template is looked for before anything is written: the
+// first thing missing is the last line before "Build failed", and no project folder is left.
+TEST_F(AndroidBuild, AMissingTemplatePartStopsTheBuildAtItsLineAndLeavesNoFolder) {
+    const QString templateFolder = app.path("Standalone/Android/");
+    struct Case {
+        const char* remove;  // below the template folder
+        bool release;
+        QString missing;
+    } cases[] = {
+        {"", false, "Folder not found: " + templateFolder},
+        {"assets/vornicmobile", false, "Folder not found: " + templateFolder + "assets/vornicmobile/"},
+        {"AndroidManifest.xml", false, "File not found: " + templateFolder + "AndroidManifest.xml"},
+        {"res/values", false, "File not found: " + templateFolder + "res/values/strings.xml"},
+        {"ant.properties", true, "File not found: " + templateFolder + "ant.properties"},
+    };
+    program.write("Ball.keystore", "\xFE\xED\xFE\xED store");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remove);
+        app.writeTemplate(TemporaryAppFolder::androidTemplate());
+        QFileInfo(templateFolder + c.remove).isDir() ? QDir(templateFolder + c.remove).removeRecursively()
+                                                     : QFile::remove(templateFolder + c.remove);
+        openAnd([&] {
+            if (c.release) chooseRelease(program.path("Ball.keystore"), "secret1");
+            buildAndWait();
+        });
+        QStringList lines;
+        for (const ShownLine& line : shownLines(log())) lines << line.text;
+        const int failed = lines.indexOf("Build failed");
+        ASSERT_GT(failed, 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.mid(failed - 2, 4), QStringList({"Copying project template files", c.missing, "Build failed",
+                                                         "The player template is missing or incomplete"}));
+        EXPECT_EQ(lines.filter("not found").size(), *c.remove ? 1 : 2);  // and the preview's default icon
+        EXPECT_FALSE(program.exists("build_Ball"));
+        EXPECT_TRUE(standIns.tools.calls().empty());
+        QDir(app.path("Standalone")).removeRecursively();
+    }
+}
+
+// The template's default icon missing, then a chosen icon gone with or without the default:
+// the log says what is missing each time, and the build goes on.
+TEST_F(AndroidBuild, AMissingIconOrDefaultIconIsToldAndTheBuildGoesOn) {
+    const QString defaultIcon = app.path("Standalone/Android/res/drawable-xxhdpi/ic_launcher.png");
+    const QString chosen = program.path("icon.png");
+    const QString defaultMissing = "File not found: " + defaultIcon;
+    const QStringList chosenMissing = {"Copying image file: " + chosen, "File not found: " + chosen,
+                                       "Icon image file not found. Using default."};
+    struct Case {
+        bool choose, defaultThere;
+        QStringList told;  // the lines after "Writing asset index"
+    } cases[] = {
+        {false, false, {"Using default icon image", defaultMissing, "Updating template files"}},
+        {true, true, chosenMissing + QStringList{"Updating template files"}},
+        {true, false, chosenMissing + QStringList{defaultMissing, "Updating template files"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told.join(" / ").toStdString());
+        app.writeTemplate(TemporaryAppFolder::androidTemplate());
+        if (!c.defaultThere) QFile::remove(defaultIcon);
+        program.write("icon.png", tinyPng(0xff00ff00u));
+        openAnd([&] {
+            if (c.choose) {
+                dialogs.answers = {chosen};
+                button("chooseImageButton")->click();
+            }
+            QFile::remove(chosen);
+            buildAndWait();
+        });
+        const QStringList lines = shownText(log()).split('\n');
+        const int index = lines.indexOf("Writing asset index");
+        ASSERT_GE(index, 0) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.mid(index + 1, c.told.size()), c.told);
+        EXPECT_TRUE(lines.contains("Build succeeded"));
+        for (const ShownLine& line : shownLines(log()))
+            if (line.text.contains("not found")) EXPECT_EQ(line.colour, QColor(Qt::darkRed)) << line.text.toStdString();
+        EXPECT_EQ(projectFile("res/drawable-xxhdpi/ic_launcher.png"),
+                  c.defaultThere ? templateFile("res/drawable-xxhdpi/ic_launcher.png") : QByteArray());
+    }
+}
+
+// A template copied from a system that ignores case: its names in any case, its folders in
+// twins that differ only in case. The project gets every file once, the names the build and
+// the tools rely on in their own spelling.
+TEST_F(AndroidBuild, TemplateNamesInAnyCaseAndTwinFoldersAreFound) {
+    QDir(app.path("Standalone")).removeRecursively();
+    app.writeTemplate({
+        {"Standalone/Android/AndroidManifest.XML", templateFileOf("AndroidManifest.xml")},
+        {"Standalone/Android/RES/Values/Strings.xml", templateFileOf("res/values/strings.xml")},
+        {"standalone/ANDROID/Assets/VornicMobile/charset.png", "template charset"},
+        {"standalone/ANDROID/res/drawable-xxhdpi/IC_Launcher.png", tinyPng()},
+        {"standalone/ANDROID/res/layout/Main.xml", "<layout/>"},
+        {"STANDALONE/android/Ant.Properties", templateFileOf("ant.properties")},
+    });
+    program.write("Ball.keystore", "\xFE\xED\xFE\xED store");
     openAnd([&] {
-        dialogs.answers = {program.path("icon.png")};
-        button("chooseImageButton")->click();
-        QFile::remove(program.path("icon.png"));
+        chooseRelease(program.path("Ball.keystore"), "secret1");
         buildAndWait();
     });
-    // The log names the missing folder before the failure; after the build the preview says
-    // the chosen icon is gone.
-    const QString iconGone = "Icon file not found: " + program.path("icon.png");
-    EXPECT_TRUE(shownText(log()).endsWith("Writing program.vm\nFolder not found: " +
-                                          app.path("Standalone/Android/assets/vornicmobile/") +
-                                          "\nBuild failed\nError creating VM state file. " + projectFolder() +
-                                          "assets/vornicmobile/program.vm: No such file or directory\n" + iconGone))
-        << shownText(log()).toStdString();
-    EXPECT_EQ(shownLines(log())[shownLines(log()).size() - 4].colour, QColor(Qt::darkRed));
-    EXPECT_TRUE(standIns.tools.calls().empty());
-
-    app.writeTemplate(TemporaryAppFolder::androidTemplate());
-    openAnd([&] { buildAndWait(); });
-    std::vector<ShownLine> lines = shownLines(log());
-    auto missing = std::find_if(lines.begin(), lines.end(),
-                                [](const ShownLine& l) { return l.text == "Icon image file not found. Using default."; });
-    ASSERT_NE(missing, lines.end());
-    EXPECT_EQ(missing->colour, QColor(Qt::darkRed));
-    EXPECT_EQ((missing - 1)->text, "File not found: " + program.path("icon.png"));
-    EXPECT_EQ((missing - 1)->colour, QColor(Qt::darkRed));
-    EXPECT_EQ((missing - 2)->text, "Copying image file: " + program.path("icon.png"));
-    EXPECT_TRUE(shownText(log()).endsWith("Build succeeded\n" + iconGone));
-    EXPECT_EQ(projectFile("res/drawable-xxhdpi/ic_launcher.png"), templateFile("res/drawable-xxhdpi/ic_launcher.png"));
+    ASSERT_TRUE(shownText(log()).contains("Build succeeded")) << shownText(log()).toStdString();
+    QStringList files;
+    QDirIterator it(projectFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << QDir(projectFolder()).relativeFilePath(it.next());
+    files.sort();
+    EXPECT_EQ(files, QStringList({"AndroidManifest.xml", "Ball.keystore", "assets/_index.txt", "assets/gfx/ball.png",
+                                  "assets/snd/hit.wav", "assets/vornicmobile/charset.png",
+                                  "assets/vornicmobile/program.vm", "bin/androidapp-release.apk",
+                                  "res/drawable-xxhdpi/ic_launcher.png", "res/layout/Main.xml",
+                                  "res/values/strings.xml"}));
+    EXPECT_TRUE(projectFile("AndroidManifest.xml").contains("package=\"com.mycompany.Ball\""));
+    EXPECT_TRUE(projectFile("res/values/strings.xml").contains(">Ball</string>"));
+    EXPECT_TRUE(standIns.antSaw().contains("key.store.password=secret1\n"));
+    EXPECT_EQ(projectFile("assets/vornicmobile/program.vm"), compiled.programVm());
 }
 
 // The asset index is written whole or not at all: on a disk that fills up part way (a
@@ -331,19 +410,6 @@ TEST_F(AndroidBuild, AnAssetIndexThatCannotBeWrittenWholeStopsTheBuildWithTheRea
                            "assets/_index.txt: File too large");
     EXPECT_TRUE(QFileInfo::exists(projectFolder() + "assets/" + options.assetFiles.last()));
     EXPECT_EQ(QDir(projectFolder() + "assets").entryList(QDir::Files | QDir::Hidden), QStringList());
-    EXPECT_TRUE(standIns.tools.calls().empty());
-}
-
-// Without the player template the log names its folder first, and nothing below it.
-TEST_F(AndroidBuild, WithoutThePlayerTemplateTheLogNamesItsFolderBeforeTheFailure) {
-    QDir(app.path("Standalone")).removeRecursively();
-    openAnd([&] { buildAndWait(); });
-    const QString templateFolder = app.path("Standalone/Android/");
-    EXPECT_TRUE(shownText(log()).contains("Copying project template files\nFolder not found: " + templateFolder +
-                                          "\nWriting program.vm\nBuild failed\nError creating VM state file. " +
-                                          projectFolder() + "assets/vornicmobile/program.vm: No such file or directory\n"))
-        << shownText(log()).toStdString();
-    EXPECT_EQ(shownText(log()).count("not found"), 2);  // the folder, and the preview's default icon
     EXPECT_TRUE(standIns.tools.calls().empty());
 }
 

@@ -119,6 +119,18 @@ TEST(BuildFiles, ListedNamesFindTheirFilesInAnyCaseAndKeepTheirSpelling) {
     f.write("prog/gfx/ball.png", "exact");
     copyFileList(f.path("prog"), f.path("out"), {"gfx/ball.png"});
     EXPECT_EQ(f.read("out/gfx/ball.png"), "exact");
+
+    // A twin of the folder, its name differing only in case, holds the file; a link in the
+    // twin that leads out of it is still refused.
+    f.write("T/windows/installer/a.nsi", "a");
+    f.write("t/Windows/Standalone.EXE", "player");
+    f.write("elsewhere/secret.txt", "secret");
+    ASSERT_TRUE(QFile::link(f.path("elsewhere/secret.txt"), f.path("t/Windows/link.txt")));
+    copyFileBetweenFolders(f.path("T/windows"), f.path("dist"), "standalone.exe", "Game.exe");
+    EXPECT_EQ(f.read("dist/Game.exe"), "player");
+    const std::string refused = failure([&] { copyFileList(f.path("T/windows"), f.path("dist"), {"link.txt"}); });
+    EXPECT_EQ(refused.rfind("Copy file failed. ", 0), 0u) << refused;
+    EXPECT_FALSE(f.exists("dist/link.txt"));
 }
 
 TEST(BuildFiles, NothingIsCopiedFromOrToOutsideItsFolder) {

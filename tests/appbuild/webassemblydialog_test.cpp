@@ -388,24 +388,34 @@ TEST_F(WebAssemblyDialogTest, BuildStepsFailWithTheirMessages) {
         }
         return "";
     };
-    const std::string templateFolder = app.path("Standalone/webassembly/").toStdString();
-    const std::string programVmMissing =
-        "Error creating VM state file. " + (project + "vornicmobile/program.vm").toStdString() + ": No such file or directory";
+    const QString templateFolder = app.path("Standalone/webassembly/");
+    auto removed = [&](const QString& name) { return [&, name] { QDir(templateFolder + name).removeRecursively(); }; };
+    const std::string incomplete = "The player template is missing or incomplete";
     struct Case {
         const char* name;
         std::function<void()> arrange;
         std::string expected;
-        std::vector<std::string> errorLines;  // the log's error lines: what was missing, first reason first
+        QString missing;  // the log's one error line, its last: what was missing; "" for none
     } cases[] = {
-        {"succeeds", [] {}, "", {}},
+        {"succeeds", [] {}, "", ""},
         {"a script's name taken by a folder", [&] { app.write("Standalone/webassembly/build.sh/x", "x"); },
-         "Unable to create batch file: " + (project + "build.sh").toStdString() + ": Not a regular file", {}},
+         "Unable to create batch file: " + (project + "build.sh").toStdString() + ": Not a regular file", ""},
         {"run.sh cannot be written", [&] { app.write("Standalone/webassembly/run.sh/x", "x"); },
-         "Unable to create batch file: " + (project + "run.sh").toStdString() + ": Not a regular file", {}},
-        {"no vornicmobile folder", [&] { QDir(app.path("Standalone/webassembly/vornicmobile")).removeRecursively(); },
-         programVmMissing, {"Folder not found: " + templateFolder + "vornicmobile/"}},
-        {"no template", [&] { QDir(app.path("Standalone")).removeRecursively(); }, programVmMissing,
-         {"Folder not found: " + templateFolder}},
+         "Unable to create batch file: " + (project + "run.sh").toStdString() + ": Not a regular file", ""},
+        // What the build needs from the template is looked for before anything is written.
+        {"no template", removed(""), incomplete, "Folder not found: " + templateFolder},
+        {"no vornicmobile folder", removed("vornicmobile"), incomplete,
+         "Folder not found: " + templateFolder + "vornicmobile/"},
+        {"no page", [&] { QFile::remove(templateFolder + "template.html"); }, incomplete,
+         "File not found: " + templateFolder + "template.html"},
+        {"no helpers", [&] { QFile::remove(templateFolder + "helpers.js"); }, incomplete,
+         "File not found: " + templateFolder + "helpers.js"},
+        {"no player, nor full-screen image", [&] {
+             QFile::remove(templateFolder + "vornic.bc");
+             QFile::remove(templateFolder + "fullscreen.png");
+         }, incomplete, "File not found: " + templateFolder + "vornic.bc"},
+        {"no full-screen image", [&] { QFile::remove(templateFolder + "fullscreen.png"); }, incomplete,
+         "File not found: " + templateFolder + "fullscreen.png"},
     };
     for (const Case& c : cases) {
         QDir(app.path("Standalone")).removeRecursively();
@@ -413,7 +423,13 @@ TEST_F(WebAssemblyDialogTest, BuildStepsFailWithTheirMessages) {
         QDir(program.path("out")).removeRecursively();
         c.arrange();
         EXPECT_EQ(failure(options), c.expected) << c.name;
-        EXPECT_EQ(log.errorTexts(), c.errorLines) << c.name << "\n" << log.joined();
+        if (c.missing.isEmpty()) {
+            EXPECT_EQ(log.errorTexts(), std::vector<std::string>()) << c.name << "\n" << log.joined();
+            continue;
+        }
+        EXPECT_EQ(log.errorTexts(), std::vector<std::string>{c.missing.toStdString()}) << c.name;
+        EXPECT_EQ(log.texts().back(), c.missing.toStdString()) << c.name;
+        EXPECT_FALSE(program.exists("out")) << c.name;
     }
 
     // An SDK folder without the compiler: the log names it before the script fails.
@@ -527,6 +543,41 @@ TEST_F(WebAssemblyDialogTest, ThePageShowsTheDisplayModeResolutionAndFlags) {
         buildWebAssemblyProject(o, WebAssemblyToolPaths(), *compiled.vm, *compiled.compiler, log);
         EXPECT_EQ(program.read("out/vornicmobile_webassembly_project/distributed/index.html"), c.page);
     }
+}
+
+// A template copied from a system that ignores case: the page, the compiler's files and the
+// program's folder in any case, in twin folders. The project has them in the build's own
+// spelling, which the compiler's command line names.
+TEST_F(WebAssemblyDialogTest, TemplateNamesInAnyCaseAndTwinFoldersAreFound) {
+    QDir(app.path("Standalone")).removeRecursively();
+    TemplateFiles files;
+    for (const auto& [path, bytes] : TemporaryAppFolder::webAssemblyTemplate()) {
+        QString spelt = path;
+        spelt.replace("Standalone/webassembly/template.html", "Standalone/WebAssembly/Template.HTML")
+            .replace("Standalone/webassembly/helpers.js", "STANDALONE/webassembly/Helpers.JS")
+            .replace("Standalone/webassembly/vornicmobile/", "standalone/WEBASSEMBLY/VornicMobile/")
+            .replace("Standalone/webassembly/fullscreen.png", "standalone/WEBASSEMBLY/FullScreen.png");
+        files.push_back({spelt, bytes});
+    }
+    app.writeTemplate(files);
+    WebAssemblyAppSettings o;
+    o.outputFolder = "out";
+    o.title = "Ball Game";
+    o.fileName = "ball";
+    RecordingLogger log;
+    ASSERT_NO_THROW(buildWebAssemblyProject(o, WebAssemblyToolPaths(), *compiled.vm, *compiled.compiler, log))
+        << log.joined();
+    EXPECT_EQ(log.errorTexts(), std::vector<std::string>());
+    const QString project = program.path("out/vornicmobile_webassembly_project/");
+    EXPECT_EQ(filesBelow(project), QStringList({"ball.data", "ball.html", "ball.js", "ball.wasm", "build.sh",
+                                                "distributed/ball.data", "distributed/ball.js",
+                                                "distributed/ball.wasm", "distributed/fullscreen.png",
+                                                "distributed/index.html", "fullscreen.png", "helpers.js",
+                                                "helperspre.js", "run.sh", "template.html", "vornic.bc",
+                                                "vornicmobile/program.vm", "vornicmobile/readme.txt"}));
+    EXPECT_TRUE(program.read("out/vornicmobile_webassembly_project/distributed/index.html")
+                    .startsWith("<title>Ball Game</title>"));
+    EXPECT_EQ(program.read("out/vornicmobile_webassembly_project/vornicmobile/program.vm"), compiled.programVm());
 }
 
 // Every value of a crafted option file stays a value: the build runs the stand-in compiler

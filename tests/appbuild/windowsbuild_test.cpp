@@ -335,11 +335,6 @@ TEST_F(WindowsBuild, FailsWithTheStepsMessageAndKeepsWhatWasWrittenBefore) {
     QDir().mkpath(projectFolder() + "assets.txt");
     EXPECT_EQ(buildFailure(), "Error creating: " + toStdStringLatin1(projectFolder() + "assets.txt") + ": Not a regular file");
     EXPECT_EQ(inspectWithPefile(distributed("My Game.exe")).resources.size(), 1u);
-
-    // A library missing from the template.
-    QFile::remove(app.path("Standalone/windows/glfw3.dll"));
-    EXPECT_EQ(buildFailure(), "Copy file failed. " + toStdStringLatin1(app.path("Standalone/windows/glfw3.dll")) +
-                                  " => " + toStdStringLatin1(distributed("glfw3.dll")));
 }
 
 // The player patch on a disk that fills up part way (a file-size limit that the copied player
@@ -357,20 +352,56 @@ TEST_F(WindowsBuild, APatchThatCannotBeWrittenWholeGivesTheReasonAndLeavesTheCop
     EXPECT_FALSE(QFileInfo::exists(projectFolder() + "assets.txt"));
 }
 
-TEST_F(WindowsBuild, WithoutATemplateFolderTheLogNamesItBeforeTheFailure) {
-    QDir(app.path("standalone/windows/installer")).removeRecursively();
-    EXPECT_EQ(buildFailure(), "Failed to open file: " + toStdStringLatin1(projectFolder() + "installscript.nsi"));
-    EXPECT_EQ(log.errorTexts(), std::vector<std::string>{"Folder not found: " +
-                                                     toStdStringLatin1(app.path("standalone/windows/installer/"))});
+// What the build needs from the template (the player, its libraries and character set, the
+// installer script) is looked for before anything is written: the first thing missing is the
+// log's last line, and no project folder is left.
+TEST_F(WindowsBuild, AMissingTemplatePartStopsTheBuildAtItsLineAndLeavesNoFolder) {
+    const QString player = app.path("Standalone/windows/"), installer = app.path("standalone/windows/installer/");
+    struct Case {
+        QStringList remove;
+        QString missing;
+    } cases[] = {
+        {{app.path("Standalone"), app.path("standalone")}, "Folder not found: " + player},
+        {{player + "Standalone.exe"}, "File not found: " + player + "Standalone.exe"},
+        {{player + "glfw3.dll"}, "File not found: " + player + "glfw3.dll"},
+        {{player + "vornicmobile"}, "File not found: " + player + "vornicmobile/charset.png"},
+        {{installer}, "Folder not found: " + installer},
+        {{installer + "installscript.nsi"}, "File not found: " + installer + "installscript.nsi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing.toStdString());
+        app.writeTemplate(TemporaryAppFolder::windowsTemplate());
+        for (const QString& path : c.remove)
+            QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+        log.lines.clear();
+        EXPECT_EQ(buildFailure(), "The player template is missing or incomplete");
+        EXPECT_EQ(log.errorTexts(), std::vector<std::string>{c.missing.toStdString()});
+        EXPECT_EQ(log.texts(), (std::vector<std::string>{"Building Windows project", c.missing.toStdString()}));
+        EXPECT_FALSE(QFileInfo::exists(options.outputFolder));
+        QDir(app.path("Standalone")).removeRecursively();
+        QDir(app.path("standalone")).removeRecursively();
+    }
+}
 
-    QDir(app.path("standalone")).removeRecursively();
+// A template copied from a system that ignores case: the player and the installer in twin
+// folders that differ only in case, their files in any case.
+TEST_F(WindowsBuild, TemplateNamesInAnyCaseAndTwinFoldersAreFound) {
     QDir(app.path("Standalone")).removeRecursively();
-    QDir(projectFolder()).removeRecursively();
-    log.lines.clear();
-    EXPECT_EQ(buildFailure(), "Copy file failed. " + toStdStringLatin1(app.path("Standalone/windows/Standalone.exe")) +
-                                  " => " + toStdStringLatin1(distributed("My Game.exe")));
-    EXPECT_EQ(log.errorTexts(),
-              std::vector<std::string>{"Folder not found: " + toStdStringLatin1(app.path("Standalone/windows/"))});
+    QDir(app.path("standalone")).removeRecursively();
+    app.write("STANDALONE/Windows/STANDALONE.EXE", playerWithRelocationsLast());
+    for (const char* library : {"VrncSound.dll", "glew32.dll", "glfw3.dll", "libpng12.dll", "zlib1.dll"})
+        app.write("STANDALONE/Windows/" + QString(library).toUpper(), QByteArray("library ") + library);
+    app.write("STANDALONE/Windows/VornicMobile/Charset.PNG", "template charset");
+    app.write("Standalone/WINDOWS/Installer/InstallScript.nsi", "Name \"[TITLE]\"\nOutFile \"[FILENAME]-setup.exe\"\n");
+    app.write("Standalone/WINDOWS/Installer/License.txt", "the licence\n");
+    ASSERT_NO_THROW(build()) << log.joined();
+    EXPECT_EQ(log.errorTexts(), std::vector<std::string>());
+    EXPECT_EQ(inspectWithPefile(distributed("My Game.exe")).resources.size(), 1u);
+    EXPECT_EQ(fileBytes(distributed("glfw3.dll")), "library glfw3.dll");
+    EXPECT_EQ(fileBytes(distributed("charset.png")), "template charset");
+    EXPECT_EQ(fileBytes(projectFolder() + "installscript.nsi"),
+              "Name \"Ball $$HOME $\\\"quoted$\\\"\"\nOutFile \"My Game.exe-setup.exe\"\n");
+    EXPECT_EQ(fileBytes(projectFolder() + "License.txt"), "the licence\n");
 }
 
 // An updater that fails at one stage, with a reason of its own.

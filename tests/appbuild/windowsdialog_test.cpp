@@ -162,7 +162,8 @@ TEST_F(WindowsDialogTest, AnOptionFileGoesThroughTheWidgetsTheHiddenOnesTooAndBa
         QFile::remove(app.path("Standalone/windows/Standalone.exe"));
         buildAndWait();
     });
-    EXPECT_TRUE(logText().contains("Build failed\nCopy file failed. ")) << logText().toStdString();
+    EXPECT_TRUE(logText().contains("Build failed\nThe player template is missing or incomplete"))
+        << logText().toStdString();
     EXPECT_EQ(program.read("Ball.windowsoptions"), file);
 }
 
@@ -270,16 +271,18 @@ TEST_F(WindowsDialogTest, ValidationNamesTheFirstProblemOnTheFirstPage) {
             field->setText(c.value);
             widget<QTabWidget>("tabWidget")->setCurrentIndex(2);
             dialogs.messages.clear();
-            QFile::remove(app.path("Standalone/windows/Standalone.exe"));  // a build fails at once
+            app.write("Standalone/windows/Standalone.exe", "no program image");  // a build fails soon
             buildAndWait();
             if (*c.message) {
                 EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
                 EXPECT_EQ(widget<QTabWidget>("tabWidget")->currentIndex(), 0);
+                EXPECT_EQ(dialog.focusWidget(), field);
             } else {
                 EXPECT_TRUE(dialogs.messages.empty());
                 // The build started, for the program file the name gives.
                 const QString programFile = QFileInfo(c.value).completeBaseName() + ".exe";
-                EXPECT_TRUE(logText().endsWith(" => " + exePath(text("outputFolderEdit"), programFile)))
+                EXPECT_TRUE(logText().endsWith(exePath(text("outputFolderEdit"), programFile) +
+                                               " is not a usable program file: not a PE file"))
                     << logText().toStdString();
             }
             field->setText(before);

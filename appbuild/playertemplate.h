@@ -1,0 +1,42 @@
+// A player template in the application folder as a build reads it: its folder and every name
+// in it found in any case, also across twin folders whose names differ only in case (as a
+// copy from Windows may bring), and the names the build relies on spelt the build's way in
+// the project, so that the build and the tools it runs find them there.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class ILogger;
+
+class PlayerTemplate {
+public:
+    // folder: below the application folder ("Standalone/Android"); names: the files the
+    // build relies on below it, and its folders with a trailing '/', in the order it uses them.
+    PlayerTemplate(const QString& folder, const QStringList& names);
+
+    // The folder as found (as given when there is none), ending in '/'.
+    QString path() const { return found; }
+    // A file or folder below it, found as path() is (as given when it is not there).
+    QString pathOf(const QString& name) const;
+
+    // Before the build writes anything: the folder, then each of needed (names, in their
+    // order). At the first one missing its line goes to the log, "Folder not found: " or
+    // "File not found: " and its path, and the build stops there with "The player template is
+    // missing or incomplete".
+    void require(const QStringList& needed, ILogger& logger) const;
+    void require(ILogger& logger) const { require(names, logger); }
+
+    // Every file of the folder and its twins into the project folder, once each: a name the
+    // build relies on (or a file in a folder it relies on) is spelt as in names, the others as
+    // the disk spells them. The project folder is made also when there is nothing to copy.
+    void copyTo(const QString& projectFolder) const;
+
+    // relative, its leading parts that match a name ignoring case spelt as in names.
+    QString spelt(const QString& relative) const;
+
+private:
+    QString folder;  // as given, below the application folder
+    QStringList names;
+    QString found;
+};
