@@ -146,7 +146,8 @@ void deleteFolderRecursive(const QString& folder) {
     if (!QDir().rmdir(path)) fail("Could not remove folder: " + folder);
 }
 
-void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders) {
+void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders,
+                               const PlaceholderFill& fill) {
     // Only a regular file is opened: a FIFO would hold the build until something wrote to it.
     const QFileInfo info(file);
     if (info.exists() && !info.isFile()) fail("Failed to open file: " + file + ": " + platform::notRegularFileReason);
@@ -154,8 +155,12 @@ void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>
     if (!in.open(QIODevice::ReadOnly)) fail("Failed to open file: " + file);
     QString text = QString::fromLocal8Bit(in.readAll());
     in.close();
-    for (auto entry = placeholders.cbegin(); entry != placeholders.cend(); ++entry)
-        text.replace(entry.key(), entry.value(), Qt::CaseSensitive);
+    for (auto entry = placeholders.cbegin(); entry != placeholders.cend(); ++entry) {
+        if (fill)
+            text = fill(text, entry.key(), entry.value());
+        else
+            text.replace(entry.key(), entry.value(), Qt::CaseSensitive);
+    }
     const QString reason = writeFileReplacing(file, text.toLocal8Bit());
     if (!reason.isEmpty()) fail("Failed to open file for write: " + file + ": " + reason);
 }

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class ILogger;
 class QDir;
@@ -54,9 +55,13 @@ void deleteFolderRecursive(const QString& folder);
 // Every occurrence of each placeholder, case-sensitive, in the ascending order of the map's
 // keys, so a value holding a later placeholder is replaced again. The text is read and
 // written in the system's encoding with its line ends as they are; the file is the old bytes
-// or the new, never a part. "Failed to open file: " + path (+ ": Not a regular file"), and
+// or the new, never a part. fill, when given, puts each placeholder's value into the text
+// (escaped for its place, say) in place of the plain replacement.
+// "Failed to open file: " + path (+ ": Not a regular file"), and
 // "Failed to open file for write: " + path + ": " + the system's reason.
-void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders);
+using PlaceholderFill = std::function<QString(const QString& text, const QString& placeholder, const QString& value)>;
+void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders,
+                               const PlaceholderFill& fill = PlaceholderFill());
 
 // What a build needs from the template or the user: when it is not there, an error line
 // "Folder not found: " + folder or "File not found: " + file, so that the log names it

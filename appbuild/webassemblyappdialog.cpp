@@ -2,6 +2,7 @@
 #include "appbuild/webassemblyappdialog.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "appbuild/assetlist.h"
 #include "appbuild/buildfiles.h"
@@ -107,8 +108,16 @@ bool WebAssemblyAppDialog::validateOptions() {
         return refuse(appPage, ui->outputFolderEdit,
                       "Please select an output folder to create the WebAssembly build project");
     // The name ends up in the page's file names and on the compiler's command line.
-    if (!isPlainFileName(ui->filenameEdit->text()))
-        return refuse(appPage, ui->filenameEdit, "Please enter a file name (no folders)");
+    const QString fileName = ui->filenameEdit->text();
+    if (!isPlainFileName(fileName)) return refuse(appPage, ui->filenameEdit, "Please enter a file name (no folders)");
+    // The compiler's script fetches the page's files by the bare name, read as a URL: these
+    // would start its query, its fragment or an escape.
+    if (fileName.contains(QRegularExpression("[#?%]")))
+        return refuse(appPage, ui->filenameEdit,
+                      "Please enter a file name without any of # ? % (the page loads its files by this name)");
+    // A URL loses a leading space; the compiler refuses a name that starts with '-'.
+    if (fileName.startsWith(' ') || fileName.startsWith('-'))
+        return refuse(appPage, ui->filenameEdit, "Please enter a file name that starts with neither a space nor -");
     if (ui->emsdkPathEdit->text().isEmpty())
         return refuse(buildToolsPage, ui->emsdkPathEdit, "Please enter the path to 'Emscripten SDK folder'");
     return true;

@@ -13,6 +13,7 @@
 #include "appbuild/runprocess.h"
 #include "appbuild/toolnames.h"
 #include "appbuild/webassemblyscripts.h"
+#include "appbuild/webpageescapes.h"
 #include "base/qt/filereplacing.h"
 #include "base/qt/qtstrings.h"
 #include "base/qt/screenresolutions.h"
@@ -54,13 +55,17 @@ QString displayModeName(int displayMode) {
 
 QString trueOrFalse(bool value) { return value ? "true" : "false"; }
 
+// The two placeholders that carry the user's texts.
+const QString fileNamePlaceholder = "[FILENAME]";
+const QString titlePlaceholder = "[TITLE]";
+
 QMap<QString, QString> pagePlaceholders(const WebAssemblyAppSettings& options) {
     if (options.resolutionIndex < 0 || options.resolutionIndex >= screenResolutionCount)
         fail("Invalid resolution: " + QString::number(options.resolutionIndex));
     const ScreenResolution& resolution = screenResolutions[size_t(options.resolutionIndex)];
     return {
-        {"[FILENAME]", options.fileName},
-        {"[TITLE]", options.title},
+        {fileNamePlaceholder, options.fileName},
+        {titlePlaceholder, options.title},
         {"[DISPLAYMODE]", displayModeName(options.displayMode)},
         {"[DISPLAYWIDTH]", QString::number(resolution.width)},
         {"[DISPLAYHEIGHT]", QString::number(resolution.height)},
@@ -68,6 +73,14 @@ QMap<QString, QString> pagePlaceholders(const WebAssemblyAppSettings& options) {
         {"[FULLSCREENRESIZE]", trueOrFalse(options.fullscreenResize)},
         {"[FULLSCREENHIDECURSOR]", trueOrFalse(options.fullscreenHideCursor)},
     };
+}
+
+// The user's texts are escaped for the place each occurrence stands in; the others are
+// words and numbers that read the same everywhere.
+QString fillPagePlaceholder(const QString& page, const QString& placeholder, const QString& value) {
+    if (placeholder == fileNamePlaceholder || placeholder == titlePlaceholder)
+        return replacedInPage(page, placeholder, value);
+    return QString(page).replace(placeholder, value, Qt::CaseSensitive);
 }
 
 }  // namespace
@@ -98,7 +111,7 @@ void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPath
     copyFileList(withTrailingSeparator(QDir::currentPath()), project + "assets/", options.assetFiles);
 
     logger.info("Updating webpage template");
-    replacePlaceholdersInFile(project + page, placeholders);
+    replacePlaceholdersInFile(project + page, placeholders, fillPagePlaceholder);
 
     const QString buildScript = project + "build.sh";
     writeScript(buildScript, webAssemblyBuildScript(toolPaths.emsdkPath, fileName));

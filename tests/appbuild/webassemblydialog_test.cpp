@@ -220,6 +220,9 @@ TEST_F(WebAssemblyDialogTest, AnOptionFileOpensIntoTheWidgets) {
 }
 
 TEST_F(WebAssemblyDialogTest, ValidationNamesTheFirstMissingOrUnsafeField) {
+    const char* const fetchedByName =
+        "Please enter a file name without any of # ? % (the page loads its files by this name)";
+    const char* const startsBadly = "Please enter a file name that starts with neither a space nor -";
     struct Case {
         QString title, output, fileName, sdkFolder;
         const char* message;
@@ -234,6 +237,12 @@ TEST_F(WebAssemblyDialogTest, ValidationNamesTheFirstMissingOrUnsafeField) {
         {"T", "/o", "a\\b", "/sdk", "Please enter a file name (no folders)", 0, "filenameEdit"},
         {"T", "/o", "..", "/sdk", "Please enter a file name (no folders)", 0, "filenameEdit"},
         {"T", "/o", "a\nb", "/sdk", "Please enter a file name (no folders)", 0, "filenameEdit"},
+        // The page's script fetches its files by the bare name, read as a URL.
+        {"T", "/o", "a#b", "/sdk", fetchedByName, 0, "filenameEdit"},
+        {"T", "/o", "a?b", "/sdk", fetchedByName, 0, "filenameEdit"},
+        {"T", "/o", "100%", "/sdk", fetchedByName, 0, "filenameEdit"},
+        {"T", "/o", " game", "/sdk", startsBadly, 0, "filenameEdit"},
+        {"T", "/o", "-game", "/sdk", startsBadly, 0, "filenameEdit"},
         {"T", "/o", "game", "", "Please enter the path to 'Emscripten SDK folder'", 2, "emsdkPathEdit"},
     };
     WebAssemblyAppDialog dialog;
@@ -250,7 +259,8 @@ TEST_F(WebAssemblyDialogTest, ValidationNamesTheFirstMissingOrUnsafeField) {
             EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message}) << c.fileName.toStdString();
             EXPECT_EQ(tabs->currentIndex(), c.page) << c.message;
             EXPECT_EQ(dialog.focusWidget(), widget<QLineEdit>(dialog, c.field)) << c.message;
-            EXPECT_FALSE(dialog.isBuilding());
+            EXPECT_FALSE(dialog.isBuilding()) << c.fileName.toStdString();
+            ASSERT_TRUE(waitUntil([&] { return !dialog.isBuilding(); }, 30000));
         }
         EXPECT_EQ(logText(dialog), "");
     });

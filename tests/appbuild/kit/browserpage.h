@@ -1,0 +1,19 @@
+// A built page as a browser shows it: the folder served on the loopback address by the SDK's
+// own server (emrun), the page loaded by headless Chromium, and the document it holds once
+// its scripts ran. For tests that need the real tools; each says when one is missing.
+#pragma once
+
+#include <QString>
+
+struct LoadedPage {
+    QString problem;  // why nothing was loaded; "" when dom holds the page
+    QString dom;      // the document as Chromium serializes it
+};
+
+// Chromium's path, or "" when it is not installed.
+QString chromiumPath();
+
+// Serves folder with server (an emrun) and loads page from it in Chromium, letting its
+// scripts run for up to virtualTimeMs of the page's time.
+LoadedPage loadServedPage(const QString& server, const QString& folder, const QString& page,
+                          int virtualTimeMs = 10000);
