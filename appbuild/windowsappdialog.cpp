@@ -163,6 +163,12 @@ bool WindowsAppDialog::validateOptions() {
     if (fileName.isEmpty()) return refuse(ui->filenameEdit, "Please enter a file name");
     if (!isWindowsFileName(fileName))
         return refuse(ui->filenameEdit, "Please enter a file name without a folder or any of \\ / : * ? \" < > |");
+    // makensis keeps a "$$" in a File or OutFile path as it stands and reads a "$" elsewhere
+    // as a variable, and a template may use the name in both (through one !define too): no
+    // spelling of a '$' is right in every place.
+    if (fileName.contains('$'))
+        return refuse(ui->filenameEdit,
+                      "Please enter a file name without $ (the installer script would read it as a variable)");
     return true;
 }
 

@@ -8,8 +8,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -260,6 +262,9 @@ TEST_F(WindowsDialogTest, ValidationNamesTheFirstProblemOnTheFirstPage) {
         {"filenameEdit", "\"Game\"", notOneFile},
         {"filenameEdit", "<a>|b", notOneFile},
         {"filenameEdit", ".exe", notOneFile},
+        // makensis would read it as a variable in one place and keep "$$" in another.
+        {"filenameEdit", "cost$1", "Please enter a file name without $ (the installer script would read it as a variable)"},
+        {"filenameEdit", "it's (1) & ü", ""},
         {"filenameEdit", "My Game.exe", ""},
         {"filenameEdit", "My.Game", ""},
     };
@@ -288,6 +293,58 @@ TEST_F(WindowsDialogTest, ValidationNamesTheFirstProblemOnTheFirstPage) {
             field->setText(before);
         }
     });
+}
+
+// Every file name the dialog takes gives an installer script that makensis compiles, packing
+// the program under its name and writing the installer the script names; a name it refuses
+// says why. The template uses the name in a File source, OutFile and a run-time string.
+TEST_F(WindowsDialogTest, MakensisPacksTheProgramForEveryFileNameTheDialogTakes) {
+    const QString makensis = QStandardPaths::findExecutable("makensis", {"/usr/bin"});
+    if (makensis.isEmpty()) GTEST_SKIP() << "no makensis here (Debian's nsis brings it)";
+    app.write("standalone/windows/installer/installscript.nsi",
+              "Name \"[TITLE]\"\nOutFile \"[FILENAME]-setup.exe\"\nInstallDir \"$TEMP\\[FILENAME]\"\n"
+              "RequestExecutionLevel user\nSection\nSetOutPath \"$INSTDIR\"\nFile \"distributed\\[FILENAME].exe\"\n"
+              "!include \"assets.txt\"\nCreateShortCut \"$DESKTOP\\[TITLE].lnk\" \"$INSTDIR\\[FILENAME].exe\"\n"
+              "SectionEnd\n");
+    const QString output = program.path("out");
+    const QString refusedDollar = "Please enter a file name without $ (the installer script would read it as a variable)";
+    const struct {
+        QString fileName;
+        QString refused;  // the dialog's message; "" when it builds
+    } cases[] = {
+        {"cost$1", refusedDollar},
+        {"cost$$1", refusedDollar},
+        {"My Game", ""},
+        {QString::fromUtf8("it's (1) & \xc3\xbc; a=b"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName.toStdString());
+        dialogs.messages.clear();
+        openAnd(program.path("Ball.vrnm"), [&] {
+            widget<QLineEdit>("titleEdit")->setText("Ball $HOME \"quoted\"");
+            widget<QLineEdit>("outputFolderEdit")->setText(output);
+            widget<QLineEdit>("filenameEdit")->setText(c.fileName);
+            buildAndWait();
+        });
+        if (!dialogs.messages.empty()) {
+            EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.refused.toStdString()});
+            continue;
+        }
+        EXPECT_TRUE(c.refused.isEmpty()) << "the dialog took it";
+        ASSERT_TRUE(logText().endsWith("Build succeeded")) << logText().toStdString();
+        QProcess compile;
+        compile.setWorkingDirectory(windowsProjectFolder(output));
+        compile.setProcessChannelMode(QProcess::MergedChannels);
+        compile.start(makensis, {"-V4", "installscript.nsi"});
+        ASSERT_TRUE(compile.waitForFinished(60000));
+        const QString listing = QString::fromUtf8(compile.readAll());
+        EXPECT_EQ(compile.exitCode(), 0) << listing.toStdString();
+        EXPECT_TRUE(listing.contains("File: \"" + c.fileName + ".exe\" [compress]")) << listing.toStdString();
+        EXPECT_TRUE(listing.contains("File: \"gfx/ball.png\" [compress]") ||
+                    listing.contains("File: \"ball.png\" [compress]"))
+            << listing.toStdString();
+        EXPECT_TRUE(QFileInfo(windowsProjectFolder(output) + c.fileName + "-setup.exe").isFile()) << listing.toStdString();
+    }
 }
 
 TEST_F(WindowsDialogTest, ABuildRecordsTheProgramThatShowFilesAndRunThenUse) {
