@@ -4,17 +4,28 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
 #include "appbuild/androidescapes.h"
+#include "appbuild/buildfiles.h"
 #include "appbuild/ilogger.h"
 #include "appbuild/runprocess.h"
 #include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
 #include "base/qt/qtstrings.h"
 #include "ui_createkeystoredialog.h"
+
+// A password's checks, in order, and their messages.
+struct PasswordTexts {
+    const char* empty;
+    const char* tooShort;
+    const char* control;
+    const char* notAscii;  // the key tool refuses the password otherwise
+    const char* differs;
+};
 
 namespace {
 
@@ -35,23 +46,28 @@ bool isJksStore(const QString& path) {
     return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\xFE\xED\xFE\xED", 4);
 }
 
-// A name in the store's folder that nothing has: the store's own name + ".new", then
-// ".new2", ".new3" ...
-QString unusedNameBeside(const QFileInfo& store) {
-    const QString base = store.fileName() + ".new";
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(store.absolutePath() + "/" + name) ||
-                    QFileInfo(store.absolutePath() + "/" + name).isSymLink();
-         ++n)
-        name = base + QString::number(n);
-    return name;
+bool isAscii(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
 }
+
+const PasswordTexts filePasswordTexts = {
+    "Please enter password for the key file", "File password must be at least 6 characters long",
+    "Please enter a file password without control characters (such as line breaks)",
+    "File password must be ASCII only (the key tool refuses other characters)", "File passwords do not match"};
+const PasswordTexts keyPasswordTexts = {
+    "Please enter a password for the key", "Key password must be at least 6 characters long",
+    "Please enter a key password without control characters (such as line breaks)",
+    "Key password must be ASCII only (the key tool refuses other characters)", "Key passwords do not match"};
 
 // In one step, so that the path always names a whole store, the old or the new.
 void replaceFile(const QString& from, const QString& to) {
     std::error_code failure;
     std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), failure);
-    if (failure) throw std::runtime_error(toStdStringLatin1("Could not replace " + to + ": ") + failure.message());
+    if (failure)
+        throw std::runtime_error(toStdStringLatin1("Could not move the new key store to " + to + ": ") +
+                                 failure.message());
 }
 
 }  // namespace
@@ -82,22 +98,23 @@ bool CreateKeystoreDialog::refuse(QWidget* field, const char* message) {
     return false;
 }
 
-bool CreateKeystoreDialog::validate() {
-    const QString password = filePassword();
-    if (password.isEmpty()) return refuse(ui->filePasswordEdit, "Please enter password for the key file");
-    if (characterCount(password) < minimumPasswordLength)
-        return refuse(ui->filePasswordEdit, "File password must be at least 6 characters long");
-    if (ui->confirmFilePasswordEdit->text() != password)
-        return refuse(ui->confirmFilePasswordEdit, "File passwords do not match");
-    if (keyName().isEmpty()) return refuse(ui->keyNameEdit, "Please enter a name for the key");
-    if (!isSeparateKeyPassword()) return true;
-    const QString key = keyPassword();
-    if (key.isEmpty()) return refuse(ui->keyPasswordEdit, "Please enter a password for the key");
-    if (characterCount(key) < minimumPasswordLength)
-        return refuse(ui->keyPasswordEdit, "Key password must be at least 6 characters long");
-    if (ui->confirmKeyPasswordEdit->text() != key)
-        return refuse(ui->confirmKeyPasswordEdit, "Key passwords do not match");
+bool CreateKeystoreDialog::validPassword(QLineEdit* password, QLineEdit* confirmation, const PasswordTexts& texts) {
+    const QString text = password->text();
+    if (text.isEmpty()) return refuse(password, texts.empty);
+    if (characterCount(text) < minimumPasswordLength) return refuse(password, texts.tooShort);
+    if (containsControlCharacter(text)) return refuse(password, texts.control);
+    if (!isAscii(text)) return refuse(password, texts.notAscii);
+    if (confirmation->text() != text) return refuse(confirmation, texts.differs);
     return true;
+}
+
+bool CreateKeystoreDialog::validate() {
+    if (!validPassword(ui->filePasswordEdit, ui->confirmFilePasswordEdit, filePasswordTexts)) return false;
+    if (keyName().isEmpty()) return refuse(ui->keyNameEdit, "Please enter a name for the key");
+    // The name becomes the key's alias and its certificate's name, each one line.
+    if (containsControlCharacter(keyName()))
+        return refuse(ui->keyNameEdit, "Please enter a key name without control characters (such as line breaks)");
+    return !isSeparateKeyPassword() || validPassword(ui->keyPasswordEdit, ui->confirmKeyPasswordEdit, keyPasswordTexts);
 }
 
 bool CreateKeystoreDialog::createKeystore(const QString& keyTool, const QString& suggestedPath,
@@ -118,11 +135,20 @@ bool CreateKeystoreDialog::createKeystore(const QString& keyTool, const QString&
     if (chosen.isEmpty()) return false;
     const QFileInfo keystore(chosen);
     keystorePath = keystore.absoluteFilePath();
-    // The chooser asked before replacing a store: the key tool makes the new one beside it,
-    // and that takes the old one's place only when it is complete.
-    const bool replacing = keystore.exists() || keystore.isSymLink();
-    const QString storeName = replacing ? unusedNameBeside(keystore) : keystore.fileName();
-    const QString storePath = keystore.absolutePath() + "/" + storeName;
+    // The key tool makes the store in a folder of the user's alone beside the chosen file, so
+    // that nobody else can read the key while it is written. The store takes the chosen file's
+    // place only when it is complete (the chooser asked before replacing one), with the mode
+    // of the store it replaces, or readable by its owner alone.
+    const QFile::Permissions mode =
+        keystore.exists() ? keystore.permissions() : QFile::ReadOwner | QFile::WriteOwner;
+    QTemporaryDir privateFolder(keystore.absolutePath() + "/." + keystore.fileName() + ".new-XXXXXX");
+    if (!privateFolder.isValid()) {
+        showMessageBox(toStdStringLatin1("Could not create a folder beside " + keystorePath + ": " +
+                                         privateFolder.errorString()));
+        return false;
+    }
+    const QString storeName = QFileInfo(privateFolder.path()).fileName() + "/" + keystore.fileName();
+    const QString storePath = privateFolder.path() + "/" + keystore.fileName();
 
     QProcessEnvironment passwords;
     passwords.insert(storePasswordVariable, filePassword());
@@ -136,10 +162,11 @@ bool CreateKeystoreDialog::createKeystore(const QString& keyTool, const QString&
     };
     try {
         runProcess(keyTool, keystore.absolutePath(), arguments, logger, keyToolTimeoutMs, passwords);
-        if (replacing) replaceFile(storePath, keystorePath);
+        if (!QFile::setPermissions(storePath, mode))
+            throw std::runtime_error(toStdStringLatin1("Could not set the permissions of " + storePath));
+        replaceFile(storePath, keystorePath);
     } catch (const std::exception& e) {
-        if (replacing) QFile::remove(storePath);  // whatever the key tool left of it
-        showMessageBox(e.what());
+        showMessageBox(e.what());  // whatever the key tool left goes with its folder
         return false;
     }
     if (isSeparateKeyPassword() && !isJksStore(keystorePath)) keepOnlyFilePassword(logger);

@@ -8,6 +8,8 @@
 #include <memory>
 
 class ILogger;
+class QLineEdit;
+struct PasswordTexts;
 class Ui_CreateKeystoreDialog;
 
 class CreateKeystoreDialog : public QDialog {
@@ -19,7 +21,8 @@ public:
 
     // The whole dialog and the key generation; true when a key store was made. The key
     // tool's output goes to the logger, a failure into a message box. A store chosen to be
-    // replaced is replaced only by a complete new one: a failure leaves it as it was.
+    // replaced is replaced only by a complete new one, which keeps its mode: a failure leaves
+    // it as it was. A new store is readable by its owner alone.
     bool createKeystore(const QString& keyTool, const QString& suggestedPath, const QString& suggestedName,
                         ILogger& logger);
 
@@ -39,6 +42,7 @@ private Q_SLOTS:
 
 private:
     bool refuse(QWidget* field, const char* message);
+    bool validPassword(QLineEdit* password, QLineEdit* confirmation, const PasswordTexts& texts);
     void keepOnlyFilePassword(ILogger& logger);
 
     std::unique_ptr<Ui_CreateKeystoreDialog> ui;

@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "appbuild/createkeystoredialog.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,6 +63,20 @@ QStringList keyToolArguments(const QString& file, const QString& alias, const QS
             "-dname", "CN=" + commonName};
 }
 
+// The key tool writes the store into a folder of the user's alone beside the chosen file:
+// "." + the file's name + ".new-" and six characters, then the file's name.
+QString privateStore(const QStringList& arguments) { return arguments.value(3); }
+bool isPrivateStoreOf(const QString& argument, const QString& fileName) {
+    return QRegularExpression("^\\." + QRegularExpression::escape(fileName) + "\\.new-[^/]{6}/" +
+                              QRegularExpression::escape(fileName) + "$")
+        .match(argument)
+        .hasMatch();
+}
+QStringList withStore(QStringList arguments, const QString& store) {
+    arguments[3] = store;
+    return arguments;
+}
+
 const QByteArray jksStart = "\\376\\355\\376\\355", pkcs12Start = "0\\202";
 
 TEST_F(KeyStore, TheChecksComeInOrderAndTheDialogReturnsUntilValidOrCancelled) {
@@ -77,12 +94,25 @@ TEST_F(KeyStore, TheChecksComeInOrderAndTheDialogReturnsUntilValidOrCancelled) {
         {fiveEmoji, fiveEmoji, "Ball", false, "", "", "File password must be at least 6 characters long",
          "filePasswordEdit"},
         {"123456", "12345x", "Ball", false, "", "", "File passwords do not match", "confirmFilePasswordEdit"},
+        // The key tool takes neither control characters nor characters outside ASCII.
+        {"abc\ndef", "abc\ndef", "Ball", false, "", "",
+         "Please enter a file password without control characters (such as line breaks)", "filePasswordEdit"},
+        {QString::fromUtf8("p\xc3\xa4sswort"), QString::fromUtf8("p\xc3\xa4sswort"), "Ball", false, "", "",
+         "File password must be ASCII only (the key tool refuses other characters)", "filePasswordEdit"},
         {"123456", "123456", "", false, "", "", "Please enter a name for the key", "keyNameEdit"},
+        {"123456", "123456", "evil\nkey.alias=x", false, "", "",
+         "Please enter a key name without control characters (such as line breaks)", "keyNameEdit"},
+        {"123456", "123456", "tab\tname", false, "", "",
+         "Please enter a key name without control characters (such as line breaks)", "keyNameEdit"},
         {"123456", "123456", "k", true, "", "", "Please enter a password for the key", "keyPasswordEdit"},
         {"123456", "123456", "k", true, "abcde", "abcde", "Key password must be at least 6 characters long",
          "keyPasswordEdit"},
         {"123456", "123456", "k", true, "abcdef", "abcdeg", "Key passwords do not match", "confirmKeyPasswordEdit"},
-        {"123456", "123456", "k", true, "abcdef", "abcdef", nullptr, nullptr},
+        {"123456", "123456", "k", true, "abc\tdef", "abc\tdef",
+         "Please enter a key password without control characters (such as line breaks)", "keyPasswordEdit"},
+        {"123456", "123456", "k", true, QString::fromUtf8("k\xe2\x82\xacy-pass"), QString::fromUtf8("k\xe2\x82\xacy-pass"),
+         "Key password must be ASCII only (the key tool refuses other characters)", "keyPasswordEdit"},
+        {"123456", "123456", QString::fromUtf8("K\xc3\xbcnstler ~ 1"), true, "abc def!", "abc def!", nullptr, nullptr},
     };
     standInKeyTool(jksStart);
     size_t next = 0;
@@ -158,17 +188,56 @@ TEST_F(KeyStore, TheKeyToolGetsItsArgumentsInOrderAndThePasswordsOnlyInItsEnviro
     std::vector<StandInCall> calls = standIns.tools.calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].folder, program.path());
-    EXPECT_EQ(calls[0].arguments, keyToolArguments("Ball.keystore", "My Key", "My Key"));
+    EXPECT_TRUE(isPrivateStoreOf(privateStore(calls[0].arguments), "Ball.keystore"))
+        << privateStore(calls[0].arguments).toStdString();
+    EXPECT_EQ(calls[0].arguments, withStore(keyToolArguments("Ball.keystore", "My Key", "My Key"),
+                                            privateStore(calls[0].arguments)));
     EXPECT_EQ(calls[0].environment.value("VORNIC_STOREPASS"), "file-secret");
     EXPECT_EQ(calls[0].environment.value("VORNIC_KEYPASS"), "file-secret");
     EXPECT_EQ(calls[1].folder, elsewhere.path());
-    EXPECT_EQ(calls[1].arguments, keyToolArguments("release.keystore", "Smith, John", "Smith\\, John"));
+    EXPECT_TRUE(isPrivateStoreOf(privateStore(calls[1].arguments), "release.keystore"));
+    EXPECT_EQ(calls[1].arguments, withStore(keyToolArguments("release.keystore", "Smith, John", "Smith\\, John"),
+                                            privateStore(calls[1].arguments)));
     EXPECT_EQ(calls[1].environment.value("VORNIC_STOREPASS"), "file-secret2");
     EXPECT_EQ(calls[1].environment.value("VORNIC_KEYPASS"), "key-secret2");
     // The passwords are in this process's environment never, and in the log never.
     EXPECT_FALSE(qEnvironmentVariableIsSet("VORNIC_STOREPASS"));
     for (const char* secret : {"file-secret", "key-secret2"}) EXPECT_FALSE(shownText(log()).contains(secret));
     EXPECT_EQ(shownText(log()), "Running: " + keyTool + "\nRunning: " + keyTool);
+}
+
+// A new store is readable by its owner alone, also while the key tool writes it (in a
+// folder of the user's alone); a store it replaces hands on its mode.
+TEST_F(KeyStore, ANewStoreIsItsOwnersAloneAndAReplacedOneKeepsItsMode) {
+    StandInBehaviour tool;
+    tool.script = "printf '" + QString::fromLatin1(jksStart) + "' >\"$4\"; stat -c %a \"$(dirname \"$4\")\" >>" +
+                  shellQuoted(standIns.tools.path("folder-modes"));
+    keyTool = standIns.tools.add("keytool", tool, "jdk/bin");
+    const QString store = program.path("Ball.keystore");
+    auto mode = [&] {
+        struct stat status;
+        return ::stat(QFile::encodeName(store).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    };
+    openAnd([&] {
+        edit("keyToolPathEdit")->setText(keyTool);
+        find<QRadioButton>("releaseBuildRadio")->click();
+        const struct {
+            int before;  // the mode the existing store is set to; 0: no store yet
+            int after;
+        } cases[] = {{0, 0600}, {0640, 0640}, {0600, 0600}, {0604, 0604}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.before);
+            if (c.before) {
+                ASSERT_EQ(chmod(QFile::encodeName(store).constData(), mode_t(c.before)), 0);
+            }
+            fillWhenShown("file-secret");
+            dialogs.answers = {store};
+            button("createKeyFileButton")->click();
+            EXPECT_EQ(mode(), c.after);
+        }
+    });
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(standIns.tools.read("folder-modes"), "700\n700\n700\n700\n");
 }
 
 TEST_F(KeyStore, AStoreWithoutKeyPasswordsOfItsOwnSignsWithTheFilePassword) {
@@ -238,6 +307,8 @@ TEST_F(KeyStore, TheRealKeyToolMakesAStoreAndNoPasswordShowsAnywhere) {
     });
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
     ASSERT_TRUE(program.exists("Ball.keystore"));
+    EXPECT_EQ(QFileInfo(program.path("Ball.keystore")).permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
     QProcess list;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -291,7 +362,7 @@ TEST_F(KeyStore, ReplacingAStoreMakesANewOneAndAFailureLeavesTheOldAsItWas) {
         button("createKeyFileButton")->click();
     };
     auto filesBeside = [&] {
-        QStringList files = QDir(program.path()).entryList({"ball.keystore*"}, QDir::Files | QDir::Hidden);
+        QStringList files = QDir(program.path()).entryList({"*ball.keystore*"}, QDir::AllEntries | QDir::Hidden);
         files.sort();
         return files;
     };
@@ -326,11 +397,12 @@ TEST_F(KeyStore, ReplacingAStoreMakesANewOneAndAFailureLeavesTheOldAsItWas) {
         expectSigningFields(store, "second-secret", "third", false, QString());
     });
     EXPECT_EQ(dialogs.messages, std::vector<std::string>(2, (keyTool + " failed.\nExit code: 1").toStdString()));
-    // The first store was new: made under its own name; each replacement under another.
+    // Each store, the new one and every replacement, was made in a folder of its own.
     std::vector<StandInCall> calls = standIns.tools.calls();
     ASSERT_EQ(calls.size(), 5u);
-    EXPECT_EQ(calls[0].arguments.value(3), "ball.keystore");
-    for (size_t i = 1; i < calls.size(); ++i) EXPECT_EQ(calls[i].arguments.value(3), "ball.keystore.new") << i;
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_TRUE(isPrivateStoreOf(privateStore(calls[i].arguments), "ball.keystore"))
+            << privateStore(calls[i].arguments).toStdString();
 }
 
 }  // namespace
