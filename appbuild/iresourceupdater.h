@@ -17,6 +17,6 @@ public:
     // Writes the file with its new resources; on failure the file stays as it was.
     virtual bool commit() = 0;
 
-    // Why the last step failed, at most 255 characters.
+    // Why the last step failed: the file it concerns, whole, and the reason.
     virtual std::string errorText() const = 0;
 };

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr size_t errorTextLimit = 255;
 constexpr uint32_t maximumResourceNumber = 0xffff;  // names and languages are 16-bit numbers
 // Initialised data that is read: a resource section's characteristics.
 constexpr uint32_t resourceSectionCharacteristics = 0x40000040u;
@@ -23,8 +22,9 @@ bool isZero(const QByteArray& bytes, uint32_t offset, uint32_t size) {
 
 }  // namespace
 
+// Whole: a long path must not cut off the reason after it.
 bool PeResourceUpdater::fail(const std::string& reason) {
-    error = reason.substr(0, errorTextLimit);
+    error = reason;
     return false;
 }
 

@@ -166,12 +166,12 @@ TEST(PeResourceUpdater, AFailedUpdateLeavesTheFileAsItWas) {
     // Nothing else is left in the folder (no half-written copy).
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 
-    // A file that is not there, with a name long enough to cut the reason at 255 characters.
+    // A file that is not there, with a path longer than a Windows error text: the reason
+    // after it stays.
     PeResourceUpdater updater;
-    const QString missing = folder.path(QString(200, 'm') + "/Game.exe");
+    const QString missing = folder.path(QString(150, 'm') + "/" + QString(150, 'n') + "/Game.exe");
     EXPECT_FALSE(updater.begin(missing));
-    EXPECT_EQ(updater.errorText().size(), 255u);
-    EXPECT_EQ(updater.errorText().rfind("cannot open " + toStdStringLatin1(folder.path()), 0), 0u);
+    EXPECT_EQ(updater.errorText(), "cannot open " + toStdStringLatin1(missing) + ": No such file or directory");
 }
 
 // A damaged player (cut short, or a byte of its headers changed) is refused with a reason
