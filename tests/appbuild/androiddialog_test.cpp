@@ -38,7 +38,7 @@ TEST_F(AndroidDialog, AProgramWithoutOptionsOpensWithTheDefaultsAndTheFoundTools
         EXPECT_EQ(edit("androidPathEdit")->text(), standIns.android);
         EXPECT_EQ(edit("adbPathEdit")->text(), standIns.adb);
         EXPECT_EQ(edit("antPathEdit")->text(), standIns.ant);
-        EXPECT_EQ(edit("keyToolPathEdit")->text().isEmpty(), !QFileInfo::exists("/usr/bin/keytool"));
+        EXPECT_EQ(edit("keyToolPathEdit")->text(), QString());
         // The search's lines are gone once the dialog shows.
         EXPECT_EQ(shownText(log()), QString());
     });
@@ -61,8 +61,20 @@ TEST_F(AndroidDialog, StoredToolPathsAreKeptAndAutoSearchFillsOnlyTheEmptyOnes) 
         EXPECT_EQ(edit("antPathEdit")->text(), standIns.ant);
         EXPECT_EQ(edit("adbPathEdit")->text(), standIns.adb);
         EXPECT_EQ(edit("androidPathEdit")->text(), "/opt/wrong/android");
-        EXPECT_EQ(shownText(log()).split('\n').first(), "Looking for: ant");
-        EXPECT_TRUE(shownText(log()).endsWith("Found at: " + standIns.ant));
+        EXPECT_EQ(edit("keyToolPathEdit")->text(), QString());
+        // Only the two empty ones are looked for: Ant below its variable's folder, and the key
+        // tool, which is nowhere.
+        const QString antHome = standIns.tools.path("ant");
+        EXPECT_EQ(shownText(log()).split('\n'), QStringList({
+                                                    "Looking for: ant",
+                                                    "Found ant_home environment variable, value: " + antHome,
+                                                    "Checking for: " + antHome + "/bin/ant",
+                                                    "Found at: " + standIns.ant,
+                                                    "Looking for: keytool",
+                                                    "Searching PATH environment variable for: keytool",
+                                                    "File keytool not found in path",
+                                                    "Could not find: keytool",
+                                                }));
     });
     EXPECT_EQ(storedSetting(AndroidToolPaths::androidPathKey), "/opt/wrong/android");
     EXPECT_EQ(storedSetting(AndroidToolPaths::antPathKey), standIns.ant);

@@ -71,10 +71,8 @@ protected:
     void SetUp() override {
         clearSettingsStore();
         app.writeTemplate(TemporaryAppFolder::androidTemplate());
-        for (const char* variable : {"android_sdk", "ANDROID_SDK", "ant_home", "ANT_HOME", "JAVA_HOME"})
-            environment.unset(variable);
-        // The stand-ins only through their variables; PATH keeps the shell's own commands.
-        environment.set("PATH", "/usr/bin:/bin");
+        // The stand-ins only through their variables: the tool environment's PATH holds the
+        // shell's own commands alone, and no key tool is found.
         environment.set("android_sdk", standIns.tools.path("sdk"));
         environment.set("ant_home", standIns.tools.path("ant"));
         program.write("Ball.vrnm", source);

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include "appbuild/createkeystoredialog.h"
 
@@ -287,8 +286,8 @@ TEST_F(KeyStore, AFailingKeyToolOrNoneChangesNothing) {
 }
 
 TEST_F(KeyStore, TheRealKeyToolMakesAStoreAndNoPasswordShowsAnywhere) {
-    const QString realKeyTool = QStandardPaths::findExecutable("keytool", {"/usr/bin"});
-    ASSERT_FALSE(realKeyTool.isEmpty()) << "keytool (openjdk-17-jdk-headless) is needed";
+    const QString realKeyTool = QString::fromStdString(installedTool("keytool"));
+    if (realKeyTool.isEmpty()) GTEST_SKIP() << "no keytool here (openjdk-17-jdk-headless brings it)";
     // Through a wrapper that records what it is given, then runs the real tool.
     StandInBehaviour wrapper;
     wrapper.script = "exec " + shellQuoted(realKeyTool) + " \"$@\"";
@@ -335,7 +334,7 @@ TEST_F(KeyStore, TheRealKeyToolMakesAStoreAndNoPasswordShowsAnywhere) {
 // Replacing a store the chooser asked about: the real key tool writes a new store beside
 // it, which takes its place only when complete; a failure leaves the old one byte for byte.
 TEST_F(KeyStore, ReplacingAStoreMakesANewOneAndAFailureLeavesTheOldAsItWas) {
-    const QString realKeyTool = QStandardPaths::findExecutable("keytool", {"/usr/bin"});
+    const QString realKeyTool = QString::fromStdString(installedTool("keytool"));
     if (realKeyTool.isEmpty()) GTEST_SKIP() << "no keytool here (openjdk-17-jdk-headless brings it)";
     setRunProcessTimeoutLimit(0);
     const QString store = program.path("ball.keystore");

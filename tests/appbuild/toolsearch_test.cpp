@@ -20,8 +20,6 @@ protected:
 
     void SetUp() override {
         clearSettingsStore();
-        for (const char* name : {"android_sdk", "ANDROID_SDK", "ant_home", "ANT_HOME", "JAVA_HOME"})
-            environment.unset(name);
         environment.set("PATH", "");
     }
     std::string dir(const QString& relative) const { return tools.path(relative).toStdString(); }

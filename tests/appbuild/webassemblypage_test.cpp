@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -41,12 +40,14 @@ const char* const pageTemplate =
     "</script>\n<script src=\"[FILENAME].js\"></script>\n</body></html>\n";
 
 TEST(WebAssemblyPage, ANameAndTitleThatNeedEveryEscapeGiveAWorkingPage) {
-    const QString emcc = QStandardPaths::findExecutable("emcc", {"/usr/bin"});
-    const QString emrun = QStandardPaths::findExecutable("emrun", {"/usr/bin"});
+    const QString emcc = QString::fromStdString(installedTool("emcc"));
+    const QString emrun = QString::fromStdString(installedTool("emrun"));
     if (emcc.isEmpty() || emrun.isEmpty()) GTEST_SKIP() << "no emcc and emrun here (Debian's emscripten brings them)";
     if (chromiumPath().isEmpty()) GTEST_SKIP() << "no Chromium here (Debian's chromium brings it)";
 
     ScopedEnvironment environment;
+    // The compiler runs the machine's node, clang and linker, as the machine's PATH finds them.
+    environment.set("PATH", QString::fromStdString(installedToolsPath()));
     // Debian's emscripten finds its JavaScript optimizer's acorn in Debian's node folder, which
     // a node from elsewhere does not search; and its HTML minifier fails (it hands htmlmin a
     // list) unless debug level 2 keeps the page as it is.

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <sstream>
 #include <stdexcept>
 
@@ -294,7 +293,7 @@ TEST_F(WindowsBuild, PutsThePlayerWithTheProgramInItsResourceAndTheInstallerFile
 // makensis compiles the script the build prepares, with asset folders that hold a space, a
 // '$' and a '"', against a template that takes in "assets.txt".
 TEST_F(WindowsBuild, MakensisCompilesTheInstallerScriptWithAssetFoldersOfAnyName) {
-    const QString makensis = QStandardPaths::findExecutable("makensis");
+    const QString makensis = QString::fromStdString(installedTool("makensis"));
     if (makensis.isEmpty()) GTEST_SKIP() << "no makensis here (Debian's nsis brings it)";
     app.write("standalone/windows/installer/installscript.nsi",
               "Name \"[TITLE]\"\nOutFile \"setup.exe\"\nInstallDir \"$TEMP\\[FILENAME]\"\n"

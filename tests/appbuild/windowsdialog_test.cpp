@@ -11,7 +11,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -299,7 +298,7 @@ TEST_F(WindowsDialogTest, ValidationNamesTheFirstProblemOnTheFirstPage) {
 // the program under its name and writing the installer the script names; a name it refuses
 // says why. The template uses the name in a File source, OutFile and a run-time string.
 TEST_F(WindowsDialogTest, MakensisPacksTheProgramForEveryFileNameTheDialogTakes) {
-    const QString makensis = QStandardPaths::findExecutable("makensis", {"/usr/bin"});
+    const QString makensis = QString::fromStdString(installedTool("makensis"));
     if (makensis.isEmpty()) GTEST_SKIP() << "no makensis here (Debian's nsis brings it)";
     app.write("standalone/windows/installer/installscript.nsi",
               "Name \"[TITLE]\"\nOutFile \"[FILENAME]-setup.exe\"\nInstallDir \"$TEMP\\[FILENAME]\"\n"
@@ -351,7 +350,7 @@ TEST_F(WindowsDialogTest, ABuildRecordsTheProgramThatShowFilesAndRunThenUse) {
     StandInTools tools;
     ScopedEnvironment environment;
     tools.add("wine");
-    environment.set("PATH", tools.path() + ":/usr/bin:/bin");
+    environment.set("PATH", tools.path() + ":" + qEnvironmentVariable("PATH"));  // the stand-in first
     const QString output = program.path("out");
     program.write("Ball.windowsoptions",
                   "1\n" + output.toUtf8() + "\nBall\nMy Game.exe\n3\nfalse\n0\nfalse\nfalse\ntrue\nfalse\ntrue\n1\n0\n"

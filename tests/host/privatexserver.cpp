@@ -1,6 +1,8 @@
-// Xvfb started through posix_spawn (safe beside the test's threads), and the stand-in window
-// manager through Xlib.
+// The machine's Xvfb started through posix_spawn (safe beside the test's threads), and the
+// stand-in window manager through Xlib.
 #include "privatexserver.h"
+
+#include "tests/installedtools.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -46,7 +48,9 @@ PrivateXServer::PrivateXServer() {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, ends[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    // The machine's own server, also where a test program's PATH holds no tools.
+    const std::string server = installedTool("Xvfb");
+    int spawned = server.empty() ? ENOENT : posix_spawn(&pid, server.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     if (spawned != 0) {

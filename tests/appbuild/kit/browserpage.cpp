@@ -2,12 +2,12 @@
 #include "tests/appbuild/kit/browserpage.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include "tests/appbuild/kit/buildlog.h"
+#include "tests/installedtools.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ int freePort() {
 
 QString chromiumPath() {
     for (const char* name : {"chromium", "chromium-browser"}) {
-        const QString path = QStandardPaths::findExecutable(name, {"/usr/bin"});
-        if (!path.isEmpty()) return path;
+        const std::string path = installedTool(name);
+        if (!path.empty()) return QString::fromStdString(path);
     }
     return QString();
 }
@@ -34,7 +34,11 @@ LoadedPage loadServedPage(const QString& server, const QString& folder, const QS
     const QString browser = chromiumPath();
     if (browser.isEmpty()) return {"no Chromium here", QString()};
     const int port = freePort();
+    // The server and the browser are the machine's, with the commands they run.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", QString::fromStdString(installedToolsPath()));
     QProcess serving;
+    serving.setProcessEnvironment(environment);
     serving.setWorkingDirectory(folder);
     serving.setProcessChannelMode(QProcess::MergedChannels);
     serving.start(server, {"--no_browser", "--hostname=127.0.0.1", "--port=" + QString::number(port), page});
@@ -51,6 +55,7 @@ LoadedPage loadServedPage(const QString& server, const QString& folder, const QS
 
     QTemporaryDir profile;
     QProcess loading;
+    loading.setProcessEnvironment(environment);
     loading.start(browser, {"--headless", "--disable-gpu", "--no-sandbox", "--user-data-dir=" + profile.path(),
                             "--virtual-time-budget=" + QString::number(virtualTimeMs), "--dump-dom",
                             "http://127.0.0.1:" + QString::number(port) + "/" + QUrl::toPercentEncoding(page)});

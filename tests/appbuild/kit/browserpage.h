@@ -10,7 +10,7 @@ struct LoadedPage {
     QString dom;      // the document as Chromium serializes it
 };
 
-// Chromium's path, or "" when it is not installed.
+// The machine's Chromium (installedTool), or "" when it is not installed.
 QString chromiumPath();
 
 // Serves folder with server (an emrun) and loads page from it in Chromium, letting its

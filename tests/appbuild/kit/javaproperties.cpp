@@ -4,8 +4,9 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include "tests/installedtools.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ QString fromHex(const QString& hex) {
 
 JavaProperties readPropertiesWithJava(const QString& file) {
     JavaProperties result;
-    QString java = QStandardPaths::findExecutable("java");
-    if (java.isEmpty()) java = QStandardPaths::findExecutable("java", {"/usr/bin"});
+    const QString java = QString::fromStdString(installedTool("java"));
     if (java.isEmpty()) {
         result.whyNot = "no java here (openjdk-17-jdk-headless brings it)";
         return result;
