@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then builds the display-free parts
-# again with sanitizers and runs their tests, and the graphics, sprite and OpenGL ES library
-# tests in a real window with sanitizers too, and the Windows builder's resource writer;
-# last, a short run of every fuzz target.
+# Installs what is missing (the IDE's packages and the tools the tests use), builds every
+# target, and runs every test; then builds the display-free parts again with sanitizers and
+# runs their tests, and the graphics, sprite and OpenGL ES library tests in a real window with
+# sanitizers too, and the Windows builder's resource writer; last, a short run of every fuzz
+# target.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
 jobs=${VORNIC_JOBS:-$(nproc)}   # VORNIC_JOBS caps build and test parallelism on a shared machine
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNIC_TESTS=ON >/dev/null
 cmake --build build/release -j "$jobs"
 
 # The tests that open windows share one X server of the suite's own.
