@@ -10,7 +10,8 @@ protected:
     void setupChildProcess() override;
 };
 
-// Ends the group the running process leads: SIGTERM, a moment's grace, then SIGKILL for
-// whatever outlived the leader or ignored the request; returns once none of the group runs
-// (or after another moment).
-void endProcessGroup(QProcess& process);
+// Ends the group the running process leads: SIGTERM to every member, a moment's grace for all
+// of them to end (the leader is reaped meanwhile), then SIGKILL only while a member still
+// runs: the number of a group that has emptied may already name another process's group.
+// Returns once none of the group runs (or after another moment); answers whether it killed.
+bool endProcessGroup(QProcess& process);
