@@ -1,15 +1,26 @@
-// The web server's process, and the check that its address is free before it starts.
+// The web server's process, the check that its address is free before it starts, and the
+// page opened once it answers.
 #include "appbuild/localwebserver.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
 
 #include "appbuild/ilogger.h"
 #include "appbuild/processlogger.h"
 #include "appbuild/toolprocess.h"
 #include "base/qt/qtstrings.h"
+#include "base/qt/shellopener.h"
 
 namespace {
+
+// How often a server that has not answered yet is tried, and for how long: the SDK's server
+// answers within a second or two of its start.
+constexpr int answerPollMs = 100;
+constexpr int answerWaitMs = 30000;
+// A connection on the loopback address is made or refused at once.
+constexpr int connectWaitMs = 50;
 
 // Binding the address is the one sure test: another program listening there, this IDE's
 // server from an earlier run among them, makes it fail.
@@ -23,27 +34,43 @@ bool addressFree(const QString& address, int port, ILogger& logger) {
     return false;
 }
 
+bool answers(const QString& address, int port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(address), quint16(port));
+    if (!socket.waitForConnected(connectWaitMs)) return false;
+    // Closed in order, so the server reads an empty request and says nothing of it.
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState) socket.waitForDisconnected(connectWaitMs);
+    return true;
+}
+
 }  // namespace
 
-LocalWebServer::LocalWebServer() = default;
+LocalWebServer::LocalWebServer() {
+    answerPoll.setInterval(answerPollMs);
+    QObject::connect(&answerPoll, &QTimer::timeout, [this] { openPageOnceServed(); });
+}
 
 LocalWebServer::~LocalWebServer() {
     output.reset();  // nothing more reaches the log, which may be going too
+    log = nullptr;
     stop();
 }
 
 bool LocalWebServer::isRunning() const { return process && process->state() != QProcess::NotRunning; }
 
 void LocalWebServer::stop() {
+    answerPoll.stop();
     if (isRunning()) endProcessGroup(*process);
     output.reset();
     process.reset();
 }
 
 bool LocalWebServer::start(const QString& program, const QStringList& arguments, const QString& folder,
-                           const QString& address, int port, ILogger& logger) {
+                           const QString& serverAddress, int serverPort, const QString& servedPage,
+                           ILogger& logger) {
     stop();
-    if (!addressFree(address, port, logger)) return false;
+    if (!addressFree(serverAddress, serverPort, logger)) return false;
     process = std::make_unique<ToolProcess>();
     output = std::make_unique<ProcessLogger>(process.get(), &logger);
     process->setProgram(program);
@@ -55,5 +82,30 @@ bool LocalWebServer::start(const QString& program, const QStringList& arguments,
         stop();
         return false;
     }
+    log = &logger;
+    address = serverAddress;
+    port = serverPort;
+    page = servedPage;
+    waiting.start();
+    answerPoll.start();
     return true;
+}
+
+void LocalWebServer::openPageOnceServed() {
+    // A server that ended has said why in the log.
+    if (!isRunning() || !log) {
+        answerPoll.stop();
+        return;
+    }
+    const QString where = address + ":" + QString::number(port);
+    if (answers(address, port)) {
+        answerPoll.stop();
+        const QString url = "http://" + where + "/" + page;
+        if (!openWithShell(QUrl(url))) log->error(toStdStringLatin1("Cannot open " + url + ": no browser was found"));
+        return;
+    }
+    if (waiting.elapsed() >= answerWaitMs) {
+        answerPoll.stop();
+        log->warn(toStdStringLatin1("The web server does not answer at " + where + "; the page was not opened"));
+    }
 }

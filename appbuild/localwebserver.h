@@ -1,10 +1,14 @@
 // The local web server that Run starts for a built page: at most one at a time, in a process
 // group of its own, its output in the given log as it arrives. The one started before is
-// ended (with everything it started) before the next starts, and when this object goes.
+// ended (with everything it started) before the next starts, and when this object goes. The
+// page opens in the desktop's browser once the server answers: started apart from the server,
+// so ending the server ends nothing the user goes on using.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 class ILogger;
@@ -19,15 +23,26 @@ public:
     LocalWebServer& operator=(const LocalWebServer&) = delete;
 
     // Ends the server started before; then, when address:port is free, runs program with the
-    // arguments in folder. A port still taken gives an error line naming the address, and
-    // nothing is started. False when nothing was started.
+    // arguments in folder, and once a connection to address:port succeeds opens
+    // http://address:port/page with the desktop's handler (openWithShell). A port still taken
+    // gives an error line naming the address, and nothing is started. False when nothing was
+    // started. A server that does not answer within a while, or a page that nothing could
+    // open, is told in the log.
     bool start(const QString& program, const QStringList& arguments, const QString& folder,
-               const QString& address, int port, ILogger& logger);
+               const QString& address, int port, const QString& page, ILogger& logger);
     // Ends the running server's process group; nothing when none runs.
     void stop();
     bool isRunning() const;
 
 private:
+    void openPageOnceServed();
+
     std::unique_ptr<ToolProcess> process;
     std::unique_ptr<ProcessLogger> output;
+    ILogger* log = nullptr;  // the server's, while one runs
+    QString address;
+    int port = 0;
+    QString page;
+    QTimer answerPoll;       // while the server has not answered yet
+    QElapsedTimer waiting;   // since the server started
 };

@@ -18,7 +18,8 @@ const char* const emccOptions =
 std::atomic<int> portForTests{0};
 
 QString emrunOptions() {
-    return QString(" --hostname=") + webServerAddress + " --port=" + QString::number(webServerPort()) + " index.html";
+    return QString(" --hostname=") + webServerAddress + " --port=" + QString::number(webServerPort()) + " " +
+           webServerPage;
 }
 
 const char* const interpreterLine = "#!/bin/bash\n";
@@ -39,7 +40,7 @@ QString runCommandText() {
                    "for emrun in \"$sdk/emscripten/incoming/emrun\" \"$sdk/upstream/emscripten/emrun\" "
                    "\"$sdk/emrun\" \"$sdk/emscripten/incoming/emrun\"; do [ -e \"$emrun\" ] && break; done\n"
                    "if [ -f \"$sdk/emsdk_env.sh\" ]; then . \"$sdk/emsdk_env.sh\"; fi\n"
-                   "exec \"$emrun\"") +
+                   "exec \"$emrun\" --no_browser") +
            emrunOptions() + "\n";
 }
 

@@ -1,6 +1,7 @@
 // The shell scripts of a WebAssembly project: "build.sh" runs the SDK's compiler over the
-// player and the program, "run.sh" serves the page locally; and Run's own command, which
-// does what "run.sh" does without executing any file from the project folder. Every value
+// player and the program, "run.sh" serves the page locally (and the SDK's server opens a
+// browser); and Run's own command, which serves the page as "run.sh" does but opens no
+// browser, without executing any file from the project folder. Every value
 // in a script is one single-quoted word, so no file name or folder can change a command.
 #pragma once
 
@@ -24,6 +25,8 @@ QString webAssemblyRunScript(const QString& sdkFolder);
 // not offered to the network.
 constexpr const char* webServerAddress = "127.0.0.1";
 constexpr int webServerDefaultPort = 8080;
+// The page served, in the project's "distributed" folder.
+constexpr const char* webServerPage = "index.html";
 // The port in use: webServerDefaultPort, unless a test chose another (0 restores it).
 int webServerPort();
 void setWebServerPortForTests(int port);
@@ -31,7 +34,8 @@ void setWebServerPortForTests(int port);
 // Run's command: bash with a fixed command text whose two arguments are the SDK folder and
 // the project folder; it changes to the project's "distributed" folder, takes the SDK's
 // environment when it is there and becomes the SDK's local server (exec), on
-// webServerAddress and webServerPort().
+// webServerAddress and webServerPort(), told to open no browser: a browser it started would
+// be its child, in its process group, and would end with it. The IDE opens the page itself.
 struct ServerCommand {
     QString program;
     QStringList arguments;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -25,6 +26,7 @@
 #include "appbuild/webassemblybuild.h"
 #include "appbuild/webassemblyscripts.h"
 #include "tests/appbuild/kit/appbuildkit.h"
+#include "tests/appbuild/kit/standinbrowser.h"
 #include "tests/writefailures.h"
 
 // Failures show the texts.
@@ -350,7 +352,8 @@ TEST_F(WebAssemblyDialogTest, ABuildMakesThePageFromTheTemplateTheProgramAndItsA
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].tool, "emrun");
     EXPECT_EQ(calls[0].folder, project + "distributed");
-    EXPECT_EQ(calls[0].arguments, QStringList({"--hostname=127.0.0.1", "--port=" + QString::number(port), "index.html"}));
+    EXPECT_EQ(calls[0].arguments,
+              QStringList({"--no_browser", "--hostname=127.0.0.1", "--port=" + QString::number(port), "index.html"}));
     EXPECT_EQ(calls[0].environment.value("VORNIC_SDK_ENVIRONMENT"), "typed-sdk");
 }
 
@@ -739,6 +742,48 @@ TEST_F(WebAssemblyDialogTest, RunEndsItsEarlierServerAndNamesAPortStillTaken) {
         for (long pid : second) EXPECT_TRUE(processAlive(pid)) << pid;  // closing the dialog keeps it
     }
     for (long pid : second) EXPECT_FALSE(processAlive(pid)) << pid;
+}
+
+// Run opens the page in the desktop's browser once the server answers, apart from the server:
+// neither the next Run nor the dialog's end, which end the server, touch the browser.
+TEST_F(WebAssemblyDialogTest, RunOpensThePageInTheDesktopsBrowserWhichOutlivesEveryServer) {
+    TestFolder built;
+    built.write("distributed/index.html", "<html/>");
+    program.write("Ball.webassemblyoptions",
+                  ("1\n/o/\nBall\nball\n2\n0\ntrue\nfalse\nfalse\n" + built.path() + "/\n0\n").toUtf8());
+    TestFolder desktop;
+    StandInBrowser browser(desktop.path());
+    StandInBehaviour server;
+    server.script = browser.serverScript(VORNIC_SYSTEM_PYTHON, tools.path("servers.pids"));
+    tools.add("emrun", server, "emsdk/emscripten/incoming");
+    // The desktop's opener starts the browser on its own, as the desktop's services do.
+    dialogs.onOpen = [&](const QUrl& url) { return QProcess::startDetached(browser.browser(), {url.toString()}); };
+    const QString page = "http://127.0.0.1:" + QString::number(port) + "/index.html";
+    {
+        WebAssemblyAppDialog dialog;
+        openAnd(dialog, program.path("Ball.vrnm"), [&] {
+            QPushButton* run = widget<QPushButton>(dialog, "runBtn");
+            run->click();
+            ASSERT_TRUE(waitUntil([&] { return browser.pids().size() == 1; }));
+            ASSERT_EQ(dialogs.openedUrls.size(), 1u);
+            EXPECT_EQ(dialogs.openedUrls[0].toString(), page);
+            ASSERT_EQ(tools.calls().size(), 1u);
+            EXPECT_EQ(tools.calls()[0].arguments.value(0), "--no_browser");
+
+            run->click();
+            ASSERT_TRUE(waitUntil([&] { return browser.pids().size() == 2; }));
+            EXPECT_EQ(dialogs.openedUrls.size(), 2u);
+        });
+        EXPECT_EQ(logText(dialog).count("Now listening at"), 2) << logText(dialog).toStdString();
+    }
+    const std::vector<long> servers = tools.pids("servers");
+    ASSERT_EQ(servers.size(), 2u);
+    for (long pid : servers) EXPECT_FALSE(processAlive(pid)) << "server " << pid;
+    // A browser asked to end takes 300 ms to go: time enough to see one that was.
+    waitUntil([] { return false; }, 500);
+    for (long pid : browser.pids()) EXPECT_TRUE(processAlive(pid)) << "browser " << pid;
+    EXPECT_TRUE(browser.ended().empty());
+    EXPECT_EQ(browser.urls(), QStringList({page, page}));
 }
 
 }  // namespace

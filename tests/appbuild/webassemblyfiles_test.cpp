@@ -132,7 +132,7 @@ TEST(WebAssemblyScripts, RunCommandServesTheDistributedPageOnTheLoopbackAddress)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].tool, "emrun");
     EXPECT_EQ(calls[0].folder, project.path("distributed"));
-    EXPECT_EQ(calls[0].arguments, QStringList({"--hostname=127.0.0.1", "--port=8080", "index.html"}));
+    EXPECT_EQ(calls[0].arguments, QStringList({"--no_browser", "--hostname=127.0.0.1", "--port=8080", "index.html"}));
     EXPECT_EQ(calls[0].environment.value("VORNIC_SDK_ENVIRONMENT"), "taken");
     EXPECT_FALSE(project.exists("ran"));
     EXPECT_FALSE(project.exists("distributed/ran"));

@@ -21,6 +21,10 @@ ScriptedDialogs::ScriptedDialogs() {
         return answer;
     });
     setShowInExplorerHook([this](const QString& path) { shownInExplorer << path; });
+    setShellOpenHook([this](const QUrl& url) {
+        openedUrls.push_back(url);
+        return onOpen ? onOpen(url) : true;
+    });
     setStartDetachedHook([this](const QString& program, const QString& folder, const QStringList& arguments) {
         detachedStarts.push_back({program, folder, arguments});
         return true;
@@ -29,6 +33,7 @@ ScriptedDialogs::ScriptedDialogs() {
 
 ScriptedDialogs::~ScriptedDialogs() {
     setStartDetachedHook(nullptr);
+    setShellOpenHook(nullptr);
     setShowInExplorerHook(nullptr);
     setIdeDialogHook(nullptr);
     setMessageBoxHook(nullptr);

@@ -1,10 +1,12 @@
 // Scripted answers to every dialog a builder can show: message boxes, questions, file and
-// folder choosers, Explorer and detached starts are recorded in order, and questions and
-// choosers take their answers from a script. Lives for one test; the hooks go with it.
+// folder choosers, Explorer, the desktop's opener and detached starts are recorded in order,
+// and questions and choosers take their answers from a script. Lives for one test; the hooks
+// go with it.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <deque>
 #include <functional>
 #include <string>
@@ -36,4 +38,8 @@ public:
         QStringList arguments;
     };
     std::vector<DetachedStart> detachedStarts;
+    // URLs handed to the desktop's opener (a page to show in the browser); none reaches the
+    // real one. onOpen, when set, acts as the opener and answers whether it could.
+    std::vector<QUrl> openedUrls;
+    std::function<bool(const QUrl& url)> onOpen;
 };
