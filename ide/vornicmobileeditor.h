@@ -215,13 +215,7 @@ private:
     // command line shows the IDE then.
     void pauseAndShow();
     void runTimeSlice();
-    // One cycle of a tick: one instruction with the breakpoints out of the code, the
-    // breakpoints in, up to sliceSteps more. True when both runs ended only by their count
-    // and nothing (a frame, a pending call, a breakpoint, the end, the tick's budget) asks
-    // the tick to end.
-    bool runCycle();
     void endOfProgram();
-    void executeSteps(int steps);
     void writeProgramVmBesideSource();
     void writeProgramVm(const QString& path);  // throws the writer's std::runtime_error
     void showSourcePosition(int mainLine, int column);

@@ -10,7 +10,6 @@
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTimer>
-#include <chrono>
 #include <exception>
 
 #include "appbuild/appdialogbase.h"
@@ -22,9 +21,9 @@
 #include "host/vrnctexturestore.h"
 #include "ide/editorsourcefile.h"
 #include "ide/mobilesourcefileform.h"
+#include "ide/runtick.h"
 #include "ide/runwatchdog.h"
 #include "ide/slotguard.h"
-#include "ide/vmrunguard.h"
 #include "ide/vornicmobileeditor.h"
 #include "libraries/mobilemisclibrary/mobilemisclibrary.h"
 #include "ui_vornicmobileeditor.h"
@@ -32,14 +31,6 @@
 
 namespace {
 
-// A cycle: one instruction with the breakpoints out of the code, then up to this many more.
-constexpr int sliceSteps = 1000;
-// A tick runs cycles while they end by their count, for about this long: long enough that
-// the event loop's cost per tick is small beside it, short enough that keys, the editor and
-// the output window answer at once. The watchdog ends it there, inside a cycle after an
-// instruction of growing cost (a library call on a huge string), so such an instruction
-// overruns the budget by itself only.
-constexpr std::chrono::milliseconds tickBudget(5);
 // Fewer instructions than this is the final OP_END alone: nothing to run.
 constexpr size_t minimumExecutableCode = 2;
 
@@ -215,11 +206,7 @@ void VornicMobileEditor::runTimeSlice() {
         idleTimer.stop();
         return;
     }
-    {
-        RunWatchdog::Scope budget(watchdog, tickBudget);
-        while (runCycle() && !vm.interrupted()) {
-        }
-    }
+    runTick(vm, watchdog);
 
     if (vm.error || vm.programEnded()) {
         endOfProgram();
@@ -244,18 +231,6 @@ void VornicMobileEditor::pauseAndShow() {
     }
 }
 
-bool VornicMobileEditor::runCycle() {
-    // The first instruction runs with the breakpoints out, so a program continued from a
-    // breakpoint does not stop on it again.
-    executeSteps(1);
-    bool onlyCounted = vm.countUsedUp && !vm.framePresented;
-    if (vm.error || vm.programEnded()) return false;
-    vm.patchBreakpoints();
-    executeSteps(sliceSteps);
-    onlyCounted = onlyCounted && vm.countUsedUp && !vm.framePresented;
-    return onlyCounted && !vm.error && !vm.pendingFunction;
-}
-
 void VornicMobileEditor::endOfProgram() {
     keepLastFrame();
     bool failed = vm.error;
@@ -275,10 +250,6 @@ void VornicMobileEditor::endOfProgram() {
     showStatus(failed ? fromStdStringLatin1(vm.getError())
                                     : QString("Program completed"));
     updateUi();
-}
-
-void VornicMobileEditor::executeSteps(int steps) {
-    if (!runStepsGuarded(vm, steps)) vm.setError("An exception occurred");
 }
 
 // ---- the output window ----

@@ -1,0 +1,73 @@
+// A tick of a running program under its budget: an instruction that outlasts the budget ends
+// the tick by itself, also when it is the cycle's first, so two costly ones in a row take a
+// tick each; cheap ones run many cycles a tick.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "compiler/velbasiccompiler.h"
+#include "ide/runtick.h"
+#include "ide/runwatchdog.h"
+#include "vm/emptylibrary.h"
+#include "vm/idll_vornic_plugin.h"
+#include "vm/pluginmanager.h"
+#include "vm/velvm.h"
+
+namespace {
+
+// "slow" takes four budgets each call, as a library call on a huge string does.
+class SlowLibrary final : public EmptyLibrary {
+public:
+    bool load(IDLL_Vornic_FunctionRegistry& registry, bool) override {
+        registry.registerVoidFunction("slow", slow);
+        return true;
+    }
+    static inline int calls = 0;
+
+private:
+    static void slow(IDLL_Vornic_Runtime&) {
+        ++calls;
+        std::this_thread::sleep_for(4 * tickBudget);
+    }
+};
+
+class RunTickTest : public testing::Test {
+protected:
+    SlowLibrary library;
+    PluginManager plugins{true};
+    VelVM vm{&plugins, nullptr, 100000, 1000};
+    VelBasicCompiler compiler{vm, plugins, false};
+    RunWatchdog watchdog{vm};
+
+    void SetUp() override {
+        ASSERT_TRUE(plugins.addLibrary(&library));
+        plugins.resolveFunctionSpecs();
+        SlowLibrary::calls = 0;
+    }
+    void TearDown() override { plugins.unloadAll(); }
+
+    void load(std::vector<std::string> lines) {
+        compiler.parser.lines = std::move(lines);
+        ASSERT_TRUE(compiler.compile()) << compiler.getError();
+        vm.restart();
+    }
+};
+
+TEST_F(RunTickTest, EachOfTwoCostlyInstructionsInARowTakesATickOfItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(load({"language vornic", "again:", "slow(): slow()", "goto again"}));
+    for (int tick = 1; tick <= 6; ++tick) {
+        runTick(vm, watchdog);
+        ASSERT_FALSE(vm.error) << vm.getError();
+        EXPECT_EQ(SlowLibrary::calls, tick) << "tick " << tick;
+    }
+}
+
+TEST_F(RunTickTest, CheapInstructionsRunManyCyclesATick) {
+    ASSERT_NO_FATAL_FAILURE(load({"language vornic", "dim i", "again:", "i = i + 1", "goto again"}));
+    runTick(vm, watchdog);
+    EXPECT_GT(vm.instructionsExecuted, uint64_t(2 * (1 + sliceSteps)));
+    EXPECT_FALSE(vm.error);
+}
+
+}  // namespace
