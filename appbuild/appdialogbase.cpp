@@ -2,6 +2,7 @@
 #include "appbuild/appdialogbase.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QColor>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "appbuild/assetlist.h"
 #include "appbuild/backgroundtask.h"
 #include "appbuild/buildfiles.h"
+#include "appbuild/runprocess.h"
 #include "base/pathhelpers.h"
 #include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
@@ -45,11 +47,29 @@ void AppDialogBase::openForProgram(const QString& path, VelVM* machine, VelBasic
     setControlsEnabled(true);
     logWidget()->clear();
     // Close and Escape reject the dialog without a close event: show it again while building.
+    // A loop that ends with the dialog still shown was ended by the application quitting,
+    // after which no loop runs any more (nor would the build's notices): finish here.
     for (;;) {
         exec();
         if (!buildTask) return;
+        if (isVisible()) {
+            endForQuit();
+            return;
+        }
         showMessageBox(pleaseWaitText);
     }
+}
+
+void AppDialogBase::endForQuit() {
+    stopTools();
+    if (buildTask) {
+        buildTask->wait();
+        // What the build sent before it ended, as the event loop would have delivered it: its
+        // lines, then its failure and its end, which deletes the task.
+        QCoreApplication::sendPostedEvents(buildTask, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+    if (isVisible()) reject();
 }
 
 void AppDialogBase::closeEvent(QCloseEvent* event) {

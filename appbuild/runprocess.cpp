@@ -14,18 +14,29 @@
 namespace {
 
 std::atomic<int> timeoutLimitMs{0};
+std::atomic<bool> toolsStopped{false};
+// How often a running tool's wait looks whether tools were stopped.
+constexpr int stopCheckMs = 20;
 
 [[noreturn]] void toolFailed(const QString& program, int exitCode) {
     throw std::runtime_error(toStdStringLatin1(program + " failed.\nExit code: " + QString::number(exitCode)));
 }
 
+[[noreturn]] void toolStopped(const QString& program) {
+    throw std::runtime_error(toStdStringLatin1(program + " was stopped: Vornic Mobile is quitting"));
+}
+
 }  // namespace
+
+void stopTools() { toolsStopped = true; }
+void allowToolsAgainForTests() { toolsStopped = false; }
 
 void setRunProcessTimeoutLimit(int limitMs) { timeoutLimitMs = limitMs; }
 
 void runProcess(const QString& program, const QString& workingFolder, const QStringList& arguments,
                 ILogger& logger, int timeoutMs, const QProcessEnvironment& extraEnvironment) {
     if (int limit = timeoutLimitMs; limit > 0) timeoutMs = std::min(timeoutMs, limit);
+    if (toolsStopped) toolStopped(program);
     logger.info("Running: " + toStdStringLatin1(program));
 
     ToolProcess process;
@@ -47,9 +58,15 @@ void runProcess(const QString& program, const QString& workingFolder, const QStr
     }
     // Nothing is ever written to a tool: one that asks for input reads end of file at once.
     process.closeWriteChannel();
-    if (!process.waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 0)))) {
-        endProcessGroup(process);
-        toolFailed(program, 0);
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(stopCheckMs)) {
+        if (toolsStopped) {
+            endProcessGroup(process);
+            toolStopped(program);
+        }
+        if (deadline.hasExpired()) {
+            endProcessGroup(process);
+            toolFailed(program, 0);
+        }
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         toolFailed(program, process.exitCode());

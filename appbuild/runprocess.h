@@ -16,9 +16,18 @@ class ILogger;
 // Throws program + " failed.\nExit code: " + code when it exits with a code other than 0 or
 // is killed; the code is 0 when it could not start (its reason logged as an error line) or
 // outlasted the time-out (the whole group is then ended: SIGTERM, then SIGKILL).
+// After stopTools() it ends its tool's group at once, as at a time-out, and throws
+// program + " was stopped: Vornic Mobile is quitting"; every later call throws that at once.
 void runProcess(const QString& program, const QString& workingFolder, const QStringList& arguments,
                 ILogger& logger, int timeoutMs,
                 const QProcessEnvironment& extraEnvironment = QProcessEnvironment());
+
+// The IDE is quitting: every tool that runs, on whichever thread, is ended with its group
+// within a moment, and none starts any more.
+void stopTools();
+
+// Test scaffolding: tools run again after stopTools().
+void allowToolsAgainForTests();
 
 // Test scaffolding: every time-out is cut to at most limitMs; 0 restores the callers' own.
 void setRunProcessTimeoutLimit(int limitMs);

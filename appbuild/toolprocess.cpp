@@ -1,9 +1,11 @@
 // Tool processes and their groups.
 #include "appbuild/toolprocess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include "platform/linuxparentdeath.h"
 #include "platform/linuxprocessgroup.h"
 
 namespace {
@@ -19,7 +21,12 @@ void waitWhileGroupRuns(qint64 leader, const QDeadlineTimer& until) {
 
 }  // namespace
 
-void ToolProcess::setupChildProcess() { platform::becomeProcessGroupLeader(); }
+ToolProcess::ToolProcess() : parent(QCoreApplication::applicationPid()) {}
+
+void ToolProcess::setupChildProcess() {
+    platform::becomeProcessGroupLeader();
+    platform::endWithParent(parent);
+}
 
 bool endProcessGroup(QProcess& process) {
     const qint64 leader = process.processId();

@@ -71,7 +71,10 @@ QString webAssemblyRunScript(const QString& sdkFolder) {
 
 int webServerPort() {
     const int port = portForTests;
-    return port > 0 ? port : webServerDefaultPort;
+    if (port > 0) return port;
+    bool valid = false;
+    const int chosen = qEnvironmentVariableIntValue("VORNIC_WEB_SERVER_PORT", &valid);
+    return valid && chosen > 0 && chosen < 65536 ? chosen : webServerDefaultPort;
 }
 
 void setWebServerPortForTests(int port) { portForTests = port; }

@@ -27,7 +27,8 @@ constexpr const char* webServerAddress = "127.0.0.1";
 constexpr int webServerDefaultPort = 8080;
 // The page served, in the project's "distributed" folder.
 constexpr const char* webServerPage = "index.html";
-// The port in use: webServerDefaultPort, unless a test chose another (0 restores it).
+// The port in use: webServerDefaultPort, unless a test chose another (0 restores it) or the
+// environment variable VORNIC_WEB_SERVER_PORT names one (tests of the executable).
 int webServerPort();
 void setWebServerPortForTests(int port);
 

@@ -7,6 +7,7 @@
 #include "base/qt/messagebox.h"
 #include "ide/argumentparser.h"
 #include "ide/ideresources.h"
+#include "ide/quitsignalwatcher.h"
 #include "ide/vornicmobileeditor.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
     }
     try {
         VornicMobileEditor editor;
+        // From here a session's end or a kill ends the IDE as a close does, with what it started.
+        QuitSignalWatcher quitSignals;
+        QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &editor,
+                         &VornicMobileEditor::quitWithoutAsking);
         switch (arguments.command) {
         case ArgumentParser::EditFile:
             editor.openFileFromCommandLine(arguments.filename());

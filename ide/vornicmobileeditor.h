@@ -107,6 +107,12 @@ public:
     // Tab titles, editors and actions after any change of the program or its run state.
     void updateUi();
 
+    // The session ends or the IDE is told to end (SIGTERM, SIGHUP): it ends as a close does,
+    // without asking about unsaved files, since no one may be there to answer: builds stop with
+    // their tools, a running program stops, every dialog closes and the application quits;
+    // the web server ends as its dialog goes.
+    void quitWithoutAsking();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;  // status tips

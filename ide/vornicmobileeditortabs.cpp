@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <QCloseEvent>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QUrl>
 
+#include "appbuild/appdialogbase.h"
+#include "appbuild/runprocess.h"
 #include "base/pathhelpers.h"
 #include "base/qt/applicationfolder.h"
 #include "base/qt/idedialogs.h"
@@ -222,6 +225,17 @@ void VornicMobileEditor::closeEvent(QCloseEvent* event) {
         }
         if (runState != Stopped) stopProgram();
         event->accept();
+    });
+}
+
+void VornicMobileEditor::quitWithoutAsking() {
+    guardSlot([this] {
+        stopTools();
+        for (AppDialogBase* dialog : {androidAppDialog.get(), webAssemblyAppDialog.get(), windowsAppDialog.get()})
+            if (dialog) dialog->endForQuit();
+        if (runState != Stopped) stopProgram();
+        // Every modal loop ends with the application's.
+        QCoreApplication::quit();
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -301,6 +302,46 @@ TEST_F(DialogBase, ClosingWhileBuildingAsksToWaitAndTheDialogComesBack) {
     QCloseEvent close;
     QCoreApplication::sendEvent(&dialog, &close);
     EXPECT_TRUE(close.isAccepted());
+}
+
+// The IDE quitting while a build runs a tool: the tool ends with what it started, the build
+// ends as a failed one and the dialog returns at once, whether the IDE ended the build first
+// or only the application's loops ended (no loop runs after that, nor any "Please wait").
+TEST_F(DialogBase, QuittingDuringABuildEndsItsToolsAndTheDialogReturns) {
+    for (bool endedFirst : {true, false}) {
+        SCOPED_TRACE(endedFirst ? "the build ended first" : "the loops ended only");
+        StandInDialog dialog;
+        StandInTools tools;
+        StandInBehaviour sleeps;
+        sleeps.sleepSeconds = 30;
+        const QString tool = tools.add("emcc", sleeps);
+        dialog.body = [&](ILogger& log) { runProcess(tool, tools.path(), {}, log, 300000); };
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.build();
+            ASSERT_TRUE(waitUntil([&] { return tools.pids("emcc").size() == 2; }));
+            if (endedFirst) dialog.endForQuit();
+            QCoreApplication::quit();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        CompiledProgram program;
+        dialog.openForProgram("/games/Ball.vrnm", program.vm.get(), program.compiler.get());
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_FALSE(dialog.isBuilding());
+        EXPECT_FALSE(dialog.isVisible());
+        for (long pid : tools.pids("emcc")) EXPECT_FALSE(processAlive(pid)) << pid;
+        std::vector<ShownLine> shown = shownLines(dialog.log);
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown[shown.size() - 2].text, "Build failed");
+        EXPECT_EQ(shown.back().text, tool + " was stopped: Vornic Mobile is quitting");
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_EQ(dialog.calls.back(), "enable");
+
+        allowToolsAgainForTests();
+        // One application loop clears the quit, so the tests that follow run loops again.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
 }
 
 TEST_F(DialogBase, ToolOutputShowsStandardErrorRedAndStandardOutputBlue) {

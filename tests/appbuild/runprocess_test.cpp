@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <stdexcept>
+#include <thread>
 
 #include "appbuild/runprocess.h"
 #include "tests/appbuild/kit/appbuildkit.h"
@@ -134,6 +135,36 @@ TEST(RunProcess, ATimeOutEndsTheToolAndEverythingItStarted) {
     ASSERT_EQ(pids.size(), 2u);
     EXPECT_TRUE(waitUntil([&] { return !processAlive(pids[0]) && !processAlive(pids[1]); }, 5000))
         << "tool " << pids[0] << " or its child " << pids[1] << " survived";
+}
+
+// The IDE quitting stops a tool that runs on another thread (a build's) at once, with what
+// it started, and no tool starts after that.
+TEST(RunProcess, StoppedToolsEndWithTheirGroupAndNoneStartsAfter) {
+    StandInTools tools;
+    StandInBehaviour sleeps;
+    sleeps.sleepSeconds = 30;
+    QString tool = tools.add("emcc", sleeps);
+    RecordingLogger log;
+    std::string message;
+    std::thread build([&] { message = run(tool, log); });
+    ASSERT_TRUE(waitUntil([&] { return tools.pids("emcc").size() == 2; }));
+    const std::vector<long> pids = tools.pids("emcc");
+    QElapsedTimer clock;
+    clock.start();
+    stopTools();
+    build.join();
+    EXPECT_LT(clock.elapsed(), 5000);
+    const std::string stopped = tool.toStdString() + " was stopped: Vornic Mobile is quitting";
+    EXPECT_EQ(message, stopped);
+    for (long pid : pids) EXPECT_FALSE(processAlive(pid)) << pid;
+
+    tools.clearCalls();
+    RecordingLogger after;
+    EXPECT_EQ(run(tool, after), stopped);
+    EXPECT_TRUE(tools.calls().empty());
+    EXPECT_TRUE(after.lines.empty());
+    allowToolsAgainForTests();
+    EXPECT_EQ(run(tools.add("android"), after), "");
 }
 
 TEST(RunProcess, AToolThatCannotStartFailsWithExitCodeZero) {

@@ -1,9 +1,11 @@
 // A tool's process group ended as the IDE ends it: every member is asked first and has the
 // grace to finish (a child that saves its work on SIGTERM keeps it), and only a member still
-// running after that is killed.
+// running after that is killed; and a tool ends with the process that started it, even when
+// that process is killed.
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <signal.h>
 
 #include "appbuild/toolprocess.h"
 #include "tests/appbuild/kit/appbuildkit.h"
@@ -51,6 +53,22 @@ TEST(ToolProcessGroup, EveryMemberHasTheGraceAndOnlyOneStillRunningIsKilled) {
         EXPECT_FALSE(processAlive(child));
         EXPECT_EQ(folder.exists("saved"), c.saved);
     }
+}
+
+TEST(ToolProcessGroup, AToolEndsWhenTheProcessThatStartedItIsKilled) {
+    TestFolder folder;
+    QProcess parent;
+    const QString tool = "echo $$ >" + shellQuoted(folder.path("tool.pid")) + "; exec sleep 60";
+    parent.start(VORNIC_TOOL_PARENT, {"/bin/sh", "-c", tool});
+    ASSERT_TRUE(parent.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return pidIn(folder, "tool.pid") > 0; }));
+    const long pid = pidIn(folder, "tool.pid");
+    ASSERT_TRUE(processAlive(pid));
+
+    parent.kill();
+    ASSERT_TRUE(parent.waitForFinished());
+    EXPECT_TRUE(waitUntil([&] { return !processAlive(pid); }, 1000)) << "tool " << pid << " outlived its parent";
+    if (processAlive(pid)) kill(pid_t(pid), SIGKILL);
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// SIGTERM and SIGHUP reach the IDE as a Qt signal on the GUI thread, so that a session's end or
+// a kill ends the IDE as a close does: with the tools and servers it started.
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+class QuitSignalWatcher : public QObject {
+    Q_OBJECT
+
+public:
+    // Takes the two signals over from their default for the life of the process; without a
+    // pipe for them they keep ending the process at once.
+    explicit QuitSignalWatcher(QObject* parent = nullptr);
+
+Q_SIGNALS:
+    // One of the signals arrived (several that arrive together give one notice).
+    void quitRequested();
+
+private:
+    QSocketNotifier* notifier = nullptr;
+    int readEnd = -1;
+};

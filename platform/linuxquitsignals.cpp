@@ -1,0 +1,49 @@
+// The quit signals' self-pipe.
+#include "platform/linuxquitsignals.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+int pipeEnds[2] = {-1, -1};
+
+void noteSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    // A full pipe already tells the reader.
+    ssize_t written = write(pipeEnds[1], &byte, 1);
+    (void)written;
+    errno = saved;
+}
+
+}  // namespace
+
+int watchQuitSignals() {
+    if (pipeEnds[0] >= 0) return pipeEnds[0];
+    // Close-on-exec: no tool inherits either end.
+    if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        pipeEnds[0] = pipeEnds[1] = -1;
+        return -1;
+    }
+    struct sigaction action = {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    return pipeEnds[0];
+}
+
+bool takeQuitSignals(int readEnd) {
+    bool any = false;
+    char bytes[64];
+    while (read(readEnd, bytes, sizeof bytes) > 0) any = true;
+    return any;
+}
+
+}  // namespace platform

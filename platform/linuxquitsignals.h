@@ -1,0 +1,13 @@
+// SIGTERM and SIGHUP (the session ending, a kill, the terminal closing) as bytes on a pipe:
+// a signal handler can safely do little more, and an event loop can watch the pipe.
+#pragma once
+
+namespace platform {
+
+// Installs the handlers once; answers the pipe's read end (the same on every call), or -1
+// when no pipe could be made: the signals then keep their default, ending the process.
+int watchQuitSignals();
+// Takes whatever has arrived on the read end, without waiting; true when something had.
+bool takeQuitSignals(int readEnd);
+
+}  // namespace platform

@@ -1,0 +1,317 @@
+// The vornicmobile executable ended from outside (SIGTERM or SIGHUP, as a session's end or a kill
+// sends, and SIGKILL) while its WebAssembly dialog serves a page or builds one, driven on an X
+// server of the test's own with real key presses: the server and the build's tools end with
+// the IDE, and the browser the page was opened in stays.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <signal.h>
+#include <string>
+#include <vector>
+
+#include "ideenvironment.h"
+#include "privatexserver.h"
+#include "tests/appbuild/kit/standinbrowser.h"
+
+// After Qt's headers: Xlib defines macros (Bool, None) that Qt's would trip over.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// Key presses on one X server, to the windows of one process found by their titles.
+class Keyboard {
+public:
+    explicit Keyboard(const std::string& display) : connection(XOpenDisplay(display.c_str())) {}
+    ~Keyboard() {
+        if (connection) XCloseDisplay(connection);
+    }
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+    bool connected() const { return connection != nullptr; }
+
+    // The viewable window of that process with that title; 0 when there is none.
+    unsigned long windowOf(qint64 pid, const std::string& title) {
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        unsigned long found = find(DefaultRootWindow(connection), pid, title);
+        XSync(connection, False);
+        XSetErrorHandler(previous);
+        return found;
+    }
+    void focus(unsigned long window) {
+        XSetInputFocus(connection, window, RevertToParent, CurrentTime);
+        XSync(connection, False);
+        QThread::msleep(200);
+    }
+    // Each key pressed and let go in turn, holding the modifier (0: none).
+    void press(const std::vector<KeySym>& keys, KeySym modifier = 0) {
+        for (KeySym key : keys) {
+            if (modifier) send(modifier, true);
+            send(key, true);
+            send(key, false);
+            if (modifier) send(modifier, false);
+            // Menus and focus changes take a moment to follow.
+            QThread::msleep(250);
+        }
+    }
+
+private:
+    void send(KeySym key, bool down) {
+        XTestFakeKeyEvent(connection, XKeysymToKeycode(connection, key), down ? True : False, CurrentTime);
+        XSync(connection, False);
+    }
+    long windowPid(Window window) {
+        Atom pidAtom = XInternAtom(connection, "_NET_WM_PID", True);
+        if (pidAtom == 0) return -1;
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (XGetWindowProperty(connection, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                               &after, &data) == Success &&
+            data && count == 1)
+            pid = long(*reinterpret_cast<unsigned long*>(data));
+        if (data) XFree(data);
+        return pid;
+    }
+    // Qt names its windows in _NET_WM_NAME (UTF-8).
+    std::string windowTitle(Window window) {
+        Atom nameAtom = XInternAtom(connection, "_NET_WM_NAME", False);
+        Atom utf8 = XInternAtom(connection, "UTF8_STRING", False);
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        std::string title;
+        if (XGetWindowProperty(connection, window, nameAtom, 0, 256, False, utf8, &type, &format, &count, &after,
+                               &data) == Success &&
+            data)
+            title.assign(reinterpret_cast<char*>(data), count);
+        if (data) XFree(data);
+        return title;
+    }
+    unsigned long find(Window parent, qint64 pid, const std::string& title) {
+        Window root, parentOut;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(connection, parent, &root, &parentOut, &children, &count)) return 0;
+        unsigned long found = 0;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(connection, children[i], &attributes) && attributes.map_state == IsViewable &&
+                windowPid(children[i]) == pid && windowTitle(children[i]) == title)
+                found = children[i];
+            if (!found) found = find(children[i], pid, title);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
+    Display* connection;
+};
+
+QByteArray fileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+    file.close();
+    if (executable) file.setPermissions(file.permissions() | QFile::ExeOwner);
+}
+
+bool alive(long pid) {
+    if (pid <= 0 || kill(pid_t(pid), 0) != 0) return false;
+    const QByteArray stat = fileText(QString("/proc/%1/stat").arg(pid));
+    const int close = stat.lastIndexOf(')');
+    return close >= 0 && stat.mid(close + 2, 1) != "Z";
+}
+
+std::vector<long> pidsIn(const QString& path) {
+    std::vector<long> pids;
+    for (const QByteArray& word : fileText(path).simplified().split(' '))
+        if (long pid = word.toLong()) pids.push_back(pid);
+    return pids;
+}
+
+bool portFree(int port) {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, quint16(port));
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+const char* const dialogTitle = "Create WebAssembly App";
+
+class EndedFromOutsideTest : public testing::Test {
+protected:
+    PrivateXServer server;
+    QTemporaryDir home, work, sdk, app, desktopFolder;
+    std::unique_ptr<StandInBrowser> desktop;
+    QProcess ide;
+    int port = 0;
+
+    void SetUp() override {
+        if (!server.installed()) GTEST_SKIP() << server.failure();
+        ASSERT_TRUE(server.started()) << server.failure();
+        desktop = std::make_unique<StandInBrowser>(desktopFolder.path());
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+        probe.close();
+
+        // The SDK: a server that listens as the SDK's does, and a compiler that runs until
+        // it is ended, with a child of its own, as the SDK's does.
+        writeFile(sdk.path() + "/emrun",
+                  ("#!/bin/sh\n" + desktop->serverScript("/usr/bin/python3", sdk.path() + "/server.pids") + "\n").toUtf8(),
+                  true);
+        writeFile(sdk.path() + "/emcc", "#!/bin/sh\nsleep 60 &\necho \"$$ $!\" >>" +
+                                            shellQuoted(sdk.path() + "/emcc.pids").toUtf8() + "\nwait\n",
+                  true);
+        QSettings settings(home.path() + "/config/vornicmobile.com/VornicMobile.conf", QSettings::IniFormat);
+        settings.setValue("webassembly.emsdkpath", sdk.path() + "/");
+        settings.sync();
+
+        // The application folder: the character set and the page's template.
+        ASSERT_TRUE(QFile::copy(QFileInfo(VORNICMOBILE_BINARY).path() + "/charset.png", app.path() + "/charset.png"));
+        const QString t = app.path() + "/Standalone/webassembly/";
+        for (const char* name : {"template.html", "fullscreen.png", "helpers.js", "helperspre.js", "vornic.bc",
+                                 "vornicmobile/readme.txt"})
+            writeFile(t + name, "stand-in\n");
+
+        // A program with a page built before, so Run is at hand.
+        writeFile(work.path() + "/prog.vrnm", "language vornic\nprintr 1\n");
+        writeFile(work.path() + "/built/distributed/index.html", "<html/>");
+        writeFile(work.path() + "/prog.webassemblyoptions",
+                  ("1\n" + work.path() + "/build_prog/\nprog\nprog\n2\n0\ntrue\nfalse\nfalse\n" + work.path() +
+                   "/built/\n0\n")
+                      .toUtf8());
+    }
+
+    void TearDown() override {
+        if (ide.state() != QProcess::NotRunning) {
+            ide.kill();
+            ide.waitForFinished();
+        }
+        for (const QString& file : {QString("/server.pids"), QString("/emcc.pids")})
+            for (long pid : pidsIn(sdk.path() + file)) kill(pid_t(pid), SIGKILL);
+    }
+
+    // The IDE for the program, its WebAssembly dialog opened from the File menu, and the
+    // dialog's button that many steps back from where its focus starts pressed.
+    void openDialogAndPress(int stepsBack) {
+        QProcessEnvironment environment = ideEnvironmentOnX(home.path());
+        environment.insert("DISPLAY", QString::fromStdString(server.name()));
+        environment.insert("VORNIC_APP_DIR", app.path());
+        environment.insert("VORNIC_WEB_SERVER_PORT", QString::number(port));
+        environment.insert("PATH", desktop->openerFolder() + ":" + environment.value("PATH"));
+        ide.setProcessEnvironment(environment);
+        ide.setWorkingDirectory(work.path());
+        ide.start(VORNICMOBILE_BINARY, {"-e", "prog.vrnm"});
+        ASSERT_TRUE(ide.waitForStarted());
+
+        Keyboard keys(server.name());
+        ASSERT_TRUE(keys.connected());
+        unsigned long window = 0;
+        ASSERT_TRUE(waitUntil([&] { return (window = keys.windowOf(ide.processId(), "vornicmobile")) != 0; }, 20000))
+            << ide.readAllStandardError().toStdString();
+        keys.focus(window);
+        // File, up to its last entry (Create App), into it, down to WebAssembly...
+        keys.press({XK_f}, XK_Alt_L);
+        keys.press({XK_Up, XK_Right, XK_Down, XK_Return});
+        unsigned long dialog = 0;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = keys.windowOf(ide.processId(), dialogTitle)) != 0; }, 10000));
+        keys.focus(dialog);
+        keys.press(std::vector<KeySym>(size_t(stepsBack), XK_Tab), XK_Shift_L);
+        keys.press({XK_space});
+    }
+};
+
+// Back from the dialog's first focus: Close, Run, Show Web Files, Create WebAssembly App.
+constexpr int runButton = 2, createButton = 4;
+
+TEST_F(EndedFromOutsideTest, TheServerEndsWithTheIdeHoweverItEndsAndTheBrowserStays) {
+    struct Case {
+        const char* name;
+        int signal;
+    };
+    for (const Case& c : {Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP}, Case{"SIGKILL", SIGKILL}}) {
+        SCOPED_TRACE(c.name);
+        // Every case's server stays in the file, for TearDown to end any that outlived its case.
+        const size_t before = pidsIn(sdk.path() + "/server.pids").size();
+        ASSERT_NO_FATAL_FAILURE(openDialogAndPress(runButton));
+        ASSERT_TRUE(waitUntil([&] { return desktop->pids().size() == 1; }, 10000)) << "no browser opened the page";
+        const QString page = "http://127.0.0.1:" + QString::number(port) + "/index.html";
+        EXPECT_EQ(desktop->opened(), QStringList{page});
+        const std::vector<long> servers = pidsIn(sdk.path() + "/server.pids");
+        ASSERT_EQ(servers.size(), before + 1);
+        const long server = servers.back();
+        EXPECT_FALSE(portFree(port));
+
+        ::kill(pid_t(ide.processId()), c.signal);
+        EXPECT_TRUE(waitUntil([&] { return portFree(port); }, 1000)) << "the port is still held";
+        EXPECT_FALSE(alive(server));
+        ASSERT_TRUE(ide.waitForFinished(10000));
+        if (c.signal != SIGKILL) {
+            // Ended as a close ends it, not by the signal.
+            EXPECT_EQ(ide.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(ide.exitCode(), 0);
+        }
+        // The browser the page opened in goes on, never asked to end.
+        EXPECT_TRUE(alive(desktop->pids().at(0)));
+        EXPECT_TRUE(desktop->ended().empty());
+        kill(pid_t(desktop->pids().at(0)), SIGKILL);
+        QFile::remove(desktopFolder.path() + "/browser.log");
+        QFile::remove(desktopFolder.path() + "/opener.log");
+    }
+}
+
+TEST_F(EndedFromOutsideTest, ABuildsToolsEndWithTheIdeAndTheBuildIsRecordedAsFailed) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        // Every case's pids stay in the file, for TearDown to end any that outlived its case.
+        const size_t before = pidsIn(sdk.path() + "/emcc.pids").size();
+        ASSERT_NO_FATAL_FAILURE(openDialogAndPress(createButton));
+        ASSERT_TRUE(waitUntil([&] { return pidsIn(sdk.path() + "/emcc.pids").size() == before + 2; }, 20000))
+            << "the build's compiler never started";
+        const std::vector<long> all = pidsIn(sdk.path() + "/emcc.pids");
+        const std::vector<long> tools(all.begin() + long(before), all.end());
+
+        ::kill(pid_t(ide.processId()), signal);
+        ASSERT_TRUE(ide.waitForFinished(10000)) << "the IDE did not end";
+        EXPECT_EQ(ide.exitStatus(), QProcess::NormalExit);
+        for (long pid : tools) EXPECT_FALSE(alive(pid)) << pid;
+        // The build ended as a failed one: the options no longer name a built page.
+        const QList<QByteArray> options = fileText(work.path() + "/prog.webassemblyoptions").split('\n');
+        ASSERT_GT(options.size(), 9);
+        EXPECT_EQ(options[9].toStdString(), "");
+        writeFile(work.path() + "/prog.webassemblyoptions",
+                  ("1\n" + work.path() + "/build_prog/\nprog\nprog\n2\n0\ntrue\nfalse\nfalse\n" + work.path() +
+                   "/built/\n0\n")
+                      .toUtf8());
+    }
+}
+
+}  // namespace
