@@ -341,8 +341,11 @@ TEST_F(AndroidBuild, AMissingIconOrDefaultIconIsToldAndTheBuildGoesOn) {
         ASSERT_GE(index, 0) << lines.join('\n').toStdString();
         EXPECT_EQ(lines.mid(index + 1, c.told.size()), c.told);
         EXPECT_TRUE(lines.contains("Build succeeded"));
-        for (const ShownLine& line : shownLines(log()))
-            if (line.text.contains("not found")) EXPECT_EQ(line.colour, QColor(Qt::darkRed)) << line.text.toStdString();
+        for (const ShownLine& line : shownLines(log())) {
+            if (line.text.contains("not found")) {
+                EXPECT_EQ(line.colour, QColor(Qt::darkRed)) << line.text.toStdString();
+            }
+        }
         EXPECT_EQ(projectFile("res/drawable-xxhdpi/ic_launcher.png"),
                   c.defaultThere ? templateFile("res/drawable-xxhdpi/ic_launcher.png") : QByteArray());
     }
