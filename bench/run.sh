@@ -5,15 +5,15 @@
 # The machine this runs on is shared and its speed swings within minutes: the three runs of a
 # program are taken in turns, five rounds, and each keeps its fastest round (the one least
 # disturbed by others), so that a slow spell weighs on all three alike.
-#   bench/run.sh [path/to/vornic-run]      (default: the newest build/*/vornic-run)
+#   bench/run.sh [path/to/vornic-run]      (default: build/release/vornic-run)
 #   BENCH_ROUNDS=n bench/run.sh            (rounds per program, default 5)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 runner="${1:-}"
-if [ -z "$runner" ]; then
-  runner=$(ls -t "$here"/../build/*/vornic-run 2>/dev/null | head -1 || true)
-fi
-[ -x "$runner" ] || { echo "vornic-run not found; build the target vornic-run first" >&2; exit 1; }
+# The release build by default: ./test.sh builds the sanitizer one after it, and timing that
+# would measure the sanitizers.
+runner="${runner:-$here/../build/release/vornic-run}"
+[ -x "$runner" ] || { echo "vornic-run not found at $runner; build the target vornic-run first (./run.sh)" >&2; exit 1; }
 command -v lua5.4 >/dev/null || { echo "lua5.4 is missing (scripts/install-deps.sh)" >&2; exit 1; }
 rounds="${BENCH_ROUNDS:-5}"
 
