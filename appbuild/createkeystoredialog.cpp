@@ -5,17 +5,17 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "appbuild/androidescapes.h"
 #include "appbuild/buildfiles.h"
 #include "appbuild/ilogger.h"
 #include "appbuild/runprocess.h"
+#include "base/qt/filereplacing.h"
 #include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
 #include "base/qt/qtstrings.h"
+#include "platform/linuxfilewrite.h"
 #include "ui_createkeystoredialog.h"
 
 // A password's checks, in order, and their messages.
@@ -61,13 +61,14 @@ const PasswordTexts keyPasswordTexts = {
     "Please enter a key password without control characters (such as line breaks)",
     "Key password must be ASCII only (the key tool refuses other characters)", "Key passwords do not match"};
 
-// In one step, so that the path always names a whole store, the old or the new.
+// Through the one writer, so that the path always names a whole store, the old or the new,
+// a link stays a link and a replaced store keeps its owner, group and ACL.
 void replaceFile(const QString& from, const QString& to) {
-    std::error_code failure;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), failure);
-    if (failure)
-        throw std::runtime_error(toStdStringLatin1("Could not move the new key store to " + to + ": ") +
-                                 failure.message());
+    const platform::FileWrite copy =
+        platform::copyFileReplacing(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString());
+    if (!copy.written())
+        throw std::runtime_error(toStdStringLatin1("Could not save the new key store to " + to + ": " +
+                                                   fileWriteReason(copy)));
 }
 
 }  // namespace
@@ -137,8 +138,8 @@ bool CreateKeystoreDialog::createKeystore(const QString& keyTool, const QString&
     keystorePath = keystore.absoluteFilePath();
     // The key tool makes the store in a folder of the user's alone beside the chosen file, so
     // that nobody else can read the key while it is written. The store takes the chosen file's
-    // place only when it is complete (the chooser asked before replacing one), with the mode
-    // of the store it replaces, or readable by its owner alone.
+    // place only when it is complete (the chooser asked before replacing one), as a save
+    // writes a file over; a new store is readable by its owner alone.
     const QFile::Permissions mode =
         keystore.exists() ? keystore.permissions() : QFile::ReadOwner | QFile::WriteOwner;
     QTemporaryDir privateFolder(keystore.absolutePath() + "/." + keystore.fileName() + ".new-XXXXXX");

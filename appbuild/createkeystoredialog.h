@@ -21,8 +21,9 @@ public:
 
     // The whole dialog and the key generation; true when a key store was made. The key
     // tool's output goes to the logger, a failure into a message box. A store chosen to be
-    // replaced is replaced only by a complete new one, which keeps its mode: a failure leaves
-    // it as it was. A new store is readable by its owner alone.
+    // replaced is replaced only by a complete new one, written as a save writes a file over:
+    // it keeps its mode, owner and group, a link to it stays a link, and a failure leaves it
+    // as it was. A new store is readable by its owner alone.
     bool createKeystore(const QString& keyTool, const QString& suggestedPath, const QString& suggestedName,
                         ILogger& logger);
 

@@ -184,14 +184,30 @@ VornicTextEdit* MobileSourceFileForm::editor() const { return ui->sourceTextEdit
 
 // ---- saving ----
 
-bool MobileSourceFileForm::save() {
+bool MobileSourceFileForm::save() { return told(saveUntold()); }
+
+bool MobileSourceFileForm::saveAs() { return told(saveAsUntold()); }
+
+bool MobileSourceFileForm::saveOrSaveAs() { return told(saveOrSaveAsUntold()); }
+
+MobileSourceFileForm::SaveOutcome MobileSourceFileForm::saveOrSaveAsUntold() {
+    return fileName.isEmpty() ? saveAsUntold() : saveUntold();
+}
+
+bool MobileSourceFileForm::told(const SaveOutcome& outcome) {
+    if (outcome.result == SaveOutcome::Failed)
+        showCriticalBox(this, "Error", "Could not save file\n" + outcome.path + "\n" + outcome.reason);
+    return outcome.result == SaveOutcome::Saved;
+}
+
+MobileSourceFileForm::SaveOutcome MobileSourceFileForm::saveUntold() {
     if (changedOnDisk() && !askYesNo(this, "File changed on disk",
                                      diskPath + " has been changed on disk. Overwrite it?"))
-        return false;
+        return {SaveOutcome::Declined, diskPath, QString()};
     return writeTo(diskPath);
 }
 
-bool MobileSourceFileForm::writeTo(const QString& path) {
+MobileSourceFileForm::SaveOutcome MobileSourceFileForm::writeTo(const QString& path) {
     QByteArray bytes;
     QTextStream stream(&bytes);
     // UTF-8 keeps every character typed; files load back by the same rule the compiler reads.
@@ -202,14 +218,11 @@ bool MobileSourceFileForm::writeTo(const QString& path) {
     stream.flush();
     // A failed save leaves the file on disk as it was.
     const QString reason = writeFileReplacing(path, bytes);
-    if (!reason.isEmpty()) {
-        showCriticalBox(this, "Error", "Could not save file\n" + path + "\n" + reason);
-        return false;
-    }
+    if (!reason.isEmpty()) return {SaveOutcome::Failed, path, reason};
     diskStamp = platform::fileStamp(QFile::encodeName(path).toStdString());
     ui->sourceTextEdit->document()->setModified(false);
     host->onFormChanged();
-    return true;
+    return {SaveOutcome::Saved, path, QString()};
 }
 
 // Only a file that is there can be overwritten: one deleted meanwhile is simply written again.
@@ -218,18 +231,17 @@ bool MobileSourceFileForm::changedOnDisk() const {
     return now.exists && now != diskStamp;
 }
 
-bool MobileSourceFileForm::saveAs() {
+MobileSourceFileForm::SaveOutcome MobileSourceFileForm::saveAsUntold() {
     QString chosen = chooseSaveFile(this, "Save Vornic Program", diskPath, saveFilter);
-    if (chosen.isEmpty()) return false;
+    if (chosen.isEmpty()) return {SaveOutcome::Declined, chosen, QString()};
     // A failed write leaves the tab's file, title and modified state as they were.
-    if (!writeTo(chosen)) return false;
+    SaveOutcome outcome = writeTo(chosen);
+    if (outcome.result != SaveOutcome::Saved) return outcome;
     fileName = chosen;
     diskPath = chosen;
     host->onFormSaved(isMainProgram);
-    return true;
+    return outcome;
 }
-
-bool MobileSourceFileForm::saveOrSaveAs() { return fileName.isEmpty() ? saveAs() : save(); }
 
 bool MobileSourceFileForm::confirmClose() {
     if (!isModified()) return true;

@@ -32,15 +32,24 @@ public:
     void setReadOnly(bool readOnly);
     // The text, the margin and the line backgrounds, after breakpoints or the run state changed.
     void repaint();
+    // What a save came to; a failed one has the path it wrote to and the reason.
+    struct SaveOutcome {
+        enum Result { Saved, Declined, Failed } result;
+        QString path;
+        QString reason;
+    };
+
     // Writes the text (UTF-8, lines ending in LF) to diskPath (base/qt/filereplacing.h); when
-    // it cannot be written, the file stays as it was, an error box names the system's reason
-    // and false, and the tab stays modified. When something else has
-    // written the file since this tab read or saved it, asks first; No writes nothing.
+    // it cannot be written, the file stays as it was, an error box names the reason and
+    // false, and the tab stays modified. When something else has written the file since
+    // this tab read or saved it, asks first; No writes nothing.
     bool save();
     // Asks for a name first; false when none is chosen. The tab takes the new name only
     // once the file is written there.
     bool saveAs();
     bool saveOrSaveAs();
+    // saveOrSaveAs without the error box, for a caller that tells of several tabs at once.
+    SaveOutcome saveOrSaveAsUntold();
     // True when the tab may go: unmodified, saved, or the user declined to save.
     bool confirmClose();
 
@@ -87,8 +96,12 @@ private Q_SLOTS:
     void on_sourceTextEdit_textChanged();
 
 private:
-    // The text written to path; an error box naming the path and the reason when it fails.
-    bool writeTo(const QString& path);
+    SaveOutcome saveUntold();
+    SaveOutcome saveAsUntold();
+    // The text written to path.
+    SaveOutcome writeTo(const QString& path);
+    // The error box of a failed outcome; true when saved.
+    bool told(const SaveOutcome& outcome);
     bool changedOnDisk() const;
 
     Ui_MobileSourceFileForm* ui;

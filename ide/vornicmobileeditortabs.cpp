@@ -199,13 +199,24 @@ bool VornicMobileEditor::maybeSave() {
     }
 }
 
+// A tab that cannot be saved does not keep the others from being saved; one box then names
+// every file that was not, each with its reason. A tab whose save the user declined (no name
+// chosen, No to overwriting) stays modified without a word.
 bool VornicMobileEditor::saveAll() {
+    bool allSaved = true;
+    QStringList failed;
     for (size_t i = 0; i < forms.size(); ++i) {
         if (!forms[i]->isModified()) continue;
         ui->sourceTabs->setCurrentIndex(int(i));
-        if (!forms[i]->saveOrSaveAs()) return false;
+        const MobileSourceFileForm::SaveOutcome outcome = forms[i]->saveOrSaveAsUntold();
+        if (outcome.result == MobileSourceFileForm::SaveOutcome::Saved) continue;
+        allSaved = false;
+        if (outcome.result == MobileSourceFileForm::SaveOutcome::Failed)
+            failed << outcome.path + "\n" + outcome.reason;
     }
-    return true;
+    if (failed.size() == 1) showCriticalBox(this, "Error", "Could not save file\n" + failed[0]);
+    if (failed.size() > 1) showCriticalBox(this, "Error", "Could not save these files\n\n" + failed.join("\n\n"));
+    return allSaved;
 }
 
 void VornicMobileEditor::setCurrentFolder(const QString& path) {

@@ -1,13 +1,18 @@
-// POSIX implementation of writing a file over through a new file and a rename.
+// POSIX implementation of writing a file over: through a new file and a rename where that
+// keeps all the file is, else into the file itself with a backup.
 #include "platform/linuxfilewrite.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/linuxfilebytes.h"
+#include "platform/linuxfilekeeping.h"
+#include "platform/linuxinplacewrite.h"
+#include "platform/linuxsidefiles.h"
 
 namespace platform {
 
@@ -15,21 +20,11 @@ const char* const notRegularFileReason = "Not a regular file";
 
 namespace {
 
-constexpr int linkHopLimit = 40;           // as the kernel's own limit on links in a path
-constexpr std::size_t nameStemLimit = 200;  // keeps the new file's name under NAME_MAX
-constexpr int nameAttempts = 100;
-constexpr std::size_t copyChunk = 1 << 16;
+constexpr int linkHopLimit = 40;  // as the kernel's own limit on links in a path
+const char* const savingMark = ".vornic-saving";
 
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+FileWrite failure(FileWriteStatus status, int error) { return {status, std::strerror(error)}; }
+FileWrite notRegular() { return {FileWriteStatus::NotCreated, notRegularFileReason}; }
 
 // Follows the chain of symbolic links a path starts; the end need not exist.
 bool followLinks(std::string& path, int& error) {
@@ -49,150 +44,137 @@ bool followLinks(std::string& path, int& error) {
     return false;
 }
 
-// A name no other file has: the hidden stem of the file, a dot and six varying letters.
-std::string candidateName(const std::string& path, int attempt) {
-    static std::atomic<unsigned> counter{0};
-    unsigned long long mix = std::chrono::steady_clock::now().time_since_epoch().count();
-    mix ^= (unsigned long long)getpid() << 32;
-    mix += (unsigned long long)counter.fetch_add(1) * 0x9E3779B97F4A7C15ull + unsigned(attempt);
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string suffix;
-    for (int i = 0; i < 6; ++i) {
-        mix ^= mix >> 29;
-        mix *= 0xBF58476D1CE4E5B9ull;
-        suffix += letters[mix % (sizeof letters - 1)];
+// A descriptor closed with the object, for the paths that give up.
+struct OpenFile {
+    explicit OpenFile(int fd) : fd(fd) {}
+    ~OpenFile() {
+        if (fd >= 0) close(fd);
     }
-    return folderOf(path) + "/." + nameOf(path).substr(0, nameStemLimit) + "." + suffix;
-}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    // The last close is checked too: some file systems report a failed write only there.
+    bool closeChecked() {
+        const int closing = close(fd);
+        fd = -1;
+        return closing == 0 || errno == EINTR;
+    }
+    int fd;
+};
 
-// One replacement under way: the new file beside the target until it is committed; a
-// replacement that is not committed removes its new file.
+// The new file beside the target, under its fixed-form name and locked while it is written;
+// one that is not renamed into place is removed.
 class Replacement {
 public:
     ~Replacement() {
         if (fd >= 0) close(fd);
-        if (!newPath.empty()) unlink(newPath.c_str());
+        if (!path.empty()) unlink(path.c_str());
     }
 
-    bool begin(const std::string& osPath, unsigned newFileMode) {
-        target = osPath;
-        if (!followLinks(target, error)) return false;
-        struct stat old;
-        bool existing = lstat(target.c_str(), &old) == 0;
-        if (!existing && errno != ENOENT) return failed();
-        if (existing && !S_ISREG(old.st_mode)) {
-            notRegular = true;
-            return false;
-        }
-        // A file the user may not write is not replaced behind its back, though its folder
-        // would let the rename through.
-        if (existing && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return failed();
-        for (int attempt = 0; attempt < nameAttempts && fd < 0; ++attempt) {
-            std::string candidate = candidateName(target, attempt);
-            // Private until it holds the old file's mode; O_NOFOLLOW: nothing planted there
-            // is written through.
-            fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      existing ? 0600 : newFileMode);
-            if (fd >= 0) newPath = candidate;
-            else if (errno != EEXIST) return failed();
-        }
-        if (fd < 0) return failed();
-        if (existing) {
-            // The owner first: changing it clears the set-id bits the mode then puts back.
-            if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, uid_t(-1), old.st_gid) != 0) {
-                // Not ours to give away: the new file stays ours, with the old mode.
-            }
-            if (fchmod(fd, old.st_mode & 07777) != 0) return failed();
-        }
-        return true;
+    bool create(const std::string& target, unsigned mode) {
+        fd = createSideFile([&](int attempt) { return sideFileName(target, savingMark, attempt); }, mode, true, path);
+        return fd >= 0;
     }
 
-    bool write(const char* data, std::size_t size) {
-        while (size > 0) {
-            ssize_t n = ::write(fd, data, size);
-            if (n < 0 && errno == EINTR) continue;
-            if (n == 0) errno = EIO;
-            if (n <= 0) return failed();
-            data += n;
-            size -= std::size_t(n);
-        }
-        return true;
+    StreamFailure write(ByteSource& bytes) {
+        std::uint64_t written = 0;
+        return writeSource(fd, bytes, written);
     }
 
-    // A file system that cannot sync (EINVAL) has nothing more to report.
-    bool commit() {
-        if (fsync(fd) != 0 && errno != EINVAL) return failed();
-        int closing = close(fd);
+    enum class Commit { Done, Refused, Failed };
+
+    // Refused: the rename cannot replace that file (a mount point, another file system, a
+    // sticky folder's file of someone else's). After a rename the folder is flushed too, so
+    // the new name outlasts a power cut.
+    Commit commit(const std::string& target) {
+        if (!flushToDisk(fd)) return Commit::Failed;
+        if (rename(path.c_str(), target.c_str()) != 0)
+            return errno == EBUSY || errno == EXDEV || errno == EPERM || errno == EACCES ? Commit::Refused
+                                                                                          : Commit::Failed;
+        path.clear();
+        if (!flushFolder(folderOf(target), fd)) return Commit::Failed;
+        const int closing = close(fd);
         fd = -1;
-        if (closing != 0 && errno != EINTR) return failed();
-        if (rename(newPath.c_str(), target.c_str()) != 0) return failed();
-        newPath.clear();
-        return true;
+        return closing == 0 || errno == EINTR ? Commit::Done : Commit::Failed;
     }
 
-    std::string reason() const { return notRegular ? notRegularFileReason : std::strerror(error); }
-
-private:
-    bool failed() {
-        error = errno;
-        return false;
-    }
-
-    std::string target;
-    std::string newPath;
     int fd = -1;
-    int error = 0;
-    bool notRegular = false;
+    std::string path;
 };
 
-FileWrite result(FileWriteStatus status, const std::string& reason = std::string()) {
-    return {status, reason};
+FileWrite done() { return {FileWriteStatus::Written, std::string()}; }
+
+FileWrite writeFailure(StreamFailure failed) {
+    return failure(failed == StreamFailure::Reading ? FileWriteStatus::SourceNotRead : FileWriteStatus::NotWritten,
+                   errno);
+}
+
+// A file that is not there yet: made whole beside its place, then renamed in.
+FileWrite writeNewFile(const std::string& target, ByteSource& bytes, unsigned mode) {
+    Replacement file;
+    if (!file.create(target, mode)) return failure(FileWriteStatus::NotCreated, errno);
+    StreamFailure failed = file.write(bytes);
+    if (failed != StreamFailure::None) return writeFailure(failed);
+    if (file.commit(target) != Replacement::Commit::Done) return failure(FileWriteStatus::NotWritten, errno);
+    return done();
+}
+
+// Nothing when the rename would not keep the file as it is: the caller writes in place.
+std::optional<FileWrite> replaceByRename(const std::string& target, const struct stat& old, ByteSource& bytes) {
+    if (old.st_nlink != 1 || !mayGiveOwner(old)) return std::nullopt;
+    Replacement file;
+    // Private until it holds what the old file has.
+    if (!file.create(target, 0600)) return std::nullopt;
+    StreamFailure failed = file.write(bytes);
+    if (failed != StreamFailure::None) return writeFailure(failed);
+    if (!keepEverything(file.fd, target, old)) return std::nullopt;
+    switch (file.commit(target)) {
+    case Replacement::Commit::Done: return done();
+    case Replacement::Commit::Refused: return std::nullopt;
+    default: return failure(FileWriteStatus::NotWritten, errno);
+    }
+}
+
+FileWrite writeReplacing(const std::string& osPath, ByteSource& bytes, unsigned newFileMode) {
+    std::string target = osPath;
+    int error = 0;
+    if (!followLinks(target, error)) return failure(FileWriteStatus::NotCreated, error);
+    struct stat old;
+    if (lstat(target.c_str(), &old) != 0) {
+        if (errno != ENOENT) return failure(FileWriteStatus::NotCreated, errno);
+        return writeNewFile(target, bytes, newFileMode);
+    }
+    if (!S_ISREG(old.st_mode)) return notRegular();
+    // The file itself may be written: the one refusal that is "Permission denied". A running
+    // program's file can still be replaced by a rename.
+    OpenFile file(open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const int openError = errno;
+    if (file.fd < 0 && openError != ETXTBSY) return failure(FileWriteStatus::NotCreated, openError);
+    if (file.fd >= 0 && (fstat(file.fd, &old) != 0 || !S_ISREG(old.st_mode))) return notRegular();
+    if (std::optional<FileWrite> renamed = replaceByRename(target, old, bytes)) return *renamed;
+    if (file.fd < 0) return failure(FileWriteStatus::NotCreated, openError);
+    if (!bytes.rewind()) return failure(FileWriteStatus::SourceNotRead, errno);
+    FileWrite write = writeInPlace(file.fd, target, old, bytes);
+    if (!file.closeChecked() && write.written()) return failure(FileWriteStatus::NotWritten, errno);
+    return write;
 }
 
 }  // namespace
 
 FileWrite writeFileReplacing(const std::string& osPath, const char* data, std::size_t size,
                              unsigned newFileMode) {
-    Replacement file;
-    if (!file.begin(osPath, newFileMode)) return result(FileWriteStatus::NotCreated, file.reason());
-    if (!file.write(data, size) || !file.commit()) return result(FileWriteStatus::NotWritten, file.reason());
-    return result(FileWriteStatus::Written);
+    MemoryBytes bytes(data, size);
+    return writeReplacing(osPath, bytes, newFileMode);
 }
 
 FileWrite copyFileReplacing(const std::string& osSource, const std::string& osDestination) {
     // Without blocking: a FIFO that is no regular file is refused, not waited on.
-    int in = open(osSource.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (in < 0) return result(FileWriteStatus::SourceNotRead, std::strerror(errno));
+    OpenFile in(open(osSource.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (in.fd < 0) return failure(FileWriteStatus::SourceNotRead, errno);
     struct stat st;
-    const bool statted = fstat(in, &st) == 0;
-    if (!statted || !S_ISREG(st.st_mode)) {
-        std::string reason = statted ? notRegularFileReason : std::strerror(errno);
-        close(in);
-        return result(FileWriteStatus::SourceNotRead, reason);
-    }
-    Replacement file;
-    if (!file.begin(osDestination, st.st_mode & 0777)) {
-        close(in);
-        return result(FileWriteStatus::NotCreated, file.reason());
-    }
-    std::string chunk(copyChunk, '\0');
-    for (;;) {
-        ssize_t n = read(in, &chunk[0], chunk.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            std::string reason = std::strerror(errno);
-            close(in);
-            return result(FileWriteStatus::SourceNotRead, reason);
-        }
-        if (n == 0) break;
-        if (!file.write(chunk.data(), std::size_t(n))) {
-            close(in);
-            return result(FileWriteStatus::NotWritten, file.reason());
-        }
-    }
-    close(in);
-    if (!file.commit()) return result(FileWriteStatus::NotWritten, file.reason());
-    return result(FileWriteStatus::Written);
+    if (fstat(in.fd, &st) != 0) return failure(FileWriteStatus::SourceNotRead, errno);
+    if (!S_ISREG(st.st_mode)) return {FileWriteStatus::SourceNotRead, notRegularFileReason};
+    StreamedFile bytes(in.fd);
+    return writeReplacing(osDestination, bytes, st.st_mode & 0777);
 }
 
 }  // namespace platform

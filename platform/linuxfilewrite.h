@@ -1,5 +1,6 @@
-// Writing a file over so that it is never found cut: the bytes go to a new file beside it,
-// which takes the old one's place by a rename only once every byte is on the disk.
+// Writing a file over so that it is never found cut and stays the file its owner made: a new
+// file beside it and a rename where that keeps all the file is, else a write into the file
+// itself with a backup of the old bytes.
 #pragma once
 
 #include <cstddef>
@@ -12,24 +13,30 @@ namespace platform {
 // - a symbolic link stays a link, and the file it leads to (made when it is missing) gets
 //   the bytes;
 // - a path that is there and is not a regular file (a folder, FIFO, device or socket) is
-//   refused before anything opens it;
-// - the file on disk is the old bytes or the new, never a part: a failure removes the new
-//   file and leaves the old one as it was;
-// - an existing file is replaced only when the user may write it, and keeps its mode and,
-//   where the system lets us, its owner and group;
-// - another hard link of the file keeps the old bytes: writing into the shared file itself
-//   would cut it on a failure, which is what this rule is here to prevent.
+//   refused before anything opens it; a file the user may not write is refused
+//   ("Permission denied") and left as it is;
+// - a new file beside the old one, flushed, then renamed over it with its folder flushed,
+//   only when the rename keeps everything: the folder takes the new file, the new file can
+//   be given the old owner, group, ACL, every extended attribute and mode, the file has no
+//   other hard link and is no mount point. Its name is "." + the name + ".vornic-saving";
+//   one left by a save that was killed is removed by the next save of the file;
+// - otherwise the bytes go into the file itself (every hard link sees them), after a backup
+//   of the old bytes ("." + the name + ".vornic-backup" beside it, or in the user's cache
+//   folder when the folder takes none) is flushed to the disk; a failure puts the old bytes
+//   back, and when even that fails the reason names the backup, which is kept;
+// - either way a failure leaves the old bytes, and the reason is the failing step's own.
 enum class FileWriteStatus {
     Written,
     SourceNotRead,  // a copy's source is missing, unreadable or not a regular file
-    NotCreated,     // refused, or the new file could not be made
-    NotWritten,     // the bytes, their flush to the disk or the rename failed
+    NotCreated,     // refused, or neither a new file nor a backup could be made: nothing changed
+    NotWritten,     // the bytes, their flush or the rename failed: the old bytes stay, or the
+                    // backup the reason names holds them
 };
 
 struct FileWrite {
     FileWriteStatus status = FileWriteStatus::NotCreated;
     // The system's own text ("No space left on device", "File too large"), or
-    // notRegularFileReason; empty when written.
+    // notRegularFileReason, or what became of the backup; empty when written.
     std::string reason;
     bool written() const { return status == FileWriteStatus::Written; }
 };

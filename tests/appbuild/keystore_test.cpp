@@ -239,6 +239,38 @@ TEST_F(KeyStore, ANewStoreIsItsOwnersAloneAndAReplacedOneKeepsItsMode) {
     EXPECT_EQ(standIns.tools.read("folder-modes"), "700\n700\n700\n700\n");
 }
 
+// A store chosen through a link: the link stays, the store it leads to is replaced and keeps
+// its owner, group and mode.
+TEST_F(KeyStore, AReplacedStoreBehindALinkKeepsTheLinkItsOwnerAndItsGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "runs as root, to make a store of another user's";
+    standInKeyTool(jksStart);
+    QDir().mkpath(program.path("keys"));
+    const QString real = program.path("keys/Ball.keystore"), link = program.path("Ball.keystore");
+    {
+        QFile old(real);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old store");
+    }
+    ASSERT_EQ(chown(QFile::encodeName(real).constData(), 47101, 47110), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(real).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link("keys/Ball.keystore", link));
+    openAnd([&] {
+        edit("keyToolPathEdit")->setText(keyTool);
+        find<QRadioButton>("releaseBuildRadio")->click();
+        fillWhenShown("file-secret");
+        dialogs.answers = {link};
+        button("createKeyFileButton")->click();
+    });
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(program.read("keys/Ball.keystore").startsWith("\xFE\xED\xFE\xED"));
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &status), 0);
+    EXPECT_EQ(status.st_uid, 47101u);
+    EXPECT_EQ(status.st_gid, 47110u);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
 TEST_F(KeyStore, AStoreWithoutKeyPasswordsOfItsOwnSignsWithTheFilePassword) {
     standInKeyTool(pkcs12Start);
     openAnd([&] {

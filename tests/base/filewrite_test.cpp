@@ -1,65 +1,27 @@
-// Writing a file over through a new file and a rename: the old bytes or the new, never a
-// cut; modes, owners and links kept; anything but a regular file refused before it is opened.
+// Writing a file over, by a rename or in place with a backup: the old bytes or the new, never
+// a cut; modes, owners and links kept; anything but a regular file refused before it is
+// opened; nothing left behind by a failed or killed save but a backup that holds the old bytes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <csignal>
 #include <cstdio>
-#include <dirent.h>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
-#include <unistd.h>
-#include <vector>
+#include <sys/wait.h>
 
-#include "platform/linuxfilewrite.h"
+#include "tests/base/diskprobe.h"
+#include "tests/base/filewritefixture.h"
 #include "tests/writefailures.h"
 
 namespace {
 
 using platform::FileWriteStatus;
-
-class FileWriteTest : public testing::Test {
-protected:
-    std::string folder;
-
-    void SetUp() override {
-        char name[] = "/tmp/vornic-filewrite-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
-    }
-    void TearDown() override { (void)!std::system(("rm -rf '" + folder + "'").c_str()); }
-
-    std::string path(const std::string& name) const { return folder + "/" + name; }
-    void make(const std::string& name, const std::string& bytes, mode_t mode = 0644) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-        chmod(path(name).c_str(), mode);
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    struct stat info(const std::string& name, bool follow = true) const {
-        struct stat st {};
-        if (follow) stat(path(name).c_str(), &st);
-        else lstat(path(name).c_str(), &st);
-        return st;
-    }
-    // The folder's entries, hidden ones too: what a write left behind.
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        if (DIR* dir = opendir(folder.c_str())) {
-            while (dirent* entry = readdir(dir))
-                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
-            closedir(dir);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    platform::FileWrite write(const std::string& name, const std::string& bytes, unsigned mode = 0666) const {
-        return platform::writeFileReplacing(path(name), bytes.data(), bytes.size(), mode);
-    }
-};
+using FileWriteTest = FileWriteFixture;
 
 TEST_F(FileWriteTest, ReplacesTheBytesAndKeepsTheMode) {
     for (mode_t mode : {0600, 0640, 0604, 0755, 0660}) {
@@ -104,14 +66,21 @@ TEST_F(FileWriteTest, ALinkStaysALinkAndItsTargetGetsTheBytes) {
     EXPECT_EQ(loop.reason, "Too many levels of symbolic links");
 }
 
-// The saved name gets the new bytes; another hard link of the old file keeps the old ones.
-TEST_F(FileWriteTest, AnotherHardLinkKeepsTheOldBytes) {
-    make("prog.vrnm", "old");
+// A file with other hard links is written in place: every name shows the new bytes, and the
+// backup it needed is gone again.
+TEST_F(FileWriteTest, EveryHardLinkShowsTheNewBytes) {
+    make("prog.vrnm", std::string(5000, 'o'), 0640);
     ASSERT_EQ(link(path("prog.vrnm").c_str(), path("other.vrnm").c_str()), 0);
-    ASSERT_TRUE(write("prog.vrnm", "new").written());
-    EXPECT_EQ(read("prog.vrnm"), "new");
-    EXPECT_EQ(read("other.vrnm"), "old");
-    EXPECT_EQ(info("other.vrnm").st_nlink, 1u);
+    const ino_t inode = info("prog.vrnm").st_ino;
+    for (const std::string& bytes : {std::string("shorter"), std::string(9000, 'l')}) {
+        ASSERT_TRUE(write("prog.vrnm", bytes).written());
+        EXPECT_EQ(read("prog.vrnm"), bytes);
+        EXPECT_EQ(read("other.vrnm"), bytes);
+        EXPECT_EQ(info("other.vrnm").st_nlink, 2u);
+        EXPECT_EQ(info("prog.vrnm").st_ino, inode);
+        EXPECT_EQ(info("prog.vrnm").st_mode & 07777, 0640u);
+        EXPECT_EQ(entries(), (std::vector<std::string>{"other.vrnm", "prog.vrnm"}));
+    }
 }
 
 TEST_F(FileWriteTest, AnOwnerAndGroupOfSomeoneElseAreKeptWhereTheSystemLetsUs) {
@@ -124,34 +93,176 @@ TEST_F(FileWriteTest, AnOwnerAndGroupOfSomeoneElseAreKeptWhereTheSystemLetsUs) {
     EXPECT_EQ(info("theirs.vrnm").st_mode & 07777, 0664u);
 }
 
-// The disk fills up part way: the old file stays whole and the new one is gone.
+// The disk fills up part way, by the rename (a file of its own) and in place (a file with a
+// second link): the old bytes stay under every name, the reason is the system's, and neither
+// the new file nor the backup is left.
 TEST_F(FileWriteTest, AWriteThatFailsPartWayLeavesTheOldFileAndSaysWhy) {
     const std::string old(3000, 'o');
-    make("prog.vrnm", old);
-    platform::FileWrite failed;
-    {
-        FileSizeLimit limit(8192);
-        failed = write("prog.vrnm", std::string(20017, 'n'));
+    struct Case {
+        const char* path;
+        bool linked;
+    } cases[] = {{"by a rename", false}, {"in place", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        make("prog.vrnm", old);
+        if (c.linked) {
+            ASSERT_EQ(link(path("prog.vrnm").c_str(), path("other.vrnm").c_str()), 0);
+        }
+        platform::FileWrite failed;
+        {
+            FileSizeLimit limit(8192);
+            failed = write("prog.vrnm", std::string(20017, 'n'));
+        }
+        EXPECT_EQ(failed.status, FileWriteStatus::NotWritten);
+        EXPECT_EQ(failed.reason, "File too large");
+        EXPECT_EQ(read("prog.vrnm"), old);
+        const std::vector<std::string> left =
+            c.linked ? std::vector<std::string>{"other.vrnm", "prog.vrnm"} : std::vector<std::string>{"prog.vrnm"};
+        if (c.linked) {
+            EXPECT_EQ(read("other.vrnm"), old);
+        }
+        EXPECT_EQ(entries(), left);
+        unlink(path("prog.vrnm").c_str());
+        unlink(path("other.vrnm").c_str());
     }
-    EXPECT_EQ(failed.status, FileWriteStatus::NotWritten);
-    EXPECT_EQ(failed.reason, "File too large");
-    EXPECT_EQ(read("prog.vrnm"), old);
-    EXPECT_EQ(entries(), std::vector<std::string>{"prog.vrnm"});
 
-    // The reason of a folder that takes no new file, and of one that is missing.
+    // The reason of a folder that is missing, and of a path through a file.
+    make("prog.vrnm", old);
     platform::FileWrite missing = write("no/such/folder/x.vrnm", "x");
     EXPECT_EQ(missing.status, FileWriteStatus::NotCreated);
     EXPECT_EQ(missing.reason, "No such file or directory");
     platform::FileWrite throughFile = write("prog.vrnm/x.vrnm", "x");
     EXPECT_EQ(throughFile.reason, "Not a directory");
-    if (geteuid() != 0) {  // root writes into any folder and over any file
-        mkdir(path("locked").c_str(), 0555);
-        EXPECT_EQ(write("locked/x.vrnm", "x").reason, "Permission denied");
-        // Though its folder would take the new file, a file made read-only stays as it is.
-        make("readonly.vrnm", "kept", 0444);
-        EXPECT_EQ(write("readonly.vrnm", "x").reason, "Permission denied");
-        EXPECT_EQ(read("readonly.vrnm"), "kept");
+}
+
+// A disk that fails while the new bytes go in place and again while the old ones are put
+// back: the reason names the backup, which holds the old bytes and stays.
+TEST_F(FileWriteTest, WhenTheOldBytesCannotBePutBackTheReasonNamesTheBackup) {
+    const std::string old(3000, 'o');
+    make("prog.vrnm", old);
+    ASSERT_EQ(link(path("prog.vrnm").c_str(), path("other.vrnm").c_str()), 0);
+    platform::FileWrite failed;
+    {
+        FailingDisk disk(path("prog.vrnm"), 1000);
+        failed = write("prog.vrnm", std::string(5000, 'n'));
     }
+    const std::string backup = path(".prog.vrnm.vornic-backup");
+    EXPECT_EQ(failed.status, FileWriteStatus::NotWritten);
+    EXPECT_EQ(failed.reason, "Input/output error. The old file could not be put back; it is kept in " + backup);
+    EXPECT_EQ(read(".prog.vrnm.vornic-backup"), old);
+    EXPECT_EQ(info(".prog.vrnm.vornic-backup").st_mode & 07777, 0600u);
+
+    // A later save leaves that backup alone: it may hold the only whole copy.
+    ASSERT_TRUE(write("prog.vrnm", "new").written());
+    EXPECT_EQ(read("other.vrnm"), "new");
+    EXPECT_EQ(read(".prog.vrnm.vornic-backup"), old);
+    EXPECT_EQ(entries(), (std::vector<std::string>{".prog.vrnm.vornic-backup", "other.vrnm", "prog.vrnm"}));
+}
+
+// After the rename the folder is flushed, so the new name outlasts a power cut.
+TEST_F(FileWriteTest, TheFolderIsFlushedAfterTheRename) {
+    mkdir(path("sub").c_str(), 0755);
+    make("sub/prog.vrnm", "old");
+    for (const char* name : {"sub/prog.vrnm", "sub/new.vrnm"}) {
+        SCOPED_TRACE(name);
+        FlushedFolders::clear();
+        ASSERT_TRUE(write(name, "new").written());
+        EXPECT_TRUE(FlushedFolders::includes(path("sub")));
+        EXPECT_FALSE(FlushedFolders::includes(folder));
+    }
+}
+
+// A save killed while it writes (here by SIGXFSZ under a file-size limit) leaves its new file
+// or, in place, its backup. The next save of the file removes a new file of that form that is
+// the user's and that no save holds; a backup stays, since it holds the old bytes.
+TEST_F(FileWriteTest, WhatAKilledSaveLeftIsRemovedByTheNextOneUnlessItIsABackup) {
+    const std::string old(3000, 'o');
+    auto killedSave = [&](const std::string& name) {
+        pid_t child = fork();
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{8192, 8192};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const std::string bytes(20000, 'n');
+            platform::writeFileReplacing(path(name), bytes.data(), bytes.size());
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+    };
+
+    make("prog.vrnm", old);
+    ASSERT_TRUE(killedSave("prog.vrnm"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{".prog.vrnm.vornic-saving", "prog.vrnm"}));
+    EXPECT_EQ(read("prog.vrnm"), old);
+    ASSERT_TRUE(write("prog.vrnm", "new").written());
+    EXPECT_EQ(entries(), std::vector<std::string>{"prog.vrnm"});
+    EXPECT_EQ(read("prog.vrnm"), "new");
+
+    // In place: the file is cut, and the backup holds the old bytes.
+    make("linked.vrnm", old);
+    ASSERT_EQ(link(path("linked.vrnm").c_str(), path("other.vrnm").c_str()), 0);
+    ASSERT_TRUE(killedSave("linked.vrnm"));
+    EXPECT_EQ(read(".linked.vrnm.vornic-backup"), old);
+    ASSERT_TRUE(write("linked.vrnm", "new").written());
+    EXPECT_EQ(read(".linked.vrnm.vornic-backup"), old);
+    EXPECT_EQ(read("other.vrnm"), "new");
+}
+
+// Only a new file of that form that is stale goes: one a save still holds (its lock), and one
+// of another user's, stay; the save takes the next name of the form.
+TEST_F(FileWriteTest, ANewFileThatASaveStillHoldsOrOfAnotherUserStays) {
+    if (geteuid() != 0) GTEST_SKIP() << "runs as root, to make a file of another user's";
+    make("prog.vrnm", "old");
+    make(".prog.vrnm.vornic-saving", "a save under way");
+    int held = open(path(".prog.vrnm.vornic-saving").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    make(".prog.vrnm.vornic-saving-2", "another user's");
+    ASSERT_EQ(chown(path(".prog.vrnm.vornic-saving-2").c_str(), 47102, 47102), 0);
+    make(".prog.vrnm.vornic-saving-3", "stale");
+    ASSERT_TRUE(write("prog.vrnm", "new").written());
+    close(held);
+    EXPECT_EQ(read("prog.vrnm"), "new");
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{".prog.vrnm.vornic-saving", ".prog.vrnm.vornic-saving-2", "prog.vrnm"}));
+    EXPECT_EQ(read(".prog.vrnm.vornic-saving"), "a save under way");
+}
+
+// A single file bind-mounted into place, as containers mount files: the rename cannot
+// replace a mount point, so the bytes go into the mounted file itself.
+TEST_F(FileWriteTest, ABindMountedFileIsWrittenInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "runs as root, which may make a mount namespace of its own";
+    make("outside.vrnm", "outside");
+    mkdir(path("project").c_str(), 0755);
+    make("project/prog.vrnm", "under the mount");
+    const std::string outside = path("outside.vrnm"), mounted = path("project/prog.vrnm");
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        std::string said;
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(outside.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            said = std::string("-") + std::strerror(errno);
+        } else {
+            platform::FileWrite saved = platform::writeFileReplacing(mounted, "saved", 5);
+            said = "+" + saved.reason + "|" + read("project/prog.vrnm") + "|";
+            for (const std::string& entry : entries("project")) said += entry + " ";
+        }
+        (void)!::write(pipeEnds[1], said.data(), said.size());
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    char said[4096];
+    ssize_t n = ::read(pipeEnds[0], said, sizeof said);
+    close(pipeEnds[0]);
+    waitpid(child, nullptr, 0);
+    const std::string text(said, std::size_t(std::max<ssize_t>(n, 0)));
+    if (text.empty() || text[0] == '-') GTEST_SKIP() << "no mount namespace here: " << text.substr(text.empty() ? 0 : 1);
+    EXPECT_EQ(text, "+|saved|prog.vrnm ");  // no reason; the mount shows it; nothing left beside
+    EXPECT_EQ(read("outside.vrnm"), "saved");
+    EXPECT_EQ(read("project/prog.vrnm"), "under the mount");
 }
 
 // Each is refused at once and left as it was; the held FIFO's reader keeps a faulty writer

@@ -138,7 +138,7 @@ TEST_F(ProgramFilesTest, AFailedSaveAsLeavesTheTabAsItWas) {
 
 // A 38 KB program on a disk that fills up part way through the save (a file-size limit):
 // the file stays as it was, the box names the system's reason, the tab stays modified; Save
-// All stops there the same way.
+// All tells it the same way.
 TEST_F(ProgramFilesTest, ASaveThatFailsPartWayLeavesTheFileAsItWasAndNamesTheReason) {
     QByteArray program = "language vornic\n";
     for (int line = 0; program.size() < 38000; ++line)
@@ -167,6 +167,52 @@ TEST_F(ProgramFilesTest, ASaveThatFailsPartWayLeavesTheFileAsItWasAndNamesTheRea
     EXPECT_TRUE(dialogs.empty());
     EXPECT_EQ(readFile("main.vrnm").size(), program.size() + 3003);
     EXPECT_EQ(tabs()->tabText(0), "main.vrnm");
+}
+
+// Save All goes on past a tab that cannot be saved: the others are saved, and one box names
+// every file that was not, each with its reason; those tabs stay modified.
+TEST_F(ProgramFilesTest, SaveAllSavesTheOthersAndNamesEveryFileNotSavedInOneBox) {
+    const QString missingFolder = path("no/such/folder/a.inc"), throughAFile = path("main.vrnm/b.inc");
+    struct Case {
+        const char* what;
+        QString diskPaths[3];  // empty: the tab's own file
+        QString box;
+    } cases[] = {
+        {"the second refused", {QString(), missingFolder, QString()},
+         "Could not save file\n" + missingFolder + "\nNo such file or directory"},
+        {"the first and third refused", {missingFolder, QString(), throughAFile},
+         "Could not save these files\n\n" + missingFolder + "\nNo such file or directory\n\n" + throughAFile +
+             "\nNot a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("main.vrnm", "language vornic\ninclude a.inc\ninclude b.inc\n");
+        writeFile("a.inc", "printr 1\n");
+        writeFile("b.inc", "printr 2\n");
+        access->openFile(path("main.vrnm"));
+        access->openOrSelectFile("a.inc");
+        access->openOrSelectFile("b.inc");
+        ASSERT_EQ(access->forms().size(), 3u);
+        const QString names[3] = {"main.vrnm", "a.inc", "b.inc"};
+        for (size_t i = 0; i < 3; ++i) {
+            if (!c.diskPaths[i].isEmpty()) form(i)->diskPath = c.diskPaths[i];
+            form(i)->editor()->moveCursor(QTextCursor::Start);
+            form(i)->editor()->insertPlainText("' changed\n");
+        }
+        const QByteArray before[3] = {readFile("main.vrnm"), readFile("a.inc"), readFile("b.inc")};
+        dialogs.clear();
+        trigger("actionSave_All");
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].kind, IdeDialogKind::Critical);
+        EXPECT_EQ(dialogs[0].text, c.box);
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            const bool refused = !c.diskPaths[i].isEmpty();
+            EXPECT_EQ(form(i)->isModified(), refused);
+            EXPECT_EQ(tabs()->tabText(int(i)).endsWith("*"), refused);
+            EXPECT_EQ(readFile(names[i]), refused ? before[i] : "' changed\n" + before[i]);
+        }
+    }
 }
 
 // Saved through a link: the link stays, the file it leads to gets the text and keeps its mode.

@@ -1,0 +1,148 @@
+// POSIX implementation of writing into a file itself, with a backup of its old bytes.
+#include "platform/linuxinplacewrite.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "platform/linuxfilebytes.h"
+#include "platform/linuxsidefiles.h"
+
+namespace platform {
+
+namespace {
+
+const char* const programName = "vornicmobile";
+const char* const backupMark = ".vornic-backup";
+constexpr std::size_t cacheNameLimit = 200;  // the path's end, with the mark, under NAME_MAX
+
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char* here = getcwd(nullptr, 0);
+    std::string full = std::string(here ? here : ".") + "/" + path;
+    std::free(here);
+    return full;
+}
+
+// The whole path in one name ('/' as '%'), so a backup in the cache says whose it is.
+std::string cacheName(const std::string& folder, const std::string& path, int attempt) {
+    std::string name = absolute(path);
+    for (char& c : name)
+        if (c == '/') c = '%';
+    if (name.size() > cacheNameLimit) name = name.substr(name.size() - cacheNameLimit);
+    name = folder + "/" + name + backupMark;
+    return attempt == 0 ? name : name + "-" + std::to_string(attempt + 1);
+}
+
+// The folder and any missing parents, each private; it must be the user's own.
+bool makeOwnFolder(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) break;
+    }
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool own = fstat(fd, &st) == 0 && st.st_uid == geteuid();
+    close(fd);
+    if (!own) errno = EPERM;
+    return own;
+}
+
+// A copy of the old bytes that lasts: its bytes and its name flushed to the disk.
+class Backup {
+public:
+    ~Backup() {
+        if (fd >= 0) close(fd);
+    }
+
+    bool make(const std::string& target, std::string& why) {
+        int old = open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (old < 0) {
+            why = std::string("No backup of the old file could be made: ") + std::strerror(errno);
+            return false;
+        }
+        const std::string folder = backupFolder();
+        bool made = copy(old, [&](int attempt) { return sideFileName(target, backupMark, attempt); }) ||
+                    (makeOwnFolder(folder) &&
+                     copy(old, [&](int attempt) { return cacheName(folder, target, attempt); }));
+        const int error = errno;
+        close(old);
+        if (!made) why = "No backup of the old file could be made in " + folder + ": " + std::strerror(error);
+        return made;
+    }
+
+    bool restoreInto(int target, off_t size) {
+        StreamedFile old(fd);
+        std::uint64_t written = 0;
+        return lseek(fd, 0, SEEK_SET) == 0 && lseek(target, 0, SEEK_SET) == 0 &&
+               writeSource(target, old, written) == StreamFailure::None && ftruncate(target, size) == 0 &&
+               flushToDisk(target);
+    }
+
+    void remove() {
+        close(fd);
+        fd = -1;
+        unlink(path.c_str());
+    }
+
+    std::string path;
+
+private:
+    bool copy(int old, const std::function<std::string(int)>& nameFor) {
+        fd = createSideFile(nameFor, 0600, false, path);
+        if (fd < 0) return false;
+        StreamedFile bytes(old);
+        std::uint64_t written = 0;
+        if (lseek(old, 0, SEEK_SET) == 0 && writeSource(fd, bytes, written) == StreamFailure::None &&
+            flushToDisk(fd) && flushFolder(folderOf(path), fd))
+            return true;
+        const int error = errno;
+        remove();
+        errno = error;
+        return false;
+    }
+
+    int fd = -1;
+};
+
+}  // namespace
+
+std::string backupFolder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/') return std::string(cache) + "/" + programName;
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* user = getpwuid(geteuid());
+        home = user ? user->pw_dir : "/";
+    }
+    return std::string(home) + "/.cache/" + programName;
+}
+
+FileWrite writeInPlace(int fd, const std::string& path, const struct stat& old, ByteSource& bytes) {
+    Backup backup;
+    std::string why;
+    if (!backup.make(path, why)) return {FileWriteStatus::NotCreated, why};
+    std::uint64_t written = 0;
+    StreamFailure failure = lseek(fd, 0, SEEK_SET) == 0 ? writeSource(fd, bytes, written) : StreamFailure::Writing;
+    // The new bytes are on the disk before the old tail goes.
+    if (failure == StreamFailure::None && !(flushToDisk(fd) && ftruncate(fd, off_t(written)) == 0 && flushToDisk(fd)))
+        failure = StreamFailure::Writing;
+    if (failure == StreamFailure::None) {
+        backup.remove();
+        return {FileWriteStatus::Written, std::string()};
+    }
+    const std::string reason = std::strerror(errno);
+    const FileWriteStatus status =
+        failure == StreamFailure::Reading ? FileWriteStatus::SourceNotRead : FileWriteStatus::NotWritten;
+    if (!backup.restoreInto(fd, old.st_size))
+        return {status, reason + ". The old file could not be put back; it is kept in " + backup.path};
+    backup.remove();
+    return {status, reason};
+}
+
+}  // namespace platform

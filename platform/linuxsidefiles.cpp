@@ -1,0 +1,96 @@
+// POSIX implementation of the files a write makes beside the file it writes.
+#include "platform/linuxsidefiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t nameStemLimit = 200;  // "." + stem + mark + "-NN" stays under NAME_MAX
+constexpr int nameAttempts = 100;
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The name still leads to the open file: nobody removed it and put another there.
+bool namesFile(const std::string& name, int fd) {
+    struct stat open, named;
+    return fstat(fd, &open) == 0 && lstat(name.c_str(), &named) == 0 && sameFile(open, named);
+}
+
+// A save holds the lock on its new file until it is renamed or removed, so a lock that can
+// be taken means that save has ended; a file system without locks keeps every file.
+bool removeIfStale(const std::string& name) {
+    int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) fd = open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                       flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(name, fd) && unlink(name.c_str()) == 0;
+    close(fd);
+    return stale;
+}
+
+}  // namespace
+
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string sideFileName(const std::string& path, const char* mark, int attempt) {
+    std::string name = folderOf(path) + "/." + nameOf(path).substr(0, nameStemLimit) + mark;
+    return attempt == 0 ? name : name + "-" + std::to_string(attempt + 1);
+}
+
+int createSideFile(const std::function<std::string(int attempt)>& nameFor, unsigned mode, bool staleOnesGo,
+                   std::string& madePath) {
+    bool staleTried = false;
+    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+        const std::string name = nameFor(attempt);
+        // O_NOFOLLOW: nothing planted there is written through.
+        int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno != EEXIST) return -1;
+            // The same name again, once, when what held it was stale.
+            staleTried = staleOnesGo && !staleTried && removeIfStale(name);
+            if (staleTried) --attempt;
+            continue;
+        }
+        staleTried = false;
+        // Between the open and the lock another save may have found the file unlocked and
+        // removed it: then the name is no longer this file's. That save holds the lock only
+        // for its look.
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        if (namesFile(name, fd)) {
+            madePath = name;
+            return fd;
+        }
+        close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool flushFolder(const std::string& folder, int sameFileSystem) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return syncfs(sameFileSystem) == 0;
+    const bool flushed = fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return flushed;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// Stands between the file writer and the C library in this test program: one file can be
+// made to fail past an offset with an I/O error, as a failing disk does, and the folders
+// flushed to the disk are seen.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// While it lives, writes into the file at path (by its inode, whatever name opened it) take
+// nothing past failFrom: a write that would cross it is cut there, the next fails with EIO.
+class FailingDisk {
+public:
+    FailingDisk(const std::string& path, off_t failFrom);
+    ~FailingDisk();
+    FailingDisk(const FailingDisk&) = delete;
+    FailingDisk& operator=(const FailingDisk&) = delete;
+};
+
+// The folders (device and inode) that fsync was called on since the last clear.
+struct FlushedFolders {
+    static void clear();
+    static bool includes(const std::string& folder);
+};

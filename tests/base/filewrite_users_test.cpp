@@ -1,0 +1,220 @@
+// The file writer as unprivileged users see it (each case in a child that becomes the user):
+// a file the user may write is saved wherever it lies and keeps its owner, group, mode, ACL
+// and attributes; one the user may not write is refused with the step's own reason.
+#include <gtest/gtest.h>
+
+#include <sys/xattr.h>
+
+#include "tests/base/filewritefixture.h"
+#include "tests/base/userchild.h"
+
+namespace {
+
+using platform::FileWriteStatus;
+
+class FileWriteAsUserTest : public FileWriteFixture {
+protected:
+    std::string caches;  // each user's $XDG_CACHE_HOME, outside the folder looked at
+
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "runs as root, which makes other users' files and becomes each user";
+        FileWriteFixture::SetUp();
+        char name[] = "/tmp/vornic-filewrite-caches-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        caches = name;
+        chmod(caches.c_str(), 0755);
+        for (const Identity* who : {&theUser, &anotherUser, &groupMember}) {
+            mkdir(cacheOf(*who).c_str(), 0700);
+            ASSERT_EQ(chown(cacheOf(*who).c_str(), who->uid, who->gid), 0);
+        }
+        if (!runAs(theUser, cacheOf(theUser), [] { return std::string(); }))
+            GTEST_SKIP() << "a child cannot become uid " << theUser.uid << " here";
+    }
+    void TearDown() override {
+        if (!caches.empty()) (void)!std::system(("rm -rf '" + caches + "'").c_str());
+        FileWriteFixture::TearDown();
+    }
+
+    std::string cacheOf(const Identity& who) const { return caches + "/" + std::to_string(who.uid); }
+    // What the user's saves left in the cache: backups not removed.
+    std::vector<std::string> cacheLeft(const Identity& who) const {
+        return entriesOf(cacheOf(who) + "/vornicmobile");
+    }
+
+    platform::FileWrite saveAs(const Identity& who, const std::string& name, const std::string& bytes,
+                               const std::string& cacheHome = std::string()) const {
+        const std::string file = path(name);
+        std::optional<std::string> text = runAs(who, cacheHome.empty() ? cacheOf(who) : cacheHome, [&] {
+            return writeAsText(platform::writeFileReplacing(file, bytes.data(), bytes.size()));
+        });
+        return writeFromText(text.value_or(std::string()));
+    }
+    std::string refusalFor(const Identity& who, const std::string& name, int flags) const {
+        const std::string file = path(name);
+        return runAs(who, cacheOf(who), [&] { return openRefusal(file, flags); }).value_or("the child failed");
+    }
+    void makeFolder(const std::string& name, mode_t mode, uid_t owner, gid_t group) const {
+        mkdir(path(name).c_str(), 0700);
+        ASSERT_EQ(chown(path(name).c_str(), owner, group), 0);
+        ASSERT_EQ(chmod(path(name).c_str(), mode), 0);
+    }
+    void makeOwned(const std::string& name, const std::string& bytes, mode_t mode, uid_t owner, gid_t group) const {
+        make(name, bytes, mode);
+        ASSERT_EQ(chown(path(name).c_str(), owner, group), 0);
+        ASSERT_EQ(chmod(path(name).c_str(), mode), 0);  // chown cleared the set-id bits
+    }
+};
+
+TEST_F(FileWriteAsUserTest, AFileTheUserMayWriteIsSavedWhereverItIsAndKeepsItsOwnerGroupAndMode) {
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        gid_t folderGroup;
+        uid_t fileOwner;
+        gid_t fileGroup;
+        mode_t fileMode;
+    } cases[] = {
+        {"the user's own file in a folder of root's that takes no file", 0555, 0, 0, theUser.uid, theUser.gid, 0644},
+        {"the user's own file in a folder of root's", 0755, 0, 0, theUser.uid, theUser.gid, 0600},
+        {"another user's file in a sticky folder", 01777, 0, 0, anotherUser.uid, anotherUser.gid, 0666},
+        {"another user's group-shared file in a setgid folder", 02775, 0, sharedGroup, anotherUser.uid, sharedGroup,
+         0664},
+        {"the user's own file in the user's own folder", 0755, theUser.uid, theUser.gid, theUser.uid, sharedGroup, 0640},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sub = "case" + std::to_string(index++), name = sub + "/prog.vrnm";
+        makeFolder(sub, 0755, 0, 0);
+        makeOwned(name, std::string(4000, 'o'), c.fileMode, c.fileOwner, c.fileGroup);
+        makeFolder(sub, c.folderMode, c.folderOwner, c.folderGroup);
+        platform::FileWrite saved = saveAs(theUser, name, "new text\n");
+        EXPECT_TRUE(saved.written()) << saved.reason;
+        EXPECT_EQ(read(name), "new text\n");
+        EXPECT_EQ(info(name).st_uid, c.fileOwner);
+        EXPECT_EQ(info(name).st_gid, c.fileGroup);
+        EXPECT_EQ(info(name).st_mode & 07777, c.fileMode);
+        EXPECT_EQ(entries(sub), std::vector<std::string>{"prog.vrnm"});
+        EXPECT_EQ(cacheLeft(theUser), std::vector<std::string>{});
+    }
+}
+
+// "Permission denied" only when the file itself may not be written (or made); a file whose
+// old bytes cannot be kept in a backup is left as it is, and the reason says so.
+TEST_F(FileWriteAsUserTest, WhatCannotBeSavedIsLeftAsItIsWithTheStepsOwnReason) {
+    makeFolder("own", 0755, theUser.uid, theUser.gid);
+    makeOwned("own/roots.vrnm", "root's", 0644, 0, 0);
+    makeOwned("own/readonly.vrnm", "read-only", 0444, theUser.uid, theUser.gid);
+    makeOwned("own/writeonly.vrnm", "write-only", 0200, theUser.uid, theUser.gid);
+    makeOwned("own/linked.vrnm", "unreadable", 0200, theUser.uid, theUser.gid);
+    ASSERT_EQ(link(path("own/linked.vrnm").c_str(), path("own/second.vrnm").c_str()), 0);
+    makeFolder("roots", 0755, 0, 0);
+    makeOwned("roots/users.vrnm", "the user's", 0644, theUser.uid, theUser.gid);
+    makeFolder("roots", 0555, 0, 0);
+    make("afile", "not a folder");
+    const std::string unusableCache = path("afile/cache");
+    struct Case {
+        const char* name;
+        const char* cacheHome;
+        const char* kept;  // nullptr: no file there before or after
+        FileWriteStatus status;
+        std::string reason;
+    } cases[] = {
+        {"own/roots.vrnm", nullptr, "root's", FileWriteStatus::NotCreated, "Permission denied"},
+        {"own/readonly.vrnm", nullptr, "read-only", FileWriteStatus::NotCreated, "Permission denied"},
+        {"roots/new.vrnm", nullptr, nullptr, FileWriteStatus::NotCreated, "Permission denied"},
+        // By a rename a file the user may not read is still saved; in place its old bytes
+        // cannot be read into the backup.
+        {"own/writeonly.vrnm", nullptr, nullptr, FileWriteStatus::Written, ""},
+        {"own/linked.vrnm", nullptr, "unreadable", FileWriteStatus::NotCreated,
+         "No backup of the old file could be made: Permission denied"},
+        {"roots/users.vrnm", unusableCache.c_str(), "the user's", FileWriteStatus::NotCreated,
+         "No backup of the old file could be made in " + unusableCache + "/vornicmobile: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = entries("own"), beforeRoots = entries("roots");
+        platform::FileWrite saved = saveAs(theUser, c.name, "new", c.cacheHome ? c.cacheHome : "");
+        EXPECT_EQ(saved.status, c.status);
+        EXPECT_EQ(saved.reason, c.reason);
+        if (c.kept) {
+            EXPECT_EQ(read(c.name), c.kept);
+        }
+        if (saved.written()) {
+            EXPECT_EQ(read(c.name), "new");
+        }
+        EXPECT_EQ(entries("own"), before);
+        EXPECT_EQ(entries("roots"), beforeRoots);
+    }
+}
+
+// A file of the user's with an ACL entry for another user (the mask so gives the group's bits
+// write) and a user.* attribute: the save keeps both, whichever path it takes, so the group
+// member who was refused is still refused and the other user may still write it.
+TEST_F(FileWriteAsUserTest, TheAclAndEveryAttributeStayAndWhoWasRefusedIsStillRefused) {
+    make("probe", "");
+    const std::string acl = aclAttribute({{aclOwner, 6, aclNoId},
+                                          {aclUser, 6, anotherUser.uid},
+                                          {aclGroupOwner, 0, aclNoId},
+                                          {aclMask, 6, aclNoId},
+                                          {aclOther, 0, aclNoId}});
+    if (setxattr(path("probe").c_str(), "user.note", "x", 1, 0) != 0 ||
+        setxattr(path("probe").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no extended attributes or ACLs: " << std::strerror(errno);
+    unlink(path("probe").c_str());
+
+    struct Case {
+        const char* what;
+        const Identity* saver;  // nullptr: root
+        mode_t folderMode;
+        uid_t folderOwner;
+    } cases[] = {
+        {"by a rename, as the user", &theUser, 0755, theUser.uid},
+        {"in place, as the user, in a folder of root's", &theUser, 0555, 0},
+        {"by a rename, as root", nullptr, 0755, theUser.uid},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sub = "case" + std::to_string(index++), name = sub + "/key.vrnm";
+        makeFolder(sub, 0755, 0, 0);
+        makeOwned(name, "old", 0600, theUser.uid, sharedGroup);
+        ASSERT_EQ(setxattr(path(name).c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+        ASSERT_EQ(setxattr(path(name).c_str(), "user.note", "written by hand", 15, 0), 0);
+        makeFolder(sub, c.folderMode, c.folderOwner, theUser.gid);
+        const std::map<std::string, std::string> before = attributes(name);
+        ASSERT_EQ(before.size(), 2u);
+        ASSERT_EQ(refusalFor(groupMember, name, O_RDONLY), "Permission denied");
+        ASSERT_EQ(refusalFor(anotherUser, name, O_WRONLY), "");
+
+        platform::FileWrite saved =
+            c.saver ? saveAs(*c.saver, name, "new")
+                    : platform::writeFileReplacing(path(name), "new", 3);
+        EXPECT_TRUE(saved.written()) << saved.reason;
+        EXPECT_EQ(read(name), "new");
+        EXPECT_EQ(attributes(name), before);
+        EXPECT_EQ(info(name).st_mode & 07777, 0660u);  // the group bits show the mask
+        EXPECT_EQ(info(name).st_gid, sharedGroup);
+        EXPECT_EQ(refusalFor(groupMember, name, O_RDONLY), "Permission denied");
+        EXPECT_EQ(refusalFor(anotherUser, name, O_WRONLY), "");
+        EXPECT_EQ(entries(sub), std::vector<std::string>{"key.vrnm"});
+    }
+
+    // A folder's default ACL is not handed to a file that had no ACL of its own.
+    makeFolder("shared", 0755, theUser.uid, theUser.gid);
+    makeOwned("shared/prog.vrnm", "old", 0600, theUser.uid, theUser.gid);
+    const std::string byDefault = aclAttribute({{aclOwner, 7, aclNoId},
+                                                {aclUser, 4, anotherUser.uid},
+                                                {aclGroupOwner, 5, aclNoId},
+                                                {aclMask, 5, aclNoId},
+                                                {aclOther, 5, aclNoId}});
+    ASSERT_EQ(setxattr(path("shared").c_str(), "system.posix_acl_default", byDefault.data(), byDefault.size(), 0), 0);
+    platform::FileWrite saved = saveAs(theUser, "shared/prog.vrnm", "new");
+    EXPECT_TRUE(saved.written()) << saved.reason;
+    EXPECT_EQ(attributes("shared/prog.vrnm"), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(info("shared/prog.vrnm").st_mode & 07777, 0600u);
+    EXPECT_EQ(refusalFor(anotherUser, "shared/prog.vrnm", O_RDONLY), "Permission denied");
+}
+
+}  // namespace
