@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/linuxfilebytes.h"
@@ -76,12 +77,17 @@ public:
         return made;
     }
 
-    bool restoreInto(int target, off_t size) {
+    // The old bytes, and where the system lets us their old times too, so that the file does
+    // not look changed by someone else.
+    bool restoreInto(int target, const struct stat& before) {
         StreamedFile old(fd);
         std::uint64_t written = 0;
-        return lseek(fd, 0, SEEK_SET) == 0 && lseek(target, 0, SEEK_SET) == 0 &&
-               writeSource(target, old, written) == StreamFailure::None && ftruncate(target, size) == 0 &&
-               flushToDisk(target);
+        if (lseek(fd, 0, SEEK_SET) != 0 || lseek(target, 0, SEEK_SET) != 0 ||
+            writeSource(target, old, written) != StreamFailure::None || ftruncate(target, before.st_size) != 0)
+            return false;
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        (void)futimens(target, times);
+        return flushToDisk(target);
     }
 
     void remove() {
@@ -139,7 +145,7 @@ FileWrite writeInPlace(int fd, const std::string& path, const struct stat& old, 
     const std::string reason = std::strerror(errno);
     const FileWriteStatus status =
         failure == StreamFailure::Reading ? FileWriteStatus::SourceNotRead : FileWriteStatus::NotWritten;
-    if (!backup.restoreInto(fd, old.st_size))
+    if (!backup.restoreInto(fd, old))
         return {status, reason + ". The old file could not be put back; it is kept in " + backup.path};
     backup.remove();
     return {status, reason};

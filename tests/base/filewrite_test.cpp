@@ -94,8 +94,9 @@ TEST_F(FileWriteTest, AnOwnerAndGroupOfSomeoneElseAreKeptWhereTheSystemLetsUs) {
 }
 
 // The disk fills up part way, by the rename (a file of its own) and in place (a file with a
-// second link): the old bytes stay under every name, the reason is the system's, and neither
-// the new file nor the backup is left.
+// second link): the old bytes and their time stay under every name (so the file does not look
+// changed by another program), the reason is the system's, and neither the new file nor the
+// backup is left.
 TEST_F(FileWriteTest, AWriteThatFailsPartWayLeavesTheOldFileAndSaysWhy) {
     const std::string old(3000, 'o');
     struct Case {
@@ -108,6 +109,9 @@ TEST_F(FileWriteTest, AWriteThatFailsPartWayLeavesTheOldFileAndSaysWhy) {
         if (c.linked) {
             ASSERT_EQ(link(path("prog.vrnm").c_str(), path("other.vrnm").c_str()), 0);
         }
+        const timespec time = {1000000000, 123456789};
+        const timespec times[2] = {time, time};
+        ASSERT_EQ(utimensat(AT_FDCWD, path("prog.vrnm").c_str(), times, 0), 0);
         platform::FileWrite failed;
         {
             FileSizeLimit limit(8192);
@@ -116,6 +120,8 @@ TEST_F(FileWriteTest, AWriteThatFailsPartWayLeavesTheOldFileAndSaysWhy) {
         EXPECT_EQ(failed.status, FileWriteStatus::NotWritten);
         EXPECT_EQ(failed.reason, "File too large");
         EXPECT_EQ(read("prog.vrnm"), old);
+        EXPECT_EQ(info("prog.vrnm").st_mtim.tv_sec, time.tv_sec);
+        EXPECT_EQ(info("prog.vrnm").st_mtim.tv_nsec, time.tv_nsec);
         const std::vector<std::string> left =
             c.linked ? std::vector<std::string>{"other.vrnm", "prog.vrnm"} : std::vector<std::string>{"prog.vrnm"};
         if (c.linked) {
