@@ -71,7 +71,8 @@ bool giveAttributes(int fd, const std::vector<Attribute>& attributes) {
         return errno == ENOTSUP && attributes.empty();
     const std::vector<std::string> present = splitNames(list);
     for (const std::string& name : present) {
-        bool kept = std::any_of(attributes.begin(), attributes.end(), [&](const Attribute& a) { return a.first == name; });
+        auto named = [&](const Attribute& a) { return a.first == name; };
+        const bool kept = std::any_of(attributes.begin(), attributes.end(), named);
         if (!kept && fremovexattr(fd, name.c_str()) != 0) return false;
     }
     for (const Attribute& attribute : attributes) {

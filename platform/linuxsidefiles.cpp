@@ -68,15 +68,15 @@ int createSideFile(const std::function<std::string(int attempt)>& nameFor, unsig
             continue;
         }
         staleTried = false;
-        // Between the open and the lock another save may have found the file unlocked and
-        // removed it: then the name is no longer this file's. That save holds the lock only
-        // for its look.
-        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-        if (namesFile(name, fd)) {
+        // Between the open and the lock another save may have found the file unlocked: it
+        // may remove it, and then the name is no longer this file's. Either way this file
+        // gives way to the next name (a file system without locks keeps it).
+        const bool lockTaken = flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR);
+        if (lockTaken && namesFile(name, fd)) {
             madePath = name;
             return fd;
         }
+        if (namesFile(name, fd)) unlink(name.c_str());
         close(fd);
     }
     errno = EEXIST;

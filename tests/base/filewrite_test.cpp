@@ -265,7 +265,8 @@ TEST_F(FileWriteTest, ABindMountedFileIsWrittenInPlace) {
     close(pipeEnds[0]);
     waitpid(child, nullptr, 0);
     const std::string text(said, std::size_t(std::max<ssize_t>(n, 0)));
-    if (text.empty() || text[0] == '-') GTEST_SKIP() << "no mount namespace here: " << text.substr(text.empty() ? 0 : 1);
+    if (text.empty() || text[0] == '-')
+        GTEST_SKIP() << "no mount namespace here: " << text.substr(text.empty() ? 0 : 1);
     EXPECT_EQ(text, "+|saved|prog.vrnm ");  // no reason; the mount shows it; nothing left beside
     EXPECT_EQ(read("outside.vrnm"), "saved");
     EXPECT_EQ(read("project/prog.vrnm"), "under the mount");

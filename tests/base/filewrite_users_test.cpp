@@ -80,7 +80,8 @@ TEST_F(FileWriteAsUserTest, AFileTheUserMayWriteIsSavedWhereverItIsAndKeepsItsOw
         {"another user's file in a sticky folder", 01777, 0, 0, anotherUser.uid, anotherUser.gid, 0666},
         {"another user's group-shared file in a setgid folder", 02775, 0, sharedGroup, anotherUser.uid, sharedGroup,
          0664},
-        {"the user's own file in the user's own folder", 0755, theUser.uid, theUser.gid, theUser.uid, sharedGroup, 0640},
+        {"the user's own file in the user's own folder", 0755, theUser.uid, theUser.gid, theUser.uid, sharedGroup,
+         0640},
     };
     int index = 0;
     for (const Case& c : cases) {
