@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -303,8 +304,25 @@ void checkMeanings(const std::string& path, const std::vector<Function>& functio
 
 }  // namespace
 
+std::vector<RegisteredNames> documentedLibraryNames() {
+    std::vector<RegisteredNames> libraries;
+    for (const RecordingRegistry& record : recordLibraries()) {
+        RegisteredNames names;
+        for (const Constant& c : record.constants) names.constants.push_back(c.name);
+        for (const Function& f : record.functions)
+            if (names.functions.empty() || names.functions.back() != f.name) names.functions.push_back(f.name);
+        libraries.push_back(names);
+    }
+    return libraries;
+}
+
 std::string functionReference(const std::string& sourceDir, std::vector<std::string>& problems) {
     const std::vector<RecordingRegistry> records = recordLibraries();
+    if (records.size() != std::size(pages)) {
+        problems.push_back("the page has " + std::to_string(std::size(pages)) + " library sections for " +
+                           std::to_string(records.size()) + " libraries");
+        return "";
+    }
     std::ostringstream out;
     out << "# Function reference\n\n"
            "Every constant and function of the built-in libraries, one table per library, with "
