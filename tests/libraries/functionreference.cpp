@@ -121,7 +121,12 @@ struct LibraryPage {
 };
 
 const LibraryPage pages[] = {
-    {"Standard library", "standardlibrary", "Numbers, text, random numbers, timers and sleeping."},
+    {"Standard library", "standardlibrary",
+     "Numbers, text, random numbers, timers and sleeping. The timer functions share one timer: "
+     "`inittimer`, `waittimer`, `synctimer`, `tickcountelapsed` and `secondselapsed` each read and "
+     "move the time of its last event, which a program's start sets. Pace a loop with one of them: "
+     "beside `waittimer(16)`, which moves the event on first, `synctimer(20)` never gives -1. "
+     "`sleep` and `tickcount` leave the timer alone."},
     {"Vectors and matrices", "triglibrary",
      "Vectors are one-dimensional `single` arrays (x, y, z, w), matrices `single` arrays of 4 by 4 "
      "(`dim m#(3, 3)`), column by column as OpenGL takes them; angles are in degrees. The operators "
@@ -139,7 +144,10 @@ const LibraryPage pages[] = {
     {"On-screen keyboard", "mobilekeyboardlibrary", "On the desktop the keyboard is always there."},
     {"Graphics", "graphicslibrary",
      "Textures from the program's folder (PNG and JPEG), the text modes, and drawing the layers on "
-     "request."},
+     "request. The pictures that load: PNG in grey, grey with a transparent colour, a palette, RGB or "
+     "RGBA, of any bit depth; JPEG in colour or grey. A PNG in grey with an alpha channel and a CMYK "
+     "JPEG give 0; ImageMagick writes white or grey drawings on a transparent background as grey with "
+     "alpha, and `convert in.png PNG32:out.png` makes an RGBA PNG of it that loads."},
     {"Sound", "soundlibrary", "Sound effects and music from the program's folder."},
     {"File I/O", "fileiolibrary",
      "Files inside the program's folder, by handle. No function stops the program: each leaves its "
