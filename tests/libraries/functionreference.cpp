@@ -136,7 +136,8 @@ const LibraryPage pages[] = {
      "Key codes are the `VK_` constants: see [Keys](language.md#keys) on the language page."},
     {"Sprites and tile maps", "spritelibrary",
      "Most functions act on the bound sprite: the one made or bound last (`bindsprite`). Getters "
-     "take an optional handle instead. Positions are in the sprite area, 640 by 480 unless resized."},
+     "take an optional handle instead. Positions are in the sprite area, 640 by 480 unless resized, "
+     "whatever the window's size: x to the right and y down from 0, 0 at the top-left."},
     {"Platform information", "platforminfolibrary", "Which kind of system the program runs on."},
     {"Mobile events", "mobilemisclibrary", "The background colour and the events a phone delivers."},
     {"Touch", "mobiletouchlibrary",

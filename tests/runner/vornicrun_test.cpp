@@ -261,6 +261,10 @@ TEST_F(VornicRunCommandLine, TextIsUtf8UnderAUtf8LocaleAndBytesAsTheyAreUnderC) 
         EXPECT_EQ(o.err, c.err);
         EXPECT_EQ(o.exitCode, 0);
     }
+    // A message holding the program's text goes out as the text does.
+    write("m.vrnm", "include \xc3\xa9t\xc3\xa9.inc\n");
+    EXPECT_EQ(runHere("LC_ALL=C.UTF-8", {"m.vrnm"}, "").err, "m.vrnm:1:1: Unable to open file: \xc3\xa9t\xc3\xa9.inc\n");
+    EXPECT_EQ(runHere("LC_ALL=C", {"m.vrnm"}, "").err, "m.vrnm:1:1: Unable to open file: \xe9t\xe9.inc\n");
 }
 
 TEST_F(VornicRunCommandLine, LeadingPluginLinesAreSkippedWithTheIdesNotice) {
