@@ -64,8 +64,12 @@ bool VornicMobileEditor::event(QEvent* event) {
 // ---- compiling ----
 
 bool VornicMobileEditor::compileProgram(bool quiet) {
+    // The code the hand marked goes now, whether this compile succeeds or not: so does the hand.
+    const bool handShown = compiledCodeStarted;
     compiledOk = false;
     compiledCodeStarted = false;
+    if (handShown)
+        for (MobileSourceFileForm* form : forms) form->repaint();
     basicCompiler.parser.lines.clear();
     std::string mainKey = relativeToCurrentDirectory(toStdStringLatin1(forms.at(0)->fileName));
     auto* mainFile = new EditorSourceFile(mainKey, forms[0]->text());

@@ -86,6 +86,9 @@ VornicTextEdit::VornicTextEdit(QWidget* parent)
             &VornicTextEdit::updateLineNumberAreaWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, &VornicTextEdit::updateLineNumberArea);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &VornicTextEdit::HighlightLines);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (!isVisible()) cursorMovedWhileHidden = true;
+    });
     updateLineNumberAreaWidth(0);
     HighlightLines();
     // The pointer changes over include lines without a button held.
@@ -138,6 +141,20 @@ void VornicTextEdit::paintEvent(QPaintEvent* event) {
         highlighter->colourWaiting(first, last.isValid() ? last : document()->lastBlock());
     }
     QPlainTextEdit::paintEvent(event);
+}
+
+void VornicTextEdit::showEvent(QShowEvent* event) {
+    QPlainTextEdit::showEvent(event);
+    // A hidden editor (the IDE started with -r) scrolls its cursor into a view of a few pixels,
+    // which leaves the line's start far out of view: shown, it scrolls again from the top-left,
+    // as an editor shown all along does. Only once its tab widget has laid it out, after this.
+    if (!cursorMovedWhileHidden) return;
+    cursorMovedWhileHidden = false;
+    QMetaObject::invokeMethod(this, [this] {
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+        ensureCursorVisible();
+    }, Qt::QueuedConnection);
 }
 
 void VornicTextEdit::lineNumberAreaPaintEvent(QPaintEvent* event) {

@@ -80,6 +80,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     int shownLineCount() const;
@@ -94,4 +95,6 @@ private:
     QPixmap breakpointIcon, currentLineIcon;
     LineNumberArea* lineNumberArea;
     QCompleter* wordCompleter = nullptr;
+    // The cursor moved while the editor was hidden, and so had no size of its own to scroll in.
+    bool cursorMovedWhileHidden = false;
 };

@@ -1,7 +1,7 @@
 // The tool environment a test program with Qt windows starts in, so that no test finds a tool
 // because the machine happens to have one: none of the variables the builders' tool search
 // reads (android_sdk, ant_home, JAVA_HOME, EMSDK, in any case) nor those that change what the
-// real tools do, and a PATH of one folder holding only the shell commands the stand-in tools'
+// real tools do (CLASSPATH among them), and a PATH of one folder holding only the shell commands the stand-in tools'
 // scripts use. A test puts its stand-ins in place itself; a test that means a real tool looks
 // for it with installedTool().
 #pragma once
@@ -23,6 +23,7 @@ inline bool enterToolEnvironmentOfItsOwn(const QString& commandsFolder) {
         "ANDROID_",                           // android_sdk and the Android SDK's own
         "ANT_",                               // ant_home
         "JAVA_", "_JAVA_", "JDK_JAVA_",       // JAVA_HOME and the options every JDK tool takes up
+        "CLASSPATH",                          // where java, keytool and ant look for classes
         "EMSDK", "EM_", "EMCC_",              // the SDK folder and emscripten's settings
         "WINE",                               // Wine's prefix and settings
     };

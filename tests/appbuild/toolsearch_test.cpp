@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "appbuild/androidtoolpaths.h"
 #include "appbuild/toolsearch.h"
 #include "base/qt/settingsstore.h"
 #include "tests/appbuild/kit/appbuildkit.h"
+#include "tests/toolenvironment.h"
 
 namespace {
 
@@ -138,6 +140,19 @@ TEST_F(ToolSearch, ToolPathsLiveUnderTheirSettingsKeys) {
     loaded.load();
     EXPECT_EQ(loaded.androidPath, "/sdk/tools/android");
     EXPECT_EQ(loaded.keyToolPath, "/jdk/bin/keytool");
+}
+
+// The environment every builder and IDE test program starts in: none of the variables that
+// the tool search or the real tools read, in any case, and a PATH of the stand-ins' commands.
+TEST_F(ToolSearch, TheTestsToolEnvironmentHoldsNoToolVariable) {
+    const char* const decoys[] = {"ANDROID_SDK", "Ant_Home",  "java_home",  "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS",
+                                  "EMSDK",       "EM_CONFIG", "EMCC_CFLAGS", "WINEPREFIX",   "CLASSPATH",
+                                  "ClassPath"};
+    for (const char* name : decoys) environment.set(name, tools.path("decoy"));
+    ASSERT_TRUE(enterToolEnvironmentOfItsOwn(tools.path("commands")));
+    for (const char* name : decoys) EXPECT_FALSE(qEnvironmentVariableIsSet(name)) << name;
+    EXPECT_EQ(qgetenv("PATH"), QFile::encodeName(tools.path("commands")));
+    EXPECT_TRUE(QFileInfo(tools.path("commands/sh")).isExecutable());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //   printr 7 / 2      ' expect: 3
 //   dim and           ' expect error: 'and' is a reserved word, and cannot be used here
 //   v(4) = 1          ' expect runtime error: Array index out of range
+//   dim and           ' expect error at column 8: 'and' is a reserved word, ...  (the column too)
 //   ' stdin: Ann      (one line of standard input)
 //
 // and its lists of reserved words and of operator bindings are the compiler's.
@@ -48,9 +49,28 @@ std::string readFile(const std::string& path) {
 struct Expected {
     std::string output, input;
     int exitCode = 0;
-    std::string errorAt;   // "example.vrnm:LINE:"
+    int errorLine = 0, errorColumn = 0;   // the column 0 when the page does not name it
     std::string errorText;
 };
+
+// "' expect error: TEXT", "' expect runtime error at column 8: TEXT": the exit code, the column
+// (0 when not named) and the text; false for a line without one.
+bool errorExpectation(const std::string& line, int& exitCode, int& column, std::string& text) {
+    std::string rest;
+    if (textAfter(line, "' expect runtime error", rest))
+        exitCode = 2;
+    else if (textAfter(line, "' expect error", rest))
+        exitCode = 1;
+    else
+        return false;
+    column = 0;
+    size_t colon = rest.find(':');
+    if (rest.compare(0, 10, "at column ") == 0) column = std::atoi(rest.c_str() + 10);
+    if (colon == std::string::npos) return false;
+    text = rest.substr(colon + 1);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    return true;
+}
 
 Expected expectationsOf(const std::string& source) {
     Expected e;
@@ -59,9 +79,8 @@ Expected expectationsOf(const std::string& source) {
     for (int number = 1; std::getline(lines, line); ++number) {
         if (textAfter(line, "' expect:", text)) {
             e.output += text + "\n";
-        } else if (textAfter(line, "' expect runtime error:", text) || textAfter(line, "' expect error:", text)) {
-            e.exitCode = line.find("runtime error") != std::string::npos ? 2 : 1;
-            e.errorAt = "example.vrnm:" + std::to_string(number) + ":";
+        } else if (errorExpectation(line, e.exitCode, e.errorColumn, text)) {
+            e.errorLine = number;
             e.errorText = text;
         } else if (textAfter(line, "' stdin:", text)) {
             e.input += text + "\n";
@@ -96,29 +115,26 @@ Outcome runExample(const LanguageExample& example, const std::vector<LanguageExa
     return o;
 }
 
-std::vector<LanguageExample> programs() {
-    std::vector<LanguageExample> found;
-    for (const LanguageExample& e : readLanguageExamples(pagePath))
-        if (e.kind == LanguageExample::Program) found.push_back(e);
-    return found;
-}
+std::vector<LanguageExample> programs() { return languageExamples(pagePath, LanguageExample::Program); }
 
 class LanguagePageProgram : public ::testing::TestWithParam<LanguageExample> {};
 
 TEST_P(LanguagePageProgram, RunsAsThePageSays) {
     const LanguageExample& example = GetParam();
     const Expected e = expectationsOf(example.source);
-    const Outcome o = runExample(example, readLanguageExamples(pagePath), e.input);
+    const Outcome o = runExample(example, readLanguagePage(pagePath).examples, e.input);
     const std::string where = "docs/language.md, the example at line " + std::to_string(example.line);
     EXPECT_EQ(o.out, e.output) << where << ": what it printed";
     EXPECT_EQ(o.exitCode, e.exitCode) << where << ": the exit code; standard error: " << o.err;
     if (e.exitCode == 0) {
         EXPECT_EQ(o.err, "") << where;
     } else {
-        const size_t column = o.err.find(':', e.errorAt.size());
-        const bool at = o.err.compare(0, e.errorAt.size(), e.errorAt) == 0 && column != std::string::npos;
-        EXPECT_TRUE(at && o.err.substr(column + 1) == " " + e.errorText + "\n")
-            << where << ": the error " << o.err << "expected at " << e.errorAt << "*: " << e.errorText;
+        int line = 0, column = 0, read = 0;
+        const bool at = std::sscanf(o.err.c_str(), "example.vrnm:%d:%d:%n", &line, &column, &read) == 2 && read > 0 &&
+                        line == e.errorLine && (e.errorColumn == 0 || column == e.errorColumn);
+        EXPECT_TRUE(at && o.err.substr(size_t(read)) == " " + e.errorText + "\n")
+            << where << ": the error " << o.err << "expected at example.vrnm:" << e.errorLine << ":"
+            << (e.errorColumn ? std::to_string(e.errorColumn) : "*") << ": " << e.errorText;
     }
 }
 
@@ -128,10 +144,50 @@ std::string exampleName(const ::testing::TestParamInfo<LanguageExample>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Page, LanguagePageProgram, ::testing::ValuesIn(programs()), exampleName);
 
-TEST(LanguagePage, HasProgramsAndTheFilesTheyInclude) {
-    const std::vector<LanguageExample> examples = readLanguageExamples(pagePath);
+// Every block is run or is marked as another language: none is left out by its fence.
+TEST(LanguagePage, HasProgramsAndEveryFenceIsPlaced) {
+    const LanguagePageBlocks page = readLanguagePage(pagePath);
+    for (const std::string& problem : page.problems) ADD_FAILURE() << problem;
     ASSERT_FALSE(programs().empty()) << "no ```basic block in " << pagePath;
-    for (const LanguageExample& e : examples) EXPECT_FALSE(e.source.empty()) << "an empty block at line " << e.line;
+    for (const LanguageExample& e : page.examples) EXPECT_FALSE(e.source.empty()) << "an empty block at line " << e.line;
+}
+
+// The reader itself, on small pages: what it places, and the fences it cannot.
+TEST(LanguagePage, AFenceWrittenOtherwiseIsAProblemNotABlockLeftOut) {
+    struct Case {
+        const char* page;
+        std::vector<LanguageExample::Kind> kinds;
+        size_t problems;
+    };
+    using K = LanguageExample;
+    const Case cases[] = {
+        {"```basic\nprintr 1\n```\n", {K::Program}, 0},
+        {"```\nprintr 1\n```\n", {K::Program}, 0},
+        {"text\n```basic window\ncls\n```\n```basic util.inc\ndim a\n```\n", {K::Window, K::File}, 0},
+        {"```sh\nls\n```\n```text\nmore\n```\n", {K::OtherLanguage, K::OtherLanguage}, 0},
+        {"a sentence naming ```basic inside it\n", {}, 0},
+        {"``` basic\nprintr 1 ' expect: 2\n```\n", {K::OtherLanguage}, 1},
+        {"```BASIC\nprintr 1 ' expect: 2\n```\n", {K::OtherLanguage}, 1},
+        {"```basic windows\nprintr 1\n```\n", {K::OtherLanguage}, 1},
+        {"```basic util.txt\ndim a\n```\n", {K::OtherLanguage}, 1},
+        {"```python\nprint(1)\n```\n", {K::OtherLanguage}, 1},
+        {"  ```basic\nprintr 1\n  ```\n", {K::OtherLanguage}, 1},
+        {"```basic\nprintr 1\n", {K::Program}, 1},
+    };
+    char folder[] = "/tmp/vornic-language-page-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/page.md";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::ofstream(path) << c.page;
+        const LanguagePageBlocks page = readLanguagePage(path);
+        std::vector<LanguageExample::Kind> kinds;
+        for (const LanguageExample& e : page.examples) kinds.push_back(e.kind);
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(page.problems.size(), c.problems);
+        for (const std::string& problem : page.problems) EXPECT_EQ(problem.compare(0, 10, "page.md:1:"), 0) << problem;
+    }
+    std::system(("rm -rf " + shellQuoted(folder)).c_str());
 }
 
 // ---- the lists on the page ----

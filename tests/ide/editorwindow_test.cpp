@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWindow>
 
 #include "ide/aboutdialog.h"
 #include "ide/finddialog.h"
@@ -131,6 +133,44 @@ TEST_F(EditorWindowTest, TheHandMarksWhereTheProgramStoppedOnlyOnceItHasRun) {
     EXPECT_NE(image.pixelColor(markX, characterPoint(edit(), line, 0).y()), QColor(0xF0, 0xF0, 0xF0));
     EXPECT_EQ(image.pixelColor(markX, characterPoint(edit(), 3, 0).y()), QColor(0xF0, 0xF0, 0xF0));
     trigger("actionRun");  // Stop
+}
+
+// What the margin shows on the screen, not a fresh painting of it.
+QImage shownPixels(QWidget* widget) {
+    QWidget* top = widget->window();
+    const QPoint at = widget->mapTo(top, QPoint(0, 0));
+    return top->windowHandle()->screen()->grabWindow(top->winId(), at.x(), at.y(), widget->width(),
+                                                     widget->height()).toImage();
+}
+
+TEST_F(EditorWindowTest, NoHandShowsOnceACompileHasReplacedTheCodeItMarked) {
+    setProgram("language vornic\n"
+               "dim a\n"
+               "a = 1\n"
+               "printr a\n"
+               "printr a + 1\n");
+    trigger("actionRun");
+    ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
+    const int line = executionLine();
+    ASSERT_GE(line, 4);
+    auto* margin = edit()->findChild<LineNumberArea*>();
+    const QPoint mark(margin->width() - 11, characterPoint(edit(), line, 0).y());
+    const QColor background(0xF0, 0xF0, 0xF0);
+    ASSERT_TRUE(waitFor([&] { return shownPixels(margin).pixelColor(mark) != background; }, 3000))
+        << "no hand shows where the run ended";
+
+    // One line typed into far from the hand, as a user does, and a compile error there.
+    QTextCursor cursor(edit()->document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    edit()->setTextCursor(cursor);
+    edit()->setFocus();
+    QTest::keyClicks(edit(), " = missing");
+    QCoreApplication::processEvents();
+    trigger("actionRun");
+    ASSERT_EQ(access->runState(), stopped);
+    ASSERT_EQ(cursorLine(), 1);
+    EXPECT_TRUE(waitFor([&] { return shownPixels(margin).pixelColor(mark) == background; }, 3000))
+        << "the hand of the run before still shows at line " << line + 1;
 }
 
 TEST_F(EditorWindowTest, TheBreakpointBackgroundFollowsTheToggleActionAtOnce) {

@@ -14,8 +14,10 @@
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QToolBar>
+#include <cctype>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "base/pathhelpers.h"
 #include "base/qt/messagebox.h"
@@ -41,6 +43,7 @@
 #include "libraries/standardlibrary/standardlibrarywindows.h"
 #include "libraries/textiolibrary/textiolibrary.h"
 #include "libraries/triglibrary/triglibrary.h"
+#include "tests/libraries/functionreference.h"
 #include "vm/vmopcodes.h"
 
 class VornicMobileEditorTestAccess {
@@ -248,6 +251,31 @@ TEST_F(MainWindowTest, LibrariesSitAtTheirPluginIndexes) {
         EXPECT_EQ(libraryAt(plugins, i), expected[i]) << "index " << i;
     EXPECT_EQ(access->vm().doneNotifier, static_cast<IVMLongRunningFnDoneNotified*>(editor.get()));
     EXPECT_EQ(access->vm().debugger, static_cast<IVMDebugger*>(&access->debugger()));
+}
+
+// docs/functions.md is written from its own list of the libraries: it holds exactly the IDE's,
+// at the same indexes, so no library the IDE registers goes undocumented.
+TEST_F(MainWindowTest, TheFunctionReferenceDocumentsExactlyTheLibrariesTheIdeRegisters) {
+    const std::vector<RegisteredNames> documented = documentedLibraryNames();
+    PluginManager& plugins = access->plugins();
+    ASSERT_EQ(documented.size(), plugins.libraries.size())
+        << "tests/libraries/functionreference.cpp lists other libraries than the IDE registers";
+    auto lowered = [](const std::vector<std::string>& names) {
+        std::set<std::string> set;
+        for (std::string name : names) {
+            for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+            set.insert(name);
+        }
+        return set;
+    };
+    for (size_t i = 0; i < documented.size(); ++i) {
+        SCOPED_TRACE("library " + std::to_string(i) + ", " + libraryAt(plugins, i));
+        std::set<std::string> constants, functions;
+        for (const auto& constant : plugins.libraries[i]->constants) constants.insert(constant.first);
+        for (const auto& function : plugins.libraries[i]->functionNames) functions.insert(function.first);
+        EXPECT_EQ(lowered(documented[i].constants), constants);
+        EXPECT_EQ(lowered(documented[i].functions), functions);
+    }
 }
 
 TEST_F(MainWindowTest, CompiledLibraryCallsCarryTheLibrarysIndex) {

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStatusTipEvent>
 #include <QTest>
 
@@ -739,6 +740,34 @@ TEST_F(RunControllerTest, FromTheCommandLineTheIdeStaysHiddenUntilAnErrorAndEsca
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].text,
               "Could not open file:\n" + path("absent.vrnm") + "\nNo such file or directory");
+}
+
+// Started with -r, the IDE shows a compile error's line as the shown IDE's F5 does: the editor
+// was laid out only when the error made it show, after its cursor had moved.
+TEST_F(RunControllerTest, FromTheCommandLineACompileErrorShowsItsLineAsF5InTheShownIdeDoes) {
+    writeFile("wide.vrnm", "language vornic\n"
+                           "printr \"" + QByteArray(150, 'w') + "\"\n"
+                           "printr \"a short line with its error after it\"; 1 + missing\n");
+    editor->resize(1000, 700);   // wide enough for the error's column, not for the long line
+    ASSERT_TRUE(access->openFileFromCommandLine(path("wide.vrnm")));
+    editor->compileAndRunFromCommandLine();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    VornicTextEdit* edit = form(0)->editor();
+    auto scrolled = [&] {
+        QCoreApplication::processEvents();
+        return std::make_pair(edit->horizontalScrollBar()->value(), edit->verticalScrollBar()->value());
+    };
+    ASSERT_EQ(form(0)->currentLine(), 2);
+    const auto fromCommandLine = scrolled();
+
+    // The same file as -e opens it, at the top-left, and F5.
+    edit->horizontalScrollBar()->setValue(0);
+    edit->verticalScrollBar()->setValue(0);
+    edit->setTextCursor(QTextCursor(edit->document()));
+    trigger("actionRun");
+    ASSERT_EQ(form(0)->currentLine(), 2);
+    EXPECT_EQ(fromCommandLine, scrolled()) << "(horizontal, vertical)";
+    EXPECT_EQ(fromCommandLine.first, 0) << "the line's start is scrolled out of the view";
 }
 
 TEST_F(RunControllerTest, StoppingALineInputEndsItsReadingOfKeys) {

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -120,7 +121,12 @@ struct LibraryPage {
 };
 
 const LibraryPage pages[] = {
-    {"Standard library", "standardlibrary", "Numbers, text, random numbers, timers and sleeping."},
+    {"Standard library", "standardlibrary",
+     "Numbers, text, random numbers, timers and sleeping. The timer functions share one timer: "
+     "`inittimer`, `waittimer`, `synctimer`, `tickcountelapsed` and `secondselapsed` each read and "
+     "move the time of its last event, which a program's start sets. Pace a loop with one of them: "
+     "beside `waittimer(16)`, which moves the event on first, `synctimer(20)` never gives -1. "
+     "`sleep` and `tickcount` leave the timer alone."},
     {"Vectors and matrices", "triglibrary",
      "Vectors are one-dimensional `single` arrays (x, y, z, w), matrices `single` arrays of 4 by 4 "
      "(`dim m#(3, 3)`), column by column as OpenGL takes them; angles are in degrees. The operators "
@@ -130,7 +136,8 @@ const LibraryPage pages[] = {
      "Key codes are the `VK_` constants: see [Keys](language.md#keys) on the language page."},
     {"Sprites and tile maps", "spritelibrary",
      "Most functions act on the bound sprite: the one made or bound last (`bindsprite`). Getters "
-     "take an optional handle instead. Positions are in the sprite area, 640 by 480 unless resized."},
+     "take an optional handle instead. Positions are in the sprite area, 640 by 480 unless resized, "
+     "whatever the window's size: x to the right and y down from 0, 0 at the top-left."},
     {"Platform information", "platforminfolibrary", "Which kind of system the program runs on."},
     {"Mobile events", "mobilemisclibrary", "The background colour and the events a phone delivers."},
     {"Touch", "mobiletouchlibrary",
@@ -138,7 +145,10 @@ const LibraryPage pages[] = {
     {"On-screen keyboard", "mobilekeyboardlibrary", "On the desktop the keyboard is always there."},
     {"Graphics", "graphicslibrary",
      "Textures from the program's folder (PNG and JPEG), the text modes, and drawing the layers on "
-     "request."},
+     "request. The pictures that load: PNG in grey, grey with a transparent colour, a palette, RGB or "
+     "RGBA, of any bit depth; JPEG in colour or grey. A PNG in grey with an alpha channel and a CMYK "
+     "JPEG give 0; ImageMagick writes white or grey drawings on a transparent background as grey with "
+     "alpha, and `convert in.png PNG32:out.png` makes an RGBA PNG of it that loads."},
     {"Sound", "soundlibrary", "Sound effects and music from the program's folder."},
     {"File I/O", "fileiolibrary",
      "Files inside the program's folder, by handle. No function stops the program: each leaves its "
@@ -303,8 +313,25 @@ void checkMeanings(const std::string& path, const std::vector<Function>& functio
 
 }  // namespace
 
+std::vector<RegisteredNames> documentedLibraryNames() {
+    std::vector<RegisteredNames> libraries;
+    for (const RecordingRegistry& record : recordLibraries()) {
+        RegisteredNames names;
+        for (const Constant& c : record.constants) names.constants.push_back(c.name);
+        for (const Function& f : record.functions)
+            if (names.functions.empty() || names.functions.back() != f.name) names.functions.push_back(f.name);
+        libraries.push_back(names);
+    }
+    return libraries;
+}
+
 std::string functionReference(const std::string& sourceDir, std::vector<std::string>& problems) {
     const std::vector<RecordingRegistry> records = recordLibraries();
+    if (records.size() != std::size(pages)) {
+        problems.push_back("the page has " + std::to_string(std::size(pages)) + " library sections for " +
+                           std::to_string(records.size()) + " libraries");
+        return "";
+    }
     std::ostringstream out;
     out << "# Function reference\n\n"
            "Every constant and function of the built-in libraries, one table per library, with "

@@ -11,5 +11,13 @@
 // cannot be read is added to problems as one sentence.
 std::string functionReference(const std::string& sourceDir, std::vector<std::string>& problems);
 
+// The names each library on the page registers, in plug-in index order, as they are written:
+// its constants, then its functions (an overloaded name once). For the test that holds the
+// page's libraries to those the IDE registers.
+struct RegisteredNames {
+    std::vector<std::string> constants, functions;
+};
+std::vector<RegisteredNames> documentedLibraryNames();
+
 // What to run to write the page again, for failure messages.
 extern const char* const regenerateCommand;

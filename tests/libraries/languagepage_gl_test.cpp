@@ -1,5 +1,6 @@
 // The language page's window programs ("```basic window" in docs/language.md) in a real
-// output window of 640 by 480, against what the page says beside their lines:
+// output window, at the IDE's default size of 1152 by 864 and at 640 by 480 (the page's
+// programs hold at any size), against what the page says beside their lines:
 //
 //   printr keydown("A")     ' expect: -1              (the text screen's next row, from row 0)
 //   print "x"               ' expect row 2: x         (row 2, trailing spaces dropped)
@@ -22,12 +23,7 @@ namespace {
 
 const std::string pagePath = std::string(VORNIC_TEST_DATA) + "/../../docs/language.md";
 
-std::vector<LanguageExample> windowPrograms() {
-    std::vector<LanguageExample> found;
-    for (const LanguageExample& e : readLanguageExamples(pagePath))
-        if (e.kind == LanguageExample::Window) found.push_back(e);
-    return found;
-}
+std::vector<LanguageExample> windowPrograms() { return languageExamples(pagePath, LanguageExample::Window); }
 
 // The keys a page may hold, by GLFW's names without "GLFW_KEY_"; letters are also typed.
 int glfwKey(const std::string& name) {
@@ -39,6 +35,13 @@ int glfwKey(const std::string& name) {
     auto found = named.find(name);
     return found == named.end() ? GLFW_KEY_UNKNOWN : found->second;
 }
+
+struct WindowSize {
+    int width, height;
+};
+
+// The IDE's default output window, and the smallest of its sizes.
+const WindowSize windowSizes[] = {{1152, 864}, {640, 480}};
 
 struct ColourCheck {
     int line, x, y;
@@ -82,10 +85,10 @@ protected:
 
     // The program's first count lines, run to their end with the keys held; each run opens the
     // window afresh, as the IDE does for every run.
-    void runFirstLines(size_t count) {
+    void runFirstLines(size_t count, const WindowSize& size) {
         std::string source;
         for (size_t i = 0; i < count && i < lines.size(); ++i) source += lines[i] + "\n";
-        load(source, 640, 480);
+        load(source, size.width, size.height);
         for (const std::string& name : heldKeys) {
             const int key = glfwKey(name);
             ASSERT_NE(key, GLFW_KEY_UNKNOWN) << "no such key: " << name;
@@ -96,20 +99,23 @@ protected:
     }
 };
 
-TEST_P(LanguagePageWindow, ShowsWhatThePageSays) {
+TEST_P(LanguagePageWindow, ShowsWhatThePageSaysAtAnySize) {
     const LanguageExample& example = GetParam();
     readExpectations(example.source);
     ASSERT_FALSE(rows.empty() && colours.empty()) << "nothing expected of the example at line " << example.line;
-    for (const ColourCheck& check : colours) {
-        SCOPED_TRACE("docs/language.md:" + std::to_string(example.line + check.line - 1));
-        runFirstLines(size_t(check.line));
-        EXPECT_TRUE(colourNear(pixelAt(check.x, check.y), check.colour));
+    for (const WindowSize& size : windowSizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " by " + std::to_string(size.height));
+        for (const ColourCheck& check : colours) {
+            SCOPED_TRACE("docs/language.md:" + std::to_string(example.line + check.line - 1));
+            runFirstLines(size_t(check.line), size);
+            EXPECT_TRUE(colourNear(pixelAt(check.x, check.y), check.colour));
+        }
+        if (rows.empty()) continue;
+        runFirstLines(lines.size(), size);
+        for (const auto& expected : rows)
+            EXPECT_EQ(row(expected.first), expected.second)
+                << "docs/language.md, the example at line " << example.line << ", row " << expected.first;
     }
-    if (rows.empty()) return;
-    runFirstLines(lines.size());
-    for (const auto& expected : rows)
-        EXPECT_EQ(row(expected.first), expected.second)
-            << "docs/language.md, the example at line " << example.line << ", row " << expected.first;
 }
 
 std::string exampleName(const ::testing::TestParamInfo<LanguageExample>& info) {

@@ -5,12 +5,20 @@
 #include <iostream>
 #include <string>
 
+#include "base/latin1.h"
+
+CaptureLibrary* CaptureLibrary::instance = nullptr;
+
 namespace {
 
-void print(IDLL_Vornic_Runtime& runtime) { std::fputs(runtime.getStringParam(1), stdout); }
+bool utf8() { return CaptureLibrary::instance && CaptureLibrary::instance->utf8; }
+
+void write(const char* text) { std::fputs(utf8() ? latin1ToUtf8(text).c_str() : text, stdout); }
+
+void print(IDLL_Vornic_Runtime& runtime) { write(runtime.getStringParam(1)); }
 
 void printLine(IDLL_Vornic_Runtime& runtime) {
-    std::fputs(runtime.getStringParam(1), stdout);
+    write(runtime.getStringParam(1));
     std::fputc('\n', stdout);
 }
 
@@ -22,12 +30,13 @@ void inputLine(IDLL_Vornic_Runtime& runtime) {
     std::string line;
     if (!std::getline(std::cin, line)) line.clear();
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    runtime.setStringResult(line.c_str());
+    runtime.setStringResult(utf8() ? utf8ToLatin1(line).c_str() : line.c_str());
 }
 
 }  // namespace
 
 bool CaptureLibrary::load(IDLL_Vornic_FunctionRegistry& registry, bool) {
+    instance = this;
     registry.registerVoidFunction("print", print);
     registry.addParam(DLL_BASIC_STRING);
     registry.setNoBrackets();

@@ -6,6 +6,13 @@
 
 class CaptureLibrary final : public EmptyLibrary {
 public:
+    // utf8: the terminal's text is UTF-8, into which the program's Latin-1 text is converted
+    // both ways; otherwise bytes pass as they are.
+    explicit CaptureLibrary(bool utf8) : utf8(utf8) {}
     bool load(IDLL_Vornic_FunctionRegistry& registry, bool flag) override;
     void end() override;
+
+    // The one library object, for its functions.
+    static CaptureLibrary* instance;
+    const bool utf8;
 };

@@ -29,7 +29,7 @@ const struct {
 } LIBRARIES[] = {
     {0, [](const RunnerHost&) { return own(new StandardLibrary({}, std::make_shared<LinuxClock>())); }},
     {1, [](const RunnerHost&) { return own(new TrigLibrary); }},
-    {2, [](const RunnerHost&) { return own(new CaptureLibrary); }},
+    {2, [](const RunnerHost& host) { return own(new CaptureLibrary(host.utf8Terminal)); }},
     {4, [](const RunnerHost&) { return own(new PlatformInfoLibrary); }},
     {5, [](const RunnerHost&) { return own(new MobileMiscLibrary(nullptr)); }},
     {9, [](const RunnerHost& host) { return own(new SoundLibraryWindows(host.resolver)); }},

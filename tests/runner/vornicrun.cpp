@@ -2,17 +2,22 @@
 // in time slices, for end-to-end tests. Errors go to standard error as FILE:LINE:COLUMN: TEXT.
 //
 //   vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] [--sandbox FOLDER] [--plain]
-//              [--sequences OUT] FILE
+//              [--sequences OUT] [--] FILE
 //   The file and sound libraries' sandbox is the program's folder unless FOLDER is given.
 //   --plain runs every instruction by its own handler, none fused (the machine's plainOnly).
 //   --sequences runs one instruction at a time and appends to OUT the counts of the
 //   straight-line instruction sequences executed and of the fused run form's dispatches
 //   (tests/runner/sequencecounter.h).
 //   N is a whole number of steps, 0 or more (default 100000000); M a language mode, 0 to 3
-//   (default 2, the IDE's); FOLDER must be an existing folder. Leading "#plugin " lines are
-//   skipped with the IDE's notice on standard error.
+//   (default 2, the IDE's); FOLDER must be an existing folder; LOGFILE and OUT must be files it
+//   can append to (made when missing). "--" ends the options. Leading "#plugin " lines are
+//   skipped with the IDE's notice on standard error. Under a UTF-8 locale the program's text
+//   goes out and comes in as UTF-8; otherwise its bytes pass as they are.
 //   exit 0 ended, 1 compile or include error, 2 run-time error, 3 step limit, 64 bad usage
 //   (a line naming the option and its value, then the usage)
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +30,7 @@
 #include <vector>
 
 #include "base/debuglog.h"
+#include "base/latin1.h"
 #include "base/pathhelpers.h"
 #include "compiler/comppreprocessor.h"
 #include "compiler/diskfileserver.h"
@@ -62,7 +68,7 @@ constexpr int BAD_USAGE = 64;
 
 int usage() {
     std::fprintf(stderr, "usage: vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] [--sandbox FOLDER] [--plain] "
-                 "[--sequences OUT] FILE\n");
+                 "[--sequences OUT] [--] FILE\n");
     return BAD_USAGE;
 }
 
@@ -79,6 +85,27 @@ bool parseWholeNumber(const std::string& text, uint64_t& value) {
     return errno == 0;
 }
 
+// The file can be appended to, and is made when missing; else the system's reason.
+bool canAppendTo(const std::string& path, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+// Whether the locale the environment names (LC_ALL, LC_CTYPE, LANG) writes UTF-8. The
+// process's own locale stays "C", so the compiler and the libraries work as in the IDE.
+bool localeIsUtf8() {
+    locale_t named = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (!named) return false;
+    const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, named), "UTF-8") == 0;
+    freelocale(named);
+    return utf8;
+}
+
 struct Options {
     uint64_t maxSteps = DEFAULT_MAX_STEPS;
     int32_t syntax = 2;  // the IDE's default language mode
@@ -86,18 +113,30 @@ struct Options {
     bool plain = false;
 };
 
+// The name as the system takes it, made absolute: the runner moves into the program's folder.
+std::string absoluteName(const std::string& name) {
+    if (!name.empty() && name[0] == '/') return name;
+    std::vector<char> folder(4096);
+    while (!getcwd(folder.data(), folder.size()) && errno == ERANGE) folder.resize(folder.size() * 2);
+    return std::string(folder.data()) + "/" + name;
+}
+
 // -1 when the command line holds a program to run, else the exit code (the message given).
 int parseCommandLine(int argc, char** argv, Options& options) {
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--plain") {
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == "--plain") {
             options.plain = true;
-        } else if (arg == "--max-steps" || arg == "--syntax" || arg == "--log" || arg == "--sandbox" ||
-                   arg == "--sequences") {
+        } else if (!optionsEnded && (arg == "--max-steps" || arg == "--syntax" || arg == "--log" ||
+                                     arg == "--sandbox" || arg == "--sequences")) {
             if (i + 1 >= argc) return badUsage(arg + " needs a value");
             const std::string value = argv[++i];
             const std::string given = arg + " " + value + ": ";
             uint64_t number = 0;
+            std::string reason;
             if (arg == "--max-steps") {
                 if (!parseWholeNumber(value, number)) return badUsage(given + "not a whole number of steps, 0 or more");
                 options.maxSteps = number;
@@ -110,12 +149,13 @@ int parseCommandLine(int argc, char** argv, Options& options) {
                 // its parents, on the program's first write.
                 if (value.empty() || !platform::isDirectory(value)) return badUsage(given + "no such folder");
                 options.sandbox = fullPath(value);
-            } else if (arg == "--log") {
-                options.logPath = value;
+            } else if (!canAppendTo(value, reason)) {
+                // Refused before anything runs, rather than the log or the counts lost unseen.
+                return badUsage(given + "cannot be made: " + reason);
             } else {
-                options.sequencesPath = fullPath(value);
+                (arg == "--log" ? options.logPath : options.sequencesPath) = absoluteName(value);
             }
-        } else if (arg.size() > 1 && arg[0] == '-') {
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             return badUsage("unknown option: " + arg);
         } else if (!options.file.empty()) {
             return badUsage("more than one program file: " + options.file + ", " + arg);
@@ -127,12 +167,15 @@ int parseCommandLine(int argc, char** argv, Options& options) {
     return -1;
 }
 
+// Set once the locale is known: the messages' text goes out as the program's text does.
+bool utf8Terminal = false;
+
 // line and column 0-based; a position outside the program shows as 0:0.
 void reportAt(const std::string& file, int32_t line, int32_t column, const std::string& text) {
     std::fflush(stdout);
     // Names are the engine's Latin-1 inside; the terminal gets them as the file system does.
     std::fprintf(stderr, "%s:%d:%d: %s\n", platform::osName(file).c_str(), line + 1, line < 0 ? 0 : column + 1,
-                 text.c_str());
+                 (utf8Terminal ? latin1ToUtf8(text) : text).c_str());
 }
 
 void report(const compLineNumberMapping& map, int32_t mainLine, int32_t column, const std::string& text) {
@@ -147,6 +190,7 @@ void report(const compLineNumberMapping& map, int32_t mainLine, int32_t column, 
 int main(int argc, char** argv) {
     Options options;
     if (int exitCode = parseCommandLine(argc, argv, options); exitCode >= 0) return exitCode;
+    utf8Terminal = localeIsUtf8();
     const std::string& file = options.file;
 
     std::shared_ptr<std::ofstream> log;
@@ -185,7 +229,7 @@ int main(int argc, char** argv) {
     PluginManager plugins(false);
     VelVM vm(&plugins, nullptr, DATA_SIZE, STACK_SIZE);
     vm.plainOnly = options.plain;
-    libraries = makeRunnerLibraries({vm, fileSystem, resolver});
+    libraries = makeRunnerLibraries({vm, fileSystem, resolver, utf8Terminal});
     for (auto& library : libraries) {
         if (!plugins.addLibrary(library.get())) {
             std::fprintf(stderr, "%s:0:0: Error initialising plugin libraries: %s\n", platform::osName(key).c_str(),

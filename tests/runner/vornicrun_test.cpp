@@ -6,11 +6,13 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,23 @@ protected:
         struct stat info;
         return stat((dir + "/" + name).c_str(), &info) == 0;
     }
+    std::string read(const std::string& name) const {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    struct Outputs {
+        std::string out, err;
+        int exitCode = -1;
+    };
+    // Run in the test's folder with the environment's assignments ("LC_ALL=C") and the input.
+    Outputs runHere(const std::string& environment, const std::vector<std::string>& args, const std::string& input) {
+        write(".input", input);
+        std::string command = "cd " + shellQuoted(dir) + " && " + environment + " " + shellQuoted(VORNIC_RUN);
+        for (const std::string& arg : args) command += " " + shellQuoted(arg);
+        const int status = std::system((command + " <.input >.out 2>.err").c_str());
+        return {read(".out"), read(".err"), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    }
 
     std::string dir;
 };
@@ -68,7 +87,7 @@ using VornicRunCommandLine = VornicRunPaths;
 
 const std::string usageText =
     "usage: vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] [--sandbox FOLDER] [--plain] "
-    "[--sequences OUT] FILE\n";
+    "[--sequences OUT] [--] FILE\n";
 
 const std::string pluginNotice =
     "Program references plugin DLL(s).\nVornic Mobile Edition does not support plugin DLLs and has ignored the "
@@ -147,7 +166,14 @@ TEST_F(VornicRunCommandLine, BadOptionsAndValuesAreBadUsageAndNothingRuns) {
         {{"--syntax", "-1", program}, "--syntax -1: not a language mode, 0 to 3"},
         {{"--sandbox", dir + "/no/such/folder", program}, "--sandbox " + dir + "/no/such/folder: no such folder"},
         {{"--sandbox", notAFolder, program}, "--sandbox " + notAFolder + ": no such folder"},
+        {{"--log", dir + "/no/such/log.txt", program},
+         "--log " + dir + "/no/such/log.txt: cannot be made: No such file or directory"},
+        {{"--log", "", program}, "--log : cannot be made: No such file or directory"},
+        {{"--sequences", dir, program}, "--sequences " + dir + ": cannot be made: Is a directory"},
+        {{"--sequences", dir + "/no/counts.txt", program},
+         "--sequences " + dir + "/no/counts.txt: cannot be made: No such file or directory"},
         {{program, other}, "more than one program file: " + program + ", " + other},
+        {{"--", program, other}, "more than one program file: " + program + ", " + other},
         {{"--frob", program}, "unknown option: --frob"},
         {{program, "--max-steps"}, "--max-steps needs a value"},
         {{}, ""},
@@ -176,12 +202,69 @@ TEST_F(VornicRunCommandLine, GoodOptionValuesAreTaken) {
         {{"--max-steps", "1000", "--syntax", "0", "--plain", program}, 0},
         {{"--syntax", "3", program}, 0},
         {{"--sandbox", dir + "/box", program}, 0},
+        {{"--log", dir + "/log.txt", "--sequences", dir + "/counts.txt", program}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         EXPECT_EQ(run(c.args).exitCode, c.exitCode);
     }
     EXPECT_TRUE(exists("box/ran.txt"));
+    EXPECT_TRUE(exists("log.txt"));
+    EXPECT_NE(read("counts.txt").find("sequence\t"), std::string::npos);
+}
+
+TEST_F(VornicRunCommandLine, TwoDashesEndTheOptions) {
+    write("-x.vrnm", "language vornic\nprintr \"dash\"\n");
+    write("--plain", "language vornic\nprintr \"plain\"\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string out, err;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"--", "-x.vrnm"}, "dash\n", "", 0},
+        {{"--max-steps", "100", "--", "--plain"}, "plain\n", "", 0},
+        {{"-x.vrnm"}, "", "vornic-run: unknown option: -x.vrnm\n" + usageText, 64},
+        {{"--", "-x.vrnm", "--plain"}, "", "vornic-run: more than one program file: -x.vrnm, --plain\n" + usageText, 64},
+        {{"--"}, "", usageText, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const Outputs o = runHere("", c.args, "");
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_EQ(o.err, c.err);
+        EXPECT_EQ(o.exitCode, c.exitCode);
+    }
+}
+
+// "été" in, its length and first code, and "café" out; then a character beyond Latin-1.
+TEST_F(VornicRunCommandLine, TextIsUtf8UnderAUtf8LocaleAndBytesAsTheyAreUnderC) {
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (!utf8) GTEST_SKIP() << "no C.UTF-8 locale here";
+    freelocale(utf8);
+    write("t.vrnm", "language vornic\ndim a$\nprintr \"caf\" + chr$(233)\na$ = input$()\n"
+                    "printr len(a$); \" \"; asc(a$); \" \"; a$\nprintr 1 + a$\n");
+    struct Case {
+        const char* environment;
+        std::string input, out, err;
+    };
+    const Case cases[] = {
+        {"LC_ALL=C.UTF-8", "\xc3\xa9t\xc3\xa9\n", "caf\xc3\xa9\n3 233 \xc3\xa9t\xc3\xa9\n1\xc3\xa9t\xc3\xa9\n", ""},
+        {"LC_ALL= LC_CTYPE=C.UTF-8", "\xe2\x82\xac\n", "caf\xc3\xa9\n1 63 ?\n1?\n", ""},
+        {"LC_ALL=C", "\xc3\xa9t\xc3\xa9\n", "caf\xe9\n5 195 \xc3\xa9t\xc3\xa9\n1\xc3\xa9t\xc3\xa9\n", ""},
+        {"LC_ALL= LC_CTYPE= LANG=", "\xe9\n", "caf\xe9\n1 233 \xe9\n1\xe9\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const Outputs o = runHere(c.environment, {"t.vrnm"}, c.input);
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_EQ(o.err, c.err);
+        EXPECT_EQ(o.exitCode, 0);
+    }
+    // A message holding the program's text goes out as the text does.
+    write("m.vrnm", "include \xc3\xa9t\xc3\xa9.inc\n");
+    EXPECT_EQ(runHere("LC_ALL=C.UTF-8", {"m.vrnm"}, "").err, "m.vrnm:1:1: Unable to open file: \xc3\xa9t\xc3\xa9.inc\n");
+    EXPECT_EQ(runHere("LC_ALL=C", {"m.vrnm"}, "").err, "m.vrnm:1:1: Unable to open file: \xe9t\xe9.inc\n");
 }
 
 TEST_F(VornicRunCommandLine, LeadingPluginLinesAreSkippedWithTheIdesNotice) {
