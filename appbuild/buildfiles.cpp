@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVector>
 #include <stdexcept>
 
 #include "appbuild/ilogger.h"
@@ -146,22 +147,40 @@ void deleteFolderRecursive(const QString& folder) {
     if (!QDir().rmdir(path)) fail("Could not remove folder: " + folder);
 }
 
+QString placeholdersFilled(const QString& text, const QMap<QString, QString>& placeholders,
+                           const PlaceholderPut& put) {
+    const QStringList keys = placeholders.keys();
+    QVector<int> next;  // where each key is found next, -1 when nowhere
+    for (const QString& key : keys) next.append(key.isEmpty() ? -1 : text.indexOf(key, 0, Qt::CaseSensitive));
+    QString filled;
+    int from = 0;
+    for (;;) {
+        int found = -1;
+        for (int k = 0; k < keys.size(); ++k) {
+            if (next[k] >= 0 && next[k] < from) next[k] = text.indexOf(keys[k], from, Qt::CaseSensitive);
+            if (next[k] >= 0 && (found < 0 || next[k] < next[found] ||
+                                 (next[k] == next[found] && keys[k].size() > keys[found].size())))
+                found = k;
+        }
+        if (found < 0) break;
+        const QString& key = keys[found];
+        const QString before = text.mid(from, next[found] - from);
+        filled += before + (put ? put(before, key, placeholders.value(key)) : placeholders.value(key));
+        from = next[found] + key.size();
+    }
+    return filled + text.mid(from);
+}
+
 void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders,
-                               const PlaceholderFill& fill) {
+                               const PlaceholderPut& put) {
     // Only a regular file is opened: a FIFO would hold the build until something wrote to it.
     const QFileInfo info(file);
     if (info.exists() && !info.isFile()) fail("Failed to open file: " + file + ": " + platform::notRegularFileReason);
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) fail("Failed to open file: " + file);
-    QString text = QString::fromLocal8Bit(in.readAll());
+    const QString text = QString::fromLocal8Bit(in.readAll());
     in.close();
-    for (auto entry = placeholders.cbegin(); entry != placeholders.cend(); ++entry) {
-        if (fill)
-            text = fill(text, entry.key(), entry.value());
-        else
-            text.replace(entry.key(), entry.value(), Qt::CaseSensitive);
-    }
-    const QString reason = writeFileReplacing(file, text.toLocal8Bit());
+    const QString reason = writeFileReplacing(file, placeholdersFilled(text, placeholders, put).toLocal8Bit());
     if (!reason.isEmpty()) fail("Failed to open file for write: " + file + ": " + reason);
 }
 

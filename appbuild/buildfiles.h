@@ -52,16 +52,21 @@ QStringList listFolderFiles(const QString& folder);  // [] for an empty or missi
 // error. "Could not delete file: " + path, "Could not remove folder: " + path.
 void deleteFolderRecursive(const QString& folder);
 
-// Every occurrence of each placeholder, case-sensitive, in the ascending order of the map's
-// keys, so a value holding a later placeholder is replaced again. The text is read and
-// written in the system's encoding with its line ends as they are; the file is the old bytes
-// or the new, never a part. fill, when given, puts each placeholder's value into the text
-// (escaped for its place, say) in place of the plain replacement.
+// text with every placeholder filled in one pass from its start, case-sensitive, so that a
+// value is never searched for placeholders; where two begin at one place, the longer. put,
+// when given, gives what goes in for each placeholder, handed the text since the one before
+// (a reader of the file's language follows it so); otherwise the value itself.
+using PlaceholderPut =
+    std::function<QString(const QString& textBefore, const QString& placeholder, const QString& value)>;
+QString placeholdersFilled(const QString& text, const QMap<QString, QString>& placeholders,
+                           const PlaceholderPut& put = PlaceholderPut());
+
+// The file with its placeholders so filled. The text is read and written in the system's
+// encoding with its line ends as they are; the file is the old bytes or the new, never a part.
 // "Failed to open file: " + path (+ ": Not a regular file"), and
 // "Failed to open file for write: " + path + ": " + the system's reason.
-using PlaceholderFill = std::function<QString(const QString& text, const QString& placeholder, const QString& value)>;
 void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders,
-                               const PlaceholderFill& fill = PlaceholderFill());
+                               const PlaceholderPut& put = PlaceholderPut());
 
 // What a build needs from the template or the user: when it is not there, an error line
 // "Folder not found: " + folder or "File not found: " + file, so that the log names it

@@ -75,14 +75,6 @@ QMap<QString, QString> pagePlaceholders(const WebAssemblyAppSettings& options) {
     };
 }
 
-// The user's texts are escaped for the place each occurrence stands in; the others are
-// words and numbers that read the same everywhere.
-QString fillPagePlaceholder(const QString& page, const QString& placeholder, const QString& value) {
-    if (placeholder == fileNamePlaceholder || placeholder == titlePlaceholder)
-        return replacedInPage(page, placeholder, value);
-    return QString(page).replace(placeholder, value, Qt::CaseSensitive);
-}
-
 }  // namespace
 
 QString webAssemblyBuildFolder(const WebAssemblyAppSettings& options) {
@@ -111,7 +103,10 @@ void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPath
     copyFileList(withTrailingSeparator(QDir::currentPath()), project + "assets/", options.assetFiles);
 
     logger.info("Updating webpage template");
-    replacePlaceholdersInFile(project + page, placeholders, fillPagePlaceholder);
+    // The user's texts are escaped for the place each stands in; the others are words and
+    // numbers that read the same everywhere.
+    replacePlaceholdersInFile(project + page, placeholders,
+                              pagePlaceholderPut({fileNamePlaceholder, titlePlaceholder}));
 
     const QString buildScript = project + "build.sh";
     writeScript(buildScript, webAssemblyBuildScript(toolPaths.emsdkPath, fileName));

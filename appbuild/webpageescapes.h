@@ -1,28 +1,35 @@
-// Values the WebAssembly build puts into its page template, escaped for the place each one
-// lands in. The template is the user's: the builder reads where a placeholder stands (HTML
-// text, an attribute, a URL, a script, a style) from the markup around it, so templates keep
-// their placeholders and any value comes out as text. Plain words come out as they went in.
+// The values the WebAssembly build puts into its page template, each escaped for the place
+// it stands in, read from the markup around it as the browser reads it (appbuild/pagereader),
+// so that the page shows it as typed and never runs it. Every escape writes only ASCII
+// letters and digits (and in text and strings the space) as they are, and all else as the
+// place's own escape: where the reader and a browser still disagree, the value is shown as
+// text or is a syntax error, never code.
 #pragma once
 
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
-// HTML text and quoted attribute values: & < > " ' as entities, control characters and
-// those outside ASCII as numeric references (right in any page encoding).
+#include "appbuild/buildfiles.h"
+#include "appbuild/pageplace.h"
+
+// HTML text and quoted attribute values: &#xHH;.
 QString htmlEscaped(const QString& text);
-
-// Inside a JavaScript string, template literal, regular expression or comment: everything
-// but ASCII letters, digits, space and _ . , - as \uXXXX.
+// An unquoted attribute value, or a tag's own words: &#xHH; for the space too.
+QString htmlWordEscaped(const QString& text);
+// Inside a JavaScript string or template literal: \uXXXX for each UTF-16 unit.
 QString javaScriptEscaped(const QString& text);
-
-// A part of a URL: the UTF-8 bytes percent-encoded, all but A-Z a-z 0-9 - . _ ~.
+// A part of a URL: %XX for each UTF-8 byte, the space's too.
 QString urlEscaped(const QString& text);
-
-// CSS: everything but ASCII letters and digits as a six-digit escape (\000020).
+// CSS: \HH with its own closing space (the browser ends an escape at one space), the space's too.
 QString cssEscaped(const QString& text);
 
-// page with every occurrence of placeholder replaced by value, escaped for where it stands:
-// text, comments and <title> as HTML text; an attribute value as such (a URL attribute's
-// percent-encoded, an event handler's or a javascript: URL's as script, a style's as CSS);
-// inside <script> as a string's content, or as a quoted string where the script has none
-// open; inside <style> as CSS; inside a tag but outside a value as an unquoted value.
-QString replacedInPage(const QString& page, const QString& placeholder, const QString& value);
+// value escaped for each layer of place, innermost first; in script code it becomes a string.
+QString escapedFor(const PagePlace& place, const QString& value);
+
+// What goes into one page for each of its placeholders as replacePlaceholdersInFile fills
+// them: the value of a placeholder in texts (the user's own) escaped for where it stands,
+// the others as they are. It reads the page as it is filled, so it serves one page.
+PlaceholderPut pagePlaceholderPut(const QStringList& texts);
+// The page with its placeholders so filled.
+QString filledPage(const QString& page, const QMap<QString, QString>& placeholders, const QStringList& texts);

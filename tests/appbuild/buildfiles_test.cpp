@@ -217,15 +217,25 @@ TEST(BuildFiles, DeletingReportsWhatCannotBeRemoved) {
     }
 }
 
-TEST(BuildFiles, PlaceholdersAreFilledInKeyOrderEveryOccurrence) {
+TEST(BuildFiles, PlaceholdersAreFilledEveryOccurrenceInOnePass) {
     TestFolder f;
     f.write("t.html", "<t>[TITLE]</t>\r\n[TITLE] and [TITLE]\n[KEY_NAME] [KEYSTORE_FILENAME] [title]\n");
     replacePlaceholdersInFile(f.path("t.html"), {{"[TITLE]", "Ball \xc3\xa9"},
                                                  {"[KEYSTORE_FILENAME]", "[KEY_NAME].keystore"},
                                                  {"[KEY_NAME]", "ball"}});
-    // "[KEYSTORE_" sorts before "[KEY_N", so its value's placeholder is filled after it.
+    // A value is never searched for placeholders: the key store's name keeps its brackets.
     EXPECT_EQ(QString::fromUtf8(f.read("t.html")),
-              QString::fromUtf8("<t>Ball \xc3\xa9</t>\r\nBall \xc3\xa9 and Ball \xc3\xa9\nball ball.keystore [title]\n"));
+              QString::fromUtf8("<t>Ball \xc3\xa9</t>\r\nBall \xc3\xa9 and Ball \xc3\xa9\nball [KEY_NAME].keystore [title]\n"));
+    // Where two begin at one place the longer is filled; what each gets can come from put,
+    // which is handed the text since the placeholder before.
+    QStringList seen;
+    EXPECT_EQ(placeholdersFilled("a[A][A]B]c[A]B]", {{"[A]", "1"}, {"[A]B]", "2"}},
+                                 [&](const QString& before, const QString& placeholder, const QString& value) {
+                                     seen << before + "|" + placeholder;
+                                     return "<" + value + ">";
+                                 }),
+              "a<1><2>c<2>");
+    EXPECT_EQ(seen, QStringList({"a|[A]", "|[A]B]", "c|[A]B]"}));
 
     f.write("plain.txt", "no placeholders\n");
     replacePlaceholdersInFile(f.path("plain.txt"), {{"[TITLE]", "x"}});

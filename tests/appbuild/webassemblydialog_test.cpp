@@ -539,8 +539,9 @@ TEST_F(WebAssemblyDialogTest, ThePageShowsTheDisplayModeResolutionAndFlags) {
         {1, 15, false, true, false, "T", "f", "stretch 2560x1600 false true false T f"},
         {2, 8, false, false, true, "T", "f", "scale 1920x1080 false false true T f"},
         {7, 3, true, true, true, "T", "f", "scale 1152x864 true true true T f"},
-        // [TITLE] comes after [FILENAME]: a title naming it keeps it, a file name naming it does not.
-        {2, 0, true, false, false, "[FILENAME]", "x[TITLE]", "scale 640x480 true false false [FILENAME] x[FILENAME]"},
+        // Filled in one pass: a title or file name naming a placeholder keeps it, as text.
+        {2, 0, true, false, false, "[FILENAME]", "x[TITLE]",
+         "scale 640x480 true false false &#x5B;FILENAME&#x5D; x&#x5B;TITLE&#x5D;"},
     };
     for (const Case& c : cases) {
         WebAssemblyAppSettings o;

@@ -1,6 +1,8 @@
 // The WebAssembly page for real: the dialog builds a program whose name and title need every
 // escape, with Debian's emscripten against a stand-in player made here, and headless
-// Chromium loads the page from the SDK's server and shows what the player printed.
+// Chromium loads the page from the SDK's server and shows what the player printed. And
+// hostile templates filled as the build fills them, each loaded in Chromium with titles that
+// try to run: none runs, and each page shows the title and file name as typed.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 
 #include "appbuild/webassemblyappdialog.h"
 #include "appbuild/webassemblytoolpaths.h"
+#include "appbuild/webpageescapes.h"
 #include "tests/appbuild/kit/appbuildkit.h"
 
 namespace {
@@ -103,6 +106,88 @@ TEST(WebAssemblyPage, ANameAndTitleThatNeedEveryEscapeGiveAWorkingPage) {
     EXPECT_TRUE(page.dom.contains("<pre id=\"output\">player ran, program.vm " +
                                   QString::number(compiled.programVm().size()) + " bytes\n</pre>"))
         << page.dom.toStdString();
+}
+
+// Text as Chromium writes it into the document it dumps.
+QString domText(const QString& text) {
+    return QString(text).replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
+}
+
+// A CSS string as getComputedStyle gives it back.
+QString cssString(const QString& text) { return '"' + QString(text).replace('\\', "\\\\").replace('"', "\\\"") + '"'; }
+
+// Each page has the title in the tab and the heading, the file name under it, and a
+// paragraph that the template's own script shows the title in as the script read it. A
+// message from any frame sets an attribute on <body>, unless it brings text to show.
+const char* const hostilePageStart =
+    "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>[TITLE]</title>\n<script>\n"
+    "function show(text) { document.getElementById('shown').textContent = text; }\n"
+    "addEventListener('message', function (e) {\n"
+    "  var said = String(e.data);\n"
+    "  if (said.indexOf('shown:') === 0) show(said.slice(6)); else document.body.setAttribute('data-ran', said);\n"
+    "});\n</script></head>\n<body><h1 id=\"heading\">[TITLE]</h1>\n<p id=\"name\">[FILENAME]</p>\n"
+    "<p id=\"shown\"></p><p id=\"styled\"></p>\n";
+
+// What a template does with the title, as long-standing pages write them.
+const char* const hostileTemplates[] = {
+    "<!--><script>var title = [TITLE]; show(title);</script>",
+    "<!---><script>var title = [TITLE]; show(title);</script>",
+    "<!-- old --!><script>var title = [TITLE]; show(title);</script>",
+    "<script><!--\ndocument.write('<script src=a.js></script>');\nvar title = [TITLE]; show(title);\n//--></script>",
+    "<body onload=\"show(&quot;[TITLE]&quot;)\">",
+    "<script>function t(s) { return /'/.test(s) } var title = [TITLE]; show(title);</script>",
+    "<script type=\"text/template\" id=\"template\"><h2>[TITLE]</h2></script><div id=\"rendered\"></div>\n"
+    "<script>document.getElementById('rendered').innerHTML = document.getElementById('template').textContent;\n"
+    "show(document.querySelector('#rendered h2').textContent);</script>",
+    "<iframe src=\"data:text/html,<p>[TITLE]</p><script>parent.postMessage('shown:' + "
+    "document.querySelector('p').textContent, '*')</script>\"></iframe>",
+    "<style>#styled::after { content: \"[TITLE] rocks\" }</style>\n"
+    "<script>show(getComputedStyle(document.getElementById('styled'), '::after').content);</script>",
+    "<svg><script>var title = &quot;[TITLE]&quot;; show(title);</script></svg>",
+    "<noscript><!--</noscript><script>var title = [TITLE]; show(title);</script>-->",
+    "<a id=\"go\" href=\"javascript:show('[TITLE]')\">go</a><script>document.getElementById('go').click();</script>",
+    "<iframe srcdoc=\"<script>parent.show([TITLE])</script>\"></iframe>",
+    "<script type=\"application/json\" id=\"data\">{\"title\": \"[TITLE]\"}</script>\n"
+    "<script>show(JSON.parse(document.getElementById('data').textContent).title);</script>",
+};
+
+TEST(WebAssemblyPage, HostileTemplatesShowTheTitleAndFileNameAsTypedAndRunNeither) {
+    const QString emrun = QString::fromStdString(installedTool("emrun"));
+    if (emrun.isEmpty()) GTEST_SKIP() << "no emrun here (Debian's emscripten brings it)";
+    if (chromiumPath().isEmpty()) GTEST_SKIP() << "no Chromium here (Debian's chromium brings it)";
+
+    // Each title tries to tell the page it ran, from a frame too, and with no quote of its own.
+    const QString ran = "top.postMessage(1,String.fromCharCode(42))";
+    const QStringList titles = {ran, "</script><script>" + ran + "//", "--><script>" + ran + "</script>",
+                                "'\"`${" + ran + "}`"};
+    const QString fileName = "it's \"game\" [TITLE]";
+    TestFolder site;
+    QStringList pages;
+    for (const char* hostile : hostileTemplates) {
+        for (const QString& title : titles) {
+            const QString page = "page" + QString::number(pages.size()) + ".html";
+            const QString filled =
+                filledPage(QString(hostilePageStart) + hostile + "\n</body></html>\n",
+                           {{"[TITLE]", title}, {"[FILENAME]", fileName}}, {"[TITLE]", "[FILENAME]"});
+            site.write(page, filled.toUtf8());
+            pages << page;
+        }
+    }
+    const QVector<LoadedPage> loaded = loadServedPages(emrun, site.path(""), pages);
+    for (int i = 0; i < pages.size(); ++i) {
+        const QString& title = titles[i % titles.size()];
+        const bool styled = QString(hostileTemplates[i / titles.size()]).startsWith("<style>");
+        const QString& dom = loaded[i].dom;
+        SCOPED_TRACE(std::string(hostileTemplates[i / titles.size()]) + "\nwith the title " + title.toStdString() +
+                     "\n" + dom.toStdString());
+        ASSERT_EQ(loaded[i].problem, "");
+        EXPECT_FALSE(dom.contains("data-ran=\""));
+        EXPECT_TRUE(dom.contains("<title>" + domText(title) + "</title>"));
+        EXPECT_TRUE(dom.contains("<h1 id=\"heading\">" + domText(title) + "</h1>"));
+        EXPECT_TRUE(dom.contains("<p id=\"name\">" + domText(fileName) + "</p>"));
+        const QString shown = styled ? cssString(title + " rocks") : title;
+        EXPECT_TRUE(dom.contains("<p id=\"shown\">" + domText(shown) + "</p>"));
+    }
 }
 
 }  // namespace

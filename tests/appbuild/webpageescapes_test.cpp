@@ -1,6 +1,9 @@
-// The page escapes, and a placeholder escaped for the place it stands in: one table of
-// templates, each with the value it gets and what the page then holds.
+// The page escapes, and placeholders escaped for the place they stand in: tables of templates,
+// each with what the page then holds, among them hostile ones where a reader that follows the
+// browser's tokenizer less closely would put a value where it runs.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "appbuild/webpageescapes.h"
 
@@ -11,19 +14,35 @@ namespace {
 
 const QString hostile = QString::fromUtf8("it's \"ball\" $x \xc3\xbc <b>&</b>");
 
-TEST(WebPageEscapes, EachEscapeLeavesPlainWordsAndEncodesTheRest) {
+TEST(WebPageEscapes, EachEscapeKeepsOnlyLettersDigitsAndSpacesAndWritesTheRestAsItsOwn) {
     EXPECT_EQ(htmlEscaped("Ball Game 2"), "Ball Game 2");
-    EXPECT_EQ(htmlEscaped(hostile), "it&#39;s &quot;ball&quot; $x &#252; &lt;b&gt;&amp;&lt;/b&gt;");
-    EXPECT_EQ(htmlEscaped(QString::fromUtf8("\xf0\x9f\x98\x80\n")), "&#128512;&#10;");
-    EXPECT_EQ(javaScriptEscaped("Ball Game, v1.2-b_c"), "Ball Game, v1.2-b_c");
+    EXPECT_EQ(htmlEscaped(hostile), "it&#x27;s &#x22;ball&#x22; &#x24;x &#xFC; &#x3C;b&#x3E;&#x26;&#x3C;&#x2F;b&#x3E;");
+    EXPECT_EQ(htmlEscaped(QString::fromUtf8("\xf0\x9f\x98\x80\n-_.")), "&#x1F600;&#xA;&#x2D;&#x5F;&#x2E;");
+    EXPECT_EQ(htmlWordEscaped("a b=c"), "a&#x20;b&#x3D;c");
+    EXPECT_EQ(javaScriptEscaped("Ball Game 2"), "Ball Game 2");
     EXPECT_EQ(javaScriptEscaped(hostile),
-              "it\\u0027s \\u0022ball\\u0022 \\u0024x \\u00fc \\u003cb\\u003e\\u0026\\u003c\\u002fb\\u003e");
-    EXPECT_EQ(javaScriptEscaped("`${x}`\\\n</script>"),
-              "\\u0060\\u0024\\u007bx\\u007d\\u0060\\u005c\\u000a\\u003c\\u002fscript\\u003e");
-    EXPECT_EQ(urlEscaped("Ball-1.x_~"), "Ball-1.x_~");
+              "it\\u0027s \\u0022ball\\u0022 \\u0024x \\u00FC \\u003Cb\\u003E\\u0026\\u003C\\u002Fb\\u003E");
+    EXPECT_EQ(javaScriptEscaped(QString::fromUtf8("`${x}`\\\n\xe2\x80\xa8\xf0\x9f\x98\x80")),
+              "\\u0060\\u0024\\u007Bx\\u007D\\u0060\\u005C\\u000A\\u2028\\uD83D\\uDE00");
+    EXPECT_EQ(urlEscaped("Ball2"), "Ball2");
     EXPECT_EQ(urlEscaped(hostile), "it%27s%20%22ball%22%20%24x%20%C3%BC%20%3Cb%3E%26%3C%2Fb%3E");
+    EXPECT_EQ(urlEscaped("a-b.c_d~"), "a%2Db%2Ec%5Fd%7E");
     EXPECT_EQ(cssEscaped("Ball2"), "Ball2");
-    EXPECT_EQ(cssEscaped("a b}\xc3\xbc"), "a\\000020b\\00007d\\0000fc");
+    // Each escape ends at its own space, also before a letter that could be a hex digit.
+    EXPECT_EQ(cssEscaped(QString::fromUtf8("a b}\xc3\xbc" "f>")), "a\\20 b\\7D \\FC f\\3E ");
+    EXPECT_EQ(cssEscaped(QString::fromUtf8("\xf0\x9f\x98\x80")), "\\1F600 ");
+}
+
+// The escapes by name, as the tables below compose them.
+QString text(const QString& v) { return htmlEscaped(v); }
+QString word(const QString& v) { return htmlWordEscaped(v); }
+QString string(const QString& v) { return javaScriptEscaped(v); }
+QString code(const QString& v) { return "\"" + javaScriptEscaped(v) + "\""; }
+QString url(const QString& v) { return urlEscaped(v); }
+QString css(const QString& v) { return cssEscaped(v); }
+
+QString titled(const QString& page, const QString& title) {
+    return filledPage(page, {{"[TITLE]", title}}, {"[TITLE]"});
 }
 
 TEST(WebPageEscapes, APlaceholderIsEscapedForWhereItStands) {
@@ -32,53 +51,157 @@ TEST(WebPageEscapes, APlaceholderIsEscapedForWhereItStands) {
         const char* where;
         QString page, expected;
     } cases[] = {
-        {"HTML text", "<h1>[V]</h1>", "<h1>a&#39;b&quot;c&lt;d&gt;&amp;e f/g</h1>"},
-        {"the title", "<title>[V]</title>", "<title>a&#39;b&quot;c&lt;d&gt;&amp;e f/g</title>"},
-        {"a comment", "<!-- [V] -->", "<!-- a&#39;b&quot;c&lt;d&gt;&amp;e f/g -->"},
-        {"a quoted attribute", "<div title=\"[V]\">", "<div title=\"a&#39;b&quot;c&lt;d&gt;&amp;e f/g\">"},
-        {"a single-quoted one", "<div title='x [V]'>", "<div title='x a&#39;b&quot;c&lt;d&gt;&amp;e f/g'>"},
-        {"an unquoted one", "<div title=[V]>",
-         "<div title=a&#39;b&#34;c&#60;d&#62;&#38;e&#32;f&#47;g>"},
-        {"a script's src", "<script src=\"[V].js\"></script>",
-         "<script src=\"a%27b%22c%3Cd%3E%26e%20f%2Fg.js\"></script>"},
-        {"an unquoted href", "<a href=[V].html>", "<a href=a&#37;27b&#37;22c&#37;3Cd&#37;3E&#37;26e&#37;20f&#37;2Fg.html>"},
-        {"a string in a script", "<script>t = '[V]'; u = \"[V]\"; w = `[V]`;</script>",
-         "<script>t = 'a\\u0027b\\u0022c\\u003cd\\u003e\\u0026e f\\u002fg'; u = \"a\\u0027b\\u0022c\\u003cd\\u003e\\u0026e "
-         "f\\u002fg\"; w = `a\\u0027b\\u0022c\\u003cd\\u003e\\u0026e f\\u002fg`;</script>"},
-        {"script code: a string of its own", "<script>t = [V];</script>",
-         "<script>t = \"a\\u0027b\\u0022c\\u003cd\\u003e\\u0026e f\\u002fg\";</script>"},
-        {"code inside a template literal", "<script>t = `x${[V]}y`;</script>",
-         "<script>t = `x${\"a\\u0027b\\u0022c\\u003cd\\u003e\\u0026e f\\u002fg\"}y`;</script>"},
-        {"a comment in a script", "<script>// it's [V]\n/* \"[V] */</script>",
-         "<script>// it's a\\u0027b\\u0022c\\u003cd\\u003e\\u0026e f\\u002fg\n/* \"a\\u0027b\\u0022c\\u003cd\\u003e\\u0026e "
-         "f\\u002fg */</script>"},
-        {"a regular expression, then a division", "<script>r = /'/; x = a / 2 + [V];</script>",
-         "<script>r = /'/; x = a / 2 + \"a\\u0027b\\u0022c\\u003cd\\u003e\\u0026e f\\u002fg\";</script>"},
-        {"after the script ends", "<script>s = '</script><p>[V]", "<script>s = '</script><p>a&#39;b&quot;c&lt;d&gt;&amp;e f/g"},
-        {"an event handler", "<body onload=\"start('[V]', [V])\">",
-         "<body onload=\"start('a\\u0027b\\u0022c\\u003cd\\u003e\\u0026e f\\u002fg', "
-         "&quot;a\\u0027b\\u0022c\\u003cd\\u003e\\u0026e f\\u002fg&quot;)\">"},
-        {"a javascript: URL", "<a href=\"javascript:go('[V]')\">",
-         "<a href=\"javascript:go('a\\u0027b\\u0022c\\u003cd\\u003e\\u0026e f\\u002fg')\">"},
-        {"a style", "<p style=\"content: '[V]'\"><style>p::after { content: '[V]' }</style>",
-         "<p style=\"content: 'a\\000027b\\000022c\\00003cd\\00003e\\000026e\\000020f\\00002fg'\">"
-         "<style>p::after { content: 'a\\000027b\\000022c\\00003cd\\00003e\\000026e\\000020f\\00002fg' }</style>"},
-        {"an iframe's document", "<iframe srcdoc=\"<b>[V]</b>\">",
-         "<iframe srcdoc=\"<b>a&amp;#39;b&amp;quot;c&amp;lt;d&amp;gt;&amp;amp;e f/g</b>\">"},
-        {"in a tag, outside a value", "<div [V]>", "<div a&#39;b&#34;c&#60;d&#62;&#38;e&#32;f&#47;g>"},
-        {"a tag name's case, and attributes after", "<SCRIPT type=\"x\">t=[V]</Script ><i>[V]",
-         "<SCRIPT type=\"x\">t=\"a\\u0027b\\u0022c\\u003cd\\u003e\\u0026e f\\u002fg\"</Script >"
-         "<i>a&#39;b&quot;c&lt;d&gt;&amp;e f/g"},
+        {"HTML text", "<h1>[TITLE]</h1>", "<h1>" + text(v) + "</h1>"},
+        {"the title", "<title>[TITLE]</title>", "<title>" + text(v) + "</title>"},
+        {"a text area", "<textarea><script>t = [TITLE]</script></textarea>",
+         "<textarea><script>t = " + text(v) + "</script></textarea>"},
+        {"a comment", "<!-- [TITLE] -->", "<!-- " + text(v) + " -->"},
+        {"a quoted attribute", "<div title=\"[TITLE]\">", "<div title=\"" + text(v) + "\">"},
+        {"a single-quoted one", "<div title='x [TITLE]'>", "<div title='x " + text(v) + "'>"},
+        {"an unquoted one", "<div title=[TITLE]>", "<div title=" + word(v) + ">"},
+        {"a script's src", "<script src=\"[TITLE].js\"></script>", "<script src=\"" + text(url(v)) + ".js\"></script>"},
+        {"an unquoted href", "<a href=[TITLE].html>", "<a href=" + word(url(v)) + ".html>"},
+        {"a string in a script", "<script>t = '[TITLE]'; u = \"[TITLE]\"; w = `[TITLE]`;</script>",
+         "<script>t = '" + string(v) + "'; u = \"" + string(v) + "\"; w = `" + string(v) + "`;</script>"},
+        {"script code: a string of its own", "<script>t = [TITLE];</script>", "<script>t = " + code(v) + ";</script>"},
+        {"code inside a template literal", "<script>t = `x${[TITLE]}y`;</script>",
+         "<script>t = `x${" + code(v) + "}y`;</script>"},
+        {"a template literal inside that", "<script>t = `${ {a: `${[TITLE]}`}.a }`;</script>",
+         "<script>t = `${ {a: `${" + code(v) + "}`}.a }`;</script>"},
+        {"a comment in a script", "<script>// it's [TITLE]\n/* \"[TITLE] */ x = [TITLE]</script>",
+         "<script>// it's " + string(v) + "\n/* \"" + string(v) + " */ x = " + code(v) + "</script>"},
+        {"after the script ends", "<script>s = '</script><p>[TITLE]", "<script>s = '</script><p>" + text(v)},
+        {"an event handler", "<body onload=\"start('[TITLE]', [TITLE])\">",
+         "<body onload=\"start('" + text(string(v)) + "', " + text(code(v)) + ")\">"},
+        {"a javascript: URL", "<a href=\"javascript:go('[TITLE]')\">",
+         "<a href=\"javascript:go('" + text(url(string(v))) + "')\">"},
+        {"a javascript: URL in another case, after spaces",
+         "<form action=\" JavaScript:go([TITLE])\">", "<form action=\" JavaScript:go(" + text(url(code(v))) + ")\">"},
+        {"a style", "<p style=\"content: '[TITLE]'\"><style>p::after { content: '[TITLE]' }</style>",
+         "<p style=\"content: '" + text(css(v)) + "'\"><style>p::after { content: '" + css(v) + "' }</style>"},
+        {"an iframe's document", "<iframe srcdoc=\"<b>[TITLE]</b>\">",
+         "<iframe srcdoc=\"<b>" + text(text(v)) + "</b>\">"},
+        {"in a tag, outside a value", "<div [TITLE]>", "<div " + word(v) + ">"},
+        {"a tag name's case, and attributes after", "<SCRIPT type=\"x\">t=[TITLE]</Script ><i>[TITLE]",
+         "<SCRIPT type=\"x\">t=" + text(v) + "</Script ><i>" + text(v)},
+        {"JSON", "<script type=\"application/json\">{\"title\": \"[TITLE]\", \"t\": [TITLE]}</script>",
+         "<script type=\"application/json\">{\"title\": \"" + string(v) + "\", \"t\": " + code(v) + "}</script>"},
+        {"a module has no HTML comments", "<script type=module>x = a <!--b; y = [TITLE]</script>",
+         "<script type=module>x = a <!--b; y = " + code(v) + "</script>"},
+        {"an SVG title, and HTML after the SVG", "<svg><title>[TITLE]</title></svg><textarea>[TITLE]</textarea>",
+         "<svg><title>" + text(v) + "</title></svg><textarea>" + text(v) + "</textarea>"},
     };
-    for (const Case& c : cases) EXPECT_EQ(replacedInPage(c.page, "[V]", v), c.expected) << c.where;
+    for (const Case& c : cases) EXPECT_EQ(titled(c.page, v), c.expected) << c.where;
+}
+
+// Templates as long-standing pages write them, each with the place a browser reads its
+// [TITLE] at, and for alert(1) what the page then holds. Each row failed to a reader that
+// followed the browser less closely, and a value then ran.
+TEST(WebPageEscapes, HostileTemplatesGetEveryValueAsInertText) {
+    const QStringList values = {"alert(1)", "</script><script>alert(1)//", "--><script>alert(1)</script>",
+                                "'\"`${alert(1)}`"};
+    struct Case {
+        const char* where;
+        QString page;
+        std::function<QString(const QString&)> escaped;
+        QString forAlert;
+    } cases[] = {
+        {"a comment ended by <!-->", "<!--><script>var title = [TITLE];</script>", code,
+         "<!--><script>var title = \"alert\\u00281\\u0029\";</script>"},
+        {"a comment ended by <!--->", "<!---><script>var title = [TITLE];</script>", code,
+         "<!---><script>var title = \"alert\\u00281\\u0029\";</script>"},
+        {"a comment ended by --!>", "<!-- old --!><script>var title = [TITLE];</script>", code,
+         "<!-- old --!><script>var title = \"alert\\u00281\\u0029\";</script>"},
+        {"a script doubly escaped",
+         "<script><!--\ndocument.write('<script src=a.js></script>');\nvar title = [TITLE];\n//--></script>", code,
+         "<script><!--\ndocument.write('<script src=a.js></script>');\nvar title = \"alert\\u00281\\u0029\";\n"
+         "//--></script>"},
+        {"an event handler's quotes as references", "<body onload=\"setTitle(&quot;[TITLE]&quot;)\">",
+         [](const QString& v) { return text(string(v)); },
+         "<body onload=\"setTitle(&quot;alert&#x5C;u00281&#x5C;u0029&quot;)\">"},
+        {"a regular expression after return",
+         "<script>function t(s) { return /'/.test(s) } var title = [TITLE];</script>", code,
+         "<script>function t(s) { return /'/.test(s) } var title = \"alert\\u00281\\u0029\";</script>"},
+        {"a data block", "<script type=\"text/template\"><h1>[TITLE]</h1></script>", text,
+         "<script type=\"text/template\"><h1>alert&#x28;1&#x29;</h1></script>"},
+        {"a data: URL of HTML", "<iframe src=\"data:text/html,<p>[TITLE]</p>\"></iframe>",
+         [](const QString& v) { return text(url(text(v))); },
+         "<iframe src=\"data:text/html,<p>alert&#x25;26&#x25;23x28&#x25;3B1&#x25;26&#x25;23x29&#x25;3B</p>\">"
+         "</iframe>"},
+        {"CSS escapes before a space", "<style>#s::after{content:\"[TITLE] rocks\"}</style>", css,
+         "<style>#s::after{content:\"alert\\28 1\\29  rocks\"}</style>"},
+        // Where the reader follows the browser further than those.
+        {"an SVG script, its text decoded", "<svg><script>var title = &quot;[TITLE]&quot;;</script></svg>",
+         [](const QString& v) { return text(string(v)); },
+         "<svg><script>var title = &quot;alert&#x5C;u00281&#x5C;u0029&quot;;</script></svg>"},
+        {"an SVG script in CDATA", "<svg><script><![CDATA[var title = [TITLE];]]></script></svg>", code,
+         "<svg><script><![CDATA[var title = \"alert\\u00281\\u0029\";]]></script></svg>"},
+        {"a noscript, raw text where scripts run", "<noscript><!--</noscript><script>var title = [TITLE];</script>-->",
+         code, "<noscript><!--</noscript><script>var title = \"alert\\u00281\\u0029\";</script>-->"},
+        {"a legacy reference followed by a letter stays text",
+         "<body onclick=\"s = &quot;&quotx&quot; + [TITLE]\">", [](const QString& v) { return text(code(v)); },
+         "<body onclick=\"s = &quot;&quotx&quot; + &#x22;alert&#x5C;u00281&#x5C;u0029&#x22;\">"},
+        {"references by number", "<a onclick='go(&#39;[TITLE]&#x27;)'>",
+         [](const QString& v) { return text(string(v)); },
+         "<a onclick='go(&#39;alert&#x5C;u00281&#x5C;u0029&#x27;)'>"},
+        {"a regular expression after if ( )", "<script>if (a) /'/.test(b); var title = [TITLE];</script>", code,
+         "<script>if (a) /'/.test(b); var title = \"alert\\u00281\\u0029\";</script>"},
+        {"a division after a string", "<script>x = \"a\" /'/ + [TITLE]</script>", string,
+         "<script>x = \"a\" /'/ + alert\\u00281\\u0029</script>"},
+        {"a division after a line break", "<script>x = b\n/'/.test(c) ? 1 : [TITLE]</script>", string,
+         "<script>x = b\n/'/.test(c) ? 1 : alert\\u00281\\u0029</script>"},
+        {"a block's end, then a regular expression", "<script>if (a) {} /'/.test(b); t = [TITLE]</script>", code,
+         "<script>if (a) {} /'/.test(b); t = \"alert\\u00281\\u0029\"</script>"},
+        {"an object's end, then a division", "<script>x = {} / '[TITLE]'</script>", string,
+         "<script>x = {} / 'alert\\u00281\\u0029'</script>"},
+        {"an HTML-like comment in a script", "<script>x = 1 <!-- ' \n--> '\nt = [TITLE]</script>", code,
+         "<script>x = 1 <!-- ' \n--> '\nt = \"alert\\u00281\\u0029\"</script>"},
+        {"an iframe's document with a script", "<iframe srcdoc=\"<script>t = [TITLE]</script>\"></iframe>",
+         [](const QString& v) { return text(code(v)); },
+         "<iframe srcdoc=\"<script>t = &#x22;alert&#x5C;u00281&#x5C;u0029&#x22;</script>\"></iframe>"},
+        {"a javascript: URL, percent-encoded", "<a href=\"javascript:go(%22[TITLE]%22)\">",
+         [](const QString& v) { return text(url(string(v))); },
+         "<a href=\"javascript:go(%22alert&#x25;5Cu00281&#x25;5Cu0029%22)\">"},
+        {"a data block holding an event handler",
+         "<script type=\"text/x-template\"><b onclick=\"go('[TITLE]')\"></b></script>",
+         [](const QString& v) { return text(string(v)); },
+         "<script type=\"text/x-template\"><b onclick=\"go('alert&#x5C;u00281&#x5C;u0029')\"></b></script>"},
+        {"a CDATA section outside SVG is a comment", "<![CDATA[ x > <script>t = [TITLE]</script> ]]>", code,
+         "<![CDATA[ x > <script>t = \"alert\\u00281\\u0029\"</script> ]]>"},
+        {"HTML after a paragraph breaks out of SVG", "<svg><p><style>[TITLE]</style></svg>", css,
+         "<svg><p><style>alert\\28 1\\29 </style></svg>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(titled(c.page, "alert(1)"), c.forAlert) << c.where;
+        for (const QString& v : values) {
+            QString expected = c.page;
+            EXPECT_EQ(titled(c.page, v), expected.replace("[TITLE]", c.escaped(v)))
+                << c.where << " / " << v.toStdString();
+        }
+    }
+}
+
+// Every placeholder in one pass: a value holding another placeholder keeps it as text.
+TEST(WebPageEscapes, AValueIsNeverSearchedForPlaceholders) {
+    const QString page = "<title>[TITLE]</title><h1>[FILENAME]</h1><script src=\"[FILENAME].js\"></script>"
+                         "<script>var w = [DISPLAYWIDTH], t = [TITLE];</script>";
+    const QMap<QString, QString> placeholders = {
+        {"[FILENAME]", "game[TITLE]"}, {"[TITLE]", "My [DISPLAYWIDTH] Title"}, {"[DISPLAYWIDTH]", "640"}};
+    EXPECT_EQ(filledPage(page, placeholders, {"[FILENAME]", "[TITLE]"}),
+              "<title>My &#x5B;DISPLAYWIDTH&#x5D; Title</title><h1>game&#x5B;TITLE&#x5D;</h1>"
+              "<script src=\"game&#x25;5BTITLE&#x25;5D.js\"></script>"
+              "<script>var w = 640, t = \"My \\u005BDISPLAYWIDTH\\u005D Title\";</script>");
 }
 
 TEST(WebPageEscapes, PlainValuesAndPagesWithoutThePlaceholderStayAsTheyAre) {
     const QString page = "<title>[T]</title><script src=\"[T].js\"></script><script>n='[T]'; m=[T]</script>";
-    EXPECT_EQ(replacedInPage(page, "[T]", "Ball"),
-              "<title>Ball</title><script src=\"Ball.js\"></script><script>n='Ball'; m=\"Ball\"</script>");
-    EXPECT_EQ(replacedInPage(page, "[X]", "Ball"), page);
-    EXPECT_EQ(replacedInPage("[T][T]", "[T]", ""), "");
+    EXPECT_EQ(filledPage(page, {{"[T]", "Ball 2"}}, {"[T]"}),
+              "<title>Ball 2</title><script src=\"Ball&#x25;202.js\"></script>"
+              "<script>n='Ball 2'; m=\"Ball 2\"</script>");
+    EXPECT_EQ(filledPage(page, {{"[X]", "Ball"}}, {"[X]"}), page);
+    EXPECT_EQ(filledPage("[T][T]", {{"[T]", ""}}, {"[T]"}), "");
+    // A word or number the build gives goes in as it is, also in script code.
+    EXPECT_EQ(filledPage("<script>w = [W];</script>", {{"[W]", "640"}}, {}), "<script>w = 640;</script>");
 }
 
 }  // namespace

@@ -31,8 +31,13 @@ QString chromiumPath() {
 }
 
 LoadedPage loadServedPage(const QString& server, const QString& folder, const QString& page, int virtualTimeMs) {
+    return loadServedPages(server, folder, {page}, virtualTimeMs).first();
+}
+
+QVector<LoadedPage> loadServedPages(const QString& server, const QString& folder, const QStringList& pages,
+                                    int virtualTimeMs) {
     const QString browser = chromiumPath();
-    if (browser.isEmpty()) return {"no Chromium here", QString()};
+    if (browser.isEmpty()) return QVector<LoadedPage>(pages.size(), {"no Chromium here", QString()});
     const int port = freePort();
     // The server and the browser are the machine's, with the commands they run.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -41,7 +46,7 @@ LoadedPage loadServedPage(const QString& server, const QString& folder, const QS
     serving.setProcessEnvironment(environment);
     serving.setWorkingDirectory(folder);
     serving.setProcessChannelMode(QProcess::MergedChannels);
-    serving.start(server, {"--no_browser", "--hostname=127.0.0.1", "--port=" + QString::number(port), page});
+    serving.start(server, {"--no_browser", "--hostname=127.0.0.1", "--port=" + QString::number(port), pages.first()});
     QString said;
     const bool listening = waitUntil([&] {
         said += QString::fromLocal8Bit(serving.readAll());
@@ -50,25 +55,29 @@ LoadedPage loadServedPage(const QString& server, const QString& folder, const QS
     if (!listening || !said.contains("Now listening at")) {
         serving.kill();
         serving.waitForFinished();
-        return {"the server did not start: " + said, QString()};
+        return QVector<LoadedPage>(pages.size(), {"the server did not start: " + said, QString()});
     }
 
-    QTemporaryDir profile;
-    QProcess loading;
-    loading.setProcessEnvironment(environment);
-    loading.start(browser, {"--headless", "--disable-gpu", "--no-sandbox", "--user-data-dir=" + profile.path(),
-                            "--virtual-time-budget=" + QString::number(virtualTimeMs), "--dump-dom",
-                            "http://127.0.0.1:" + QString::number(port) + "/" + QUrl::toPercentEncoding(page)});
-    LoadedPage loaded;
-    if (!waitUntil([&] { return loading.state() == QProcess::NotRunning; }, browserMs)) {
-        loading.kill();
-        loaded.problem = "Chromium did not finish";
+    QVector<LoadedPage> loadedPages;
+    for (const QString& page : pages) {
+        QTemporaryDir profile;
+        QProcess loading;
+        loading.setProcessEnvironment(environment);
+        loading.start(browser, {"--headless", "--disable-gpu", "--no-sandbox", "--user-data-dir=" + profile.path(),
+                                "--virtual-time-budget=" + QString::number(virtualTimeMs), "--dump-dom",
+                                "http://127.0.0.1:" + QString::number(port) + "/" + QUrl::toPercentEncoding(page)});
+        LoadedPage loaded;
+        if (!waitUntil([&] { return loading.state() == QProcess::NotRunning; }, browserMs)) {
+            loading.kill();
+            loaded.problem = "Chromium did not finish";
+        }
+        loading.waitForFinished();
+        loaded.dom = QString::fromUtf8(loading.readAllStandardOutput());
+        if (loaded.problem.isEmpty() && loaded.dom.isEmpty())
+            loaded.problem = "Chromium showed nothing: " + QString::fromLocal8Bit(loading.readAllStandardError());
+        loadedPages.append(loaded);
     }
-    loading.waitForFinished();
-    loaded.dom = QString::fromUtf8(loading.readAllStandardOutput());
-    if (loaded.problem.isEmpty() && loaded.dom.isEmpty())
-        loaded.problem = "Chromium showed nothing: " + QString::fromLocal8Bit(loading.readAllStandardError());
     serving.kill();
     serving.waitForFinished();
-    return loaded;
+    return loadedPages;
 }

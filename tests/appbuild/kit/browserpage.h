@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 struct LoadedPage {
     QString problem;  // why nothing was loaded; "" when dom holds the page
@@ -17,3 +19,6 @@ QString chromiumPath();
 // scripts run for up to virtualTimeMs of the page's time.
 LoadedPage loadServedPage(const QString& server, const QString& folder, const QString& page,
                           int virtualTimeMs = 10000);
+// The same for each of pages in turn, from one server; a problem of the server's is every page's.
+QVector<LoadedPage> loadServedPages(const QString& server, const QString& folder, const QStringList& pages,
+                                    int virtualTimeMs = 10000);
