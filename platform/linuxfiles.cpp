@@ -209,8 +209,7 @@ bool resolveFrom(const std::vector<std::string>& parts, size_t next, const std::
 
 // Without a whole match: the first match of each part, the parts from the first that
 // matches nothing on kept as given.
-std::string firstMatches(const std::vector<std::string>& parts) {
-    std::string resolved;
+std::string firstMatches(const std::vector<std::string>& parts, std::string resolved) {
     bool searching = true;
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
@@ -229,26 +228,38 @@ std::string firstMatches(const std::vector<std::string>& parts) {
     return resolved;
 }
 
+// The folder as the start of a path below it: "" stays "", any other ends in '/'.
+std::string folderPrefix(const std::string& folder) {
+    return folder.empty() || folder.back() == '/' ? folder : folder + '/';
+}
+
 }  // namespace
 
-std::string resolveCaseInsensitive(const std::string& path) {
-    const std::vector<std::string> parts = pathParts(path);
+std::string resolveCaseInsensitive(const std::string& path) { return resolveCaseInsensitiveBelow("", path); }
+
+std::vector<std::string> resolveCaseInsensitiveAll(const std::string& path) {
+    return resolveCaseInsensitiveAllBelow("", path);
+}
+
+std::string resolveCaseInsensitiveBelow(const std::string& folder, const std::string& relative) {
+    const std::vector<std::string> parts = pathParts(relative);
+    const std::string start = folderPrefix(folder);
     std::string resolved;
     auto first = [&](const std::string& whole) {
         resolved = whole;
         return true;
     };
-    if (resolveFrom(parts, 0, std::string(), first)) return resolved;
-    return firstMatches(parts);
+    if (resolveFrom(parts, 0, start, first)) return resolved;
+    return firstMatches(parts, start);
 }
 
-std::vector<std::string> resolveCaseInsensitiveAll(const std::string& path) {
+std::vector<std::string> resolveCaseInsensitiveAllBelow(const std::string& folder, const std::string& relative) {
     std::vector<std::string> all;
     auto every = [&](const std::string& whole) {
         all.push_back(whole);
         return false;
     };
-    resolveFrom(pathParts(path), 0, std::string(), every);
+    resolveFrom(pathParts(relative), 0, folderPrefix(folder), every);
     return all;
 }
 
