@@ -273,6 +273,38 @@ bool isRegularFile(const std::string& path) {
     return stat(osName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::string makeFolderPath(const std::string& osPath) {
+    size_t end = 0;
+    while (end != std::string::npos) {
+        end = osPath.find('/', end + 1);
+        const std::string folder = osPath.substr(0, end);
+        if (folder.empty() || mkdir(folder.c_str(), 0777) == 0) continue;
+        const int error = errno;
+        struct stat st;
+        if (error != EEXIST) return std::strerror(error);
+        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+    }
+    return std::string();
+}
+
+std::string whyFolderCannotBeMade(const std::string& osPath) {
+    std::string path = osPath;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? std::string() : std::strerror(EEXIST);
+    // The nearest parent that is there decides.
+    for (;;) {
+        const size_t slash = path.rfind('/');
+        path = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        if (stat(path.c_str(), &st) == 0) break;
+        if (errno != ENOENT) return std::strerror(errno);
+        if (path == "." || path == "/") return std::strerror(ENOENT);
+    }
+    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+    if (access(path.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return std::string();
+}
+
 FileStamp fileStamp(const std::string& osPath) {
     struct stat st;
     return stat(osPath.c_str(), &st) == 0 ? stampOf(st) : FileStamp();

@@ -45,6 +45,14 @@ std::vector<std::string> resolveCaseInsensitiveAllBelow(const std::string& folde
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
 
+// These two take the operating system's name of the folder (UTF-8). Each answers the
+// system's reason ("Permission denied", "Read-only file system"), empty for none.
+// Makes the folder with every missing parent; a folder already there is no error.
+std::string makeFolderPath(const std::string& osPath);
+// Why making the folder would fail, told before anything is written: a folder already there
+// can be made; otherwise its nearest existing parent must be a folder that may be written.
+std::string whyFolderCannotBeMade(const std::string& osPath);
+
 // A file as it stands on disk, to tell later whether something else has written it.
 struct FileStamp {
     bool exists = false;
