@@ -9,7 +9,6 @@
 #include "appbuild/buildfiles.h"
 #include "appbuild/createkeystoredialog.h"
 #include "appbuild/projectfolders.h"
-#include "base/qt/applicationfolder.h"
 #include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
 #include "base/qt/qtstrings.h"
@@ -86,6 +85,8 @@ void AndroidAppDialog::recordBuildOutput() {
 }
 
 void AndroidAppDialog::clearBuildOutput() { options.apkFile.clear(); }
+
+void AndroidAppDialog::checkBuild(ILogger& logger) { checkAndroidBuild(options, toolPaths, logger); }
 
 void AndroidAppDialog::runBuild(ILogger& logger) {
     buildAndroidProject(options, toolPaths, *vm, *compiler, logger);
@@ -171,9 +172,8 @@ void AndroidAppDialog::updatePackageButtons(bool on) {
 }
 
 void AndroidAppDialog::showIcon() {
-    QString path = options.iconFile.isEmpty()
-                       ? applicationFolderPath("standalone/android/res/drawable-xxhdpi/ic_launcher.png")
-                       : options.iconFile;
+    // The template's icon where the build looks for it, so the line names the path tried.
+    QString path = options.iconFile.isEmpty() ? androidDefaultIconPath() : options.iconFile;
     QPixmap icon(path);
     if (icon.isNull()) {
         ui->iconImageLabel->hide();

@@ -32,6 +32,7 @@ protected:
     bool validateOptions() override;
     void widgetsToOptions() override;
     void saveOptions() override;
+    void checkBuild(ILogger& logger) override;
     QString projectFolder() override;
     void recordBuildOutput() override;
     void clearBuildOutput() override;

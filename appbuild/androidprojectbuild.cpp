@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QStandardPaths>
 #include <stdexcept>
 
 #include "appbuild/androidescapes.h"
@@ -109,6 +110,22 @@ QString androidPackagePath(const AndroidAppSettings& options) {
            (options.releaseBuild ? "androidapp-release.apk" : "androidapp-debug.apk");
 }
 
+QString androidDefaultIconPath() { return androidTemplate().pathOf(defaultIcon); }
+
+void checkAndroidBuild(const AndroidAppSettings& options, const AndroidToolPaths& tools, ILogger& logger) {
+    requireFolderCanBeMade(androidProjectFolder(options.outputFolder));
+    QStringList needed = {programFolder, manifest, strings};
+    if (options.releaseBuild) needed << signingProperties;
+    androidTemplate().require(needed, logger);
+    requireFilesBelow(QDir::currentPath(), options.assetFiles, logger);
+    if (options.releaseBuild) requireFile(options.keyStoreFile, "The key store file is missing", logger);
+    for (const QString& tool : {tools.androidPath, tools.antPath}) {
+        // As the runner starts it: a bare name is looked for in PATH.
+        const QString found = tool.contains('/') ? tool : QStandardPaths::findExecutable(tool);
+        requireFile(found.isEmpty() ? tool : found, "An Android build tool is missing", logger);
+    }
+}
+
 void buildAndroidProject(AndroidAppSettings options, AndroidToolPaths tools, const VelVM& vm,
                          const VelBasicCompiler& compiler, ILogger& logger) {
     log(logger, "Building Android project");
@@ -116,10 +133,9 @@ void buildAndroidProject(AndroidAppSettings options, AndroidToolPaths tools, con
     log(logger, "Project path: " + proj);
 
     log(logger, "Copying project template files");
+    checkAndroidBuild(options, tools, logger);
+    makeFolder(proj);
     const PlayerTemplate player = androidTemplate();
-    QStringList needed = {programFolder, manifest, strings};
-    if (options.releaseBuild) needed << signingProperties;
-    player.require(needed, logger);
     player.copyTo(proj);
 
     // The template's "assets/vornicmobile" folder takes the program.
@@ -151,7 +167,7 @@ void buildAndroidProject(AndroidAppSettings options, AndroidToolPaths tools, con
 
     runProcess(tools.androidPath, proj, {"update", "project", "--path", ".", "--name", "androidapp"}, logger,
                androidProjectToolTimeoutMs);
-    QDir().mkpath(proj + "src");
+    makeFolder(proj + "src");
 
     if (options.releaseBuild)
         signedRelease(proj, options, tools.antPath, logger);

@@ -21,7 +21,16 @@ constexpr int adbStartTimeoutMs = 300000;
 // The package the Ant build leaves in the project folder's "bin/".
 QString androidPackagePath(const AndroidAppSettings& options);
 
-// On the build thread, from copies of the record and the tool paths; the package ends up at
+// The template's default icon as the build looks for it (its own path when it is missing).
+QString androidDefaultIconPath();
+
+// What the build needs, looked at before anything is written or removed: a place for the
+// project folder, the template's parts, the assets, for a release build the key store, and
+// the project tool and Ant. The first problem throws std::runtime_error as the build would,
+// a missing file with its line in the log first.
+void checkAndroidBuild(const AndroidAppSettings& options, const AndroidToolPaths& tools, ILogger& logger);
+
+// On the build thread, checked as above, from copies of the record and the tool paths; the package ends up at
 // androidPackagePath(). Each step is logged; a failing one throws its message. For a release
 // build the key store is copied into the project and "ant.properties" holds the passwords,
 // owner-only, while Ant runs; it is removed afterwards on every path.

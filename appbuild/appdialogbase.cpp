@@ -43,9 +43,10 @@ void AppDialogBase::openForProgram(const QString& path, VelVM* machine, VelBasic
     compiler = programCompiler;
     loadToolPaths();
     if (isUnnamedProgram() || !loadOptions()) setDefaultOptions();
+    // The tool search's lines go; what showing the options finds (a missing icon) stays.
+    logWidget()->clear();
     optionsToWidgets();
     setControlsEnabled(true);
-    logWidget()->clear();
     // Close and Escape reject the dialog without a close event: show it again while building.
     // A loop that ends with the dialog still shown was ended by the application quitting,
     // after which no loop runs any more (nor would the build's notices): finish here.
@@ -88,20 +89,22 @@ void AppDialogBase::build() {
     if (!validateOptions()) return;
     widgetsToOptions();
     saveOptions();
-    QString folder = projectFolder();
-    info("Removing previous folder: " + toStdStringLatin1(folder));
+    // The last good build stays, with its output recorded, until the new one can go ahead.
     try {
-        deleteFolderRecursive(folder);
+        checkBuild(*this);
     } catch (const std::exception& e) {
-        QString text = "Unable to delete the previous build folder.\n" + fromStdStringLatin1(e.what()) +
-                       "\nBuild anyway?";
-        if (!askOkCancel(this, "Could not delete previous folder", text)) {
-            warn("User aborted build");
-            clearBuildOutput();
-            saveOptions();
-            optionsToWidgets();
-            return;
-        }
+        error("Build failed");
+        error(e.what());
+        return;
+    }
+    const QString folder = projectFolder();
+    releaseProjectFolder();
+    if (!removePreviousFolder(folder)) {
+        warn("User aborted build");
+        clearBuildOutput();
+        saveOptions();
+        optionsToWidgets();
+        return;
     }
     setControlsEnabled(false);
     buildTask = new BackgroundTask([this](ILogger& logger) { runBuild(logger); }, this, this);
@@ -109,6 +112,22 @@ void AppDialogBase::build() {
     connect(buildTask, &BackgroundTask::failed, this, &AppDialogBase::buildTask_failed);
     connect(buildTask, &QThread::finished, this, &AppDialogBase::buildTask_finished);
     buildTask->start();
+}
+
+bool AppDialogBase::removePreviousFolder(const QString& folder) {
+    QString path = folder;
+    while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+    const QFileInfo previous(path);
+    if (!previous.isDir() && !previous.isSymLink()) return true;
+    info("Removing previous folder: " + toStdStringLatin1(folder));
+    try {
+        deleteFolderRecursive(folder);
+    } catch (const std::exception& e) {
+        QString text = "Unable to delete the previous build folder.\n" + fromStdStringLatin1(e.what()) +
+                       "\nBuild anyway?";
+        return askOkCancel(this, "Could not delete previous folder", text);
+    }
+    return true;
 }
 
 // The three arrive queued from the build thread, after every line it logged.

@@ -1,7 +1,7 @@
 // The base of every app builder dialog: opened for the program the IDE has just compiled, it
-// loads or defaults the program's build options, shows, validates and saves them, deletes the
-// previous project folder, runs the build on a thread of its own and shows the build's log
-// in coloured lines while the dialog stays responsive. Each dialog supplies the options, the
+// loads or defaults the program's build options, shows, validates and saves them, checks what
+// the build needs, deletes the previous project folder only then, runs the build on a thread
+// of its own and shows the build's log in coloured lines while the dialog stays responsive. Each dialog supplies the options, the
 // widgets and the build through the operations below.
 #pragma once
 
@@ -74,8 +74,15 @@ protected:
     // The option file beside the program, with reportOptionFileSave; nothing for an unnamed
     // program.
     virtual void saveOptions() = 0;
+    // Before the previous project folder goes, on the GUI thread: what the build needs (the
+    // template, the files it copies, a place for the project folder), with the dialog as the
+    // logger. The first problem logs its line and throws as the build would; the build then
+    // does not start and the last one stays.
+    virtual void checkBuild(ILogger& logger) = 0;
     // The folder a build creates, deleted before each build.
     virtual QString projectFolder() = 0;
+    // Just before the previous project folder is removed: let go of what still uses it.
+    virtual void releaseProjectFolder() {}
     // After a successful build: where the output is; after a failed or aborted one: forget it.
     virtual void recordBuildOutput() = 0;
     virtual void clearBuildOutput() = 0;
@@ -110,6 +117,9 @@ protected Q_SLOTS:
     void buildTask_finished();
 
 private:
+    // "Removing previous folder: " and the folder, only when there is one; when it cannot be
+    // removed, the user's answer to "Build anyway?".
+    bool removePreviousFolder(const QString& folder);
     void appendLogLine(const std::string& text, const QColor& colour);
 
     BackgroundTask* buildTask = nullptr;  // a child of the dialog while a build runs

@@ -11,6 +11,7 @@
 #include "base/pathhelpers.h"
 #include "base/qt/filereplacing.h"
 #include "base/qt/qtstrings.h"
+#include "platform/linuxfiles.h"
 #include "platform/linuxfilewrite.h"
 
 namespace {
@@ -28,27 +29,48 @@ bool staysInside(const QString& name) {
     return !name.startsWith('/') && !name.split('/').contains("..");
 }
 
-// The file that name (relative) names below folder, as the disk spells it; it must really
-// be inside the folder it was found in (folder, or a twin of it whose name differs only in
-// case), also through links.
+// The copies' source, refused with the copy's message when it would lie outside its folder.
 QString sourceBelow(const QString& folder, const QString& name, const QString& destination) {
-    QString given = folder + name;
-    if (!staysInside(name)) copyFailed(given, destination);
-    QString source = QFileInfo::exists(given)
-                         ? given
-                         : fromStdStringLatin1(resolveExistingPath(toStdStringLatin1(given)));
-    // Case is all a match may change, so the found folder is as long as the given one.
-    const QString foundFolder = source.size() == given.size() ? source.left(folder.size()) : folder;
-    QString real = QFileInfo(source).canonicalFilePath();
-    QString realFolder = QFileInfo(foundFolder).canonicalFilePath();
-    if (!real.isEmpty() && !realFolder.isEmpty() && !real.startsWith(withTrailingSeparator(realFolder)))
-        copyFailed(source, destination);
+    const QString source = fileBelow(folder, name);
+    if (source.isEmpty()) copyFailed(folder + name, destination);
     return source;
 }
 
-void makeFolder(const QString& path) { QDir().mkpath(path); }
+QString reasonText(const std::string& reason) { return QString::fromLocal8Bit(reason.c_str()); }
+
+// The folder is named without its trailing separator, so that the reason reads after its name.
+[[noreturn]] void folderNotMade(const QString& folder, const std::string& reason) {
+    QString named = slashed(folder);
+    while (named.size() > 1 && named.endsWith('/')) named.chop(1);
+    fail("Could not create folder: " + named + ": " + reasonText(reason));
+}
 
 }  // namespace
+
+QString fileBelow(const QString& folderPath, const QString& relative) {
+    const QString folder = withTrailingSeparator(folderPath), name = slashed(relative);
+    const QString given = folder + name;
+    if (!staysInside(name)) return QString();
+    const QString source =
+        QFileInfo::exists(given)
+            ? given
+            : fromStdStringLatin1(resolveExistingPathBelow(toStdStringLatin1(folder), toStdStringLatin1(name)));
+    const QString real = QFileInfo(source).canonicalFilePath();
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    if (!real.isEmpty() && !realFolder.isEmpty() && !real.startsWith(withTrailingSeparator(realFolder)))
+        return QString();
+    return source;
+}
+
+void makeFolder(const QString& folder) {
+    const std::string reason = platform::makeFolderPath(QFile::encodeName(folder).toStdString());
+    if (!reason.empty()) folderNotMade(folder, reason);
+}
+
+void requireFolderCanBeMade(const QString& folder) {
+    const std::string reason = platform::whyFolderCannotBeMade(QFile::encodeName(folder).toStdString());
+    if (!reason.empty()) folderNotMade(folder, reason);
+}
 
 QString withTrailingSeparator(const QString& path) {
     QString out = slashed(path);
@@ -194,4 +216,15 @@ bool filePresent(const QString& file, ILogger& logger) {
     if (QFileInfo(file).isFile()) return true;
     logger.error(toStdStringLatin1("File not found: " + file));
     return false;
+}
+
+void requireFile(const QString& file, const char* message, ILogger& logger) {
+    if (!filePresent(file, logger)) throw std::runtime_error(message);
+}
+
+void requireFilesBelow(const QString& folder, const QStringList& names, ILogger& logger) {
+    for (const QString& name : names) {
+        const QString found = fileBelow(folder, name);
+        requireFile(found.isEmpty() ? withTrailingSeparator(folder) + name : found, "An asset file is missing", logger);
+    }
 }

@@ -28,11 +28,22 @@ bool isPlainFileName(const QString& name);
 // ": " and the system's reason when the destination could not be written whole.
 void copyFileOverwrite(const QString& source, const QString& destination);
 
-// The two folder copies create the destination folder and the sub-folders of the names. A
-// source is found case-insensitively (exact name first), also in a twin of its folder whose
-// name differs only in case, and must really lie inside the folder it was found in, also
-// through symbolic links; a name with a ".." part or a leading '/' is refused with the
-// copy's message. The destination keeps the name's own spelling.
+// Makes the folder with its missing parents: "Could not create folder: " + folder (without its
+// trailing separator) + ": " and the system's reason ("Permission denied", "Read-only file system").
+void makeFolder(const QString& folder);
+// The same failure before anything is written, when the folder is not there and could not be
+// made.
+void requireFolderCanBeMade(const QString& folder);
+
+// The file that name (relative) names below folder: found case-insensitively (exact name
+// first) in name's own parts, the folder taken as it is written; as given when nothing
+// matches. "" when it would not lie inside the folder: a ".." part, a leading '/', or a
+// symbolic link that leads out.
+QString fileBelow(const QString& folder, const QString& name);
+
+// The two folder copies create the destination folder and the sub-folders of the names
+// (failing as makeFolder does). A source is found by fileBelow; one outside its folder is
+// refused with the copy's message. The destination keeps the name's own spelling.
 // One file whose name may change on the way:
 void copyFileBetweenFolders(const QString& sourceFolder, const QString& destinationFolder,
                             const QString& sourceName, const QString& destinationName);
@@ -73,3 +84,9 @@ void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>
 // before the failure it leads to; answers whether it is there.
 bool folderPresent(const QString& folder, ILogger& logger);
 bool filePresent(const QString& file, ILogger& logger);
+// The same for a file the build cannot go on without (a key store, a tool): after the line the
+// build stops with message.
+void requireFile(const QString& file, const char* message, ILogger& logger);
+// The files a build copies from folder (the program's assets), found as the copies find them:
+// at the first one missing, its line and then "An asset file is missing".
+void requireFilesBelow(const QString& folder, const QStringList& names, ILogger& logger);

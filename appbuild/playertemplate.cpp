@@ -32,6 +32,14 @@ QString PlayerTemplate::pathOf(const QString& name) const {
     return isFolder ? withTrailingSeparator(path) : path;
 }
 
+void PlayerTemplate::copyFile(const QString& name, const QString& destinationFolder,
+                              const QString& destinationName) const {
+    // The twin is the found path without the name's parts, which a match in any case keeps
+    // as long as they are.
+    const QString found = pathOf(name);
+    copyFileBetweenFolders(found.left(found.size() - name.size()), destinationFolder, name, destinationName);
+}
+
 void PlayerTemplate::require(const QStringList& needed, ILogger& logger) const {
     auto stop = [&] { throw std::runtime_error("The player template is missing or incomplete"); };
     if (!folderPresent(found, logger)) stop();
@@ -42,7 +50,7 @@ void PlayerTemplate::require(const QStringList& needed, ILogger& logger) const {
 }
 
 void PlayerTemplate::copyTo(const QString& projectFolder) const {
-    QDir().mkpath(projectFolder);
+    makeFolder(projectFolder);
     QSet<QString> copied;
     for (const QString& twin : applicationFolderPaths(folder)) {
         for (const QString& file : listFolderFiles(twin)) {

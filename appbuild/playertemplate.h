@@ -1,7 +1,8 @@
 // A player template in the application folder as a build reads it: its folder and every name
-// in it found in any case, also across twin folders whose names differ only in case (as a
-// copy from Windows may bring), and the names the build relies on spelt the build's way in
-// the project, so that the build and the tools it runs find them there.
+// in it found in any case, also across twin folders below the application folder whose names
+// differ only in case (as a copy from Windows may bring), and the names the build relies on
+// spelt the build's way in the project, so that the build and the tools it runs find them
+// there.
 #pragma once
 
 #include <QString>
@@ -17,8 +18,11 @@ public:
 
     // The folder as found (as given when there is none), ending in '/'.
     QString path() const { return found; }
-    // A file or folder below it, found as path() is (as given when it is not there).
+    // A file or folder below it, found as path() is (as given when it is not there), in the
+    // twin that holds it.
     QString pathOf(const QString& name) const;
+    // The file name copied to destinationFolder + destinationName from the twin that holds it.
+    void copyFile(const QString& name, const QString& destinationFolder, const QString& destinationName) const;
 
     // Before the build writes anything: the folder, then each of needed (names, in their
     // order). At the first one missing its line goes to the log, "Folder not found: " or

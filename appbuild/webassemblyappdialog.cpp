@@ -1,6 +1,7 @@
 // The WebAssembly dialog's options, widgets and buttons.
 #include "appbuild/webassemblyappdialog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -137,7 +138,16 @@ void WebAssemblyAppDialog::enableOutputButtons(bool on) {
 
 // ---- the build ----
 
+void WebAssemblyAppDialog::checkBuild(ILogger& logger) { checkWebAssemblyBuild(options, toolPaths, logger); }
+
 QString WebAssemblyAppDialog::projectFolder() { return webAssemblyBuildFolder(options); }
+
+// A server left on the folder would serve a page that is gone, and then a half-built one.
+void WebAssemblyAppDialog::releaseProjectFolder() {
+    if (!server->isRunning() || QDir::cleanPath(servedFolder) != QDir::cleanPath(projectFolder())) return;
+    info(toStdStringLatin1("Stopping the web server, which serves the folder this build replaces: " + servedFolder));
+    server->stop();
+}
 
 void WebAssemblyAppDialog::recordBuildOutput() { options.builtProjectFolder = projectFolder(); }
 
@@ -183,6 +193,7 @@ void WebAssemblyAppDialog::on_showFilesBtn_clicked() {
 void WebAssemblyAppDialog::on_runBtn_clicked() {
     WebAssemblyToolPaths stored;
     ServerCommand command = webAssemblyRunCommand(stored.emsdkPath, options.builtProjectFolder);
-    server->start(command.program, command.arguments, options.builtProjectFolder, webServerAddress, webServerPort(),
-                  webServerPage, *this);
+    if (server->start(command.program, command.arguments, options.builtProjectFolder, webServerAddress,
+                      webServerPort(), webServerPage, *this))
+        servedFolder = options.builtProjectFolder;
 }

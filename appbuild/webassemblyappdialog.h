@@ -32,7 +32,9 @@ protected:
     bool validateOptions() override;
     void widgetsToOptions() override;
     void saveOptions() override;
+    void checkBuild(ILogger& logger) override;
     QString projectFolder() override;
+    void releaseProjectFolder() override;
     void recordBuildOutput() override;
     void clearBuildOutput() override;
     void runBuild(ILogger& logger) override;
@@ -58,4 +60,5 @@ private:
     WebAssemblyToolPaths toolPaths;      // saved when the dialog goes
     WebAssemblyAppSettings options;
     std::unique_ptr<LocalWebServer> server;  // Run's; ended with the dialog, that is with the IDE
+    QString servedFolder;                    // the project folder Run's server was started for
 };

@@ -81,17 +81,28 @@ QString webAssemblyBuildFolder(const WebAssemblyAppSettings& options) {
     return webAssemblyProjectFolder(QDir::current().absoluteFilePath(options.outputFolder));
 }
 
+void checkWebAssemblyBuild(const WebAssemblyAppSettings& options, const WebAssemblyToolPaths& toolPaths,
+                           ILogger& logger) {
+    requireFolderCanBeMade(webAssemblyBuildFolder(options));
+    webAssemblyTemplate().require(logger);
+    requireFilesBelow(QDir::currentPath(), options.assetFiles, logger);
+    pagePlaceholders(options);
+    // The build script runs the compiler by this path.
+    requireFile(emscriptenTool(toolPaths.emsdkPath, toolnames::emcc), "The Emscripten SDK's compiler is missing",
+                logger);
+}
+
 void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPaths toolPaths,
                              const VelVM& vm, const VelBasicCompiler& compiler, ILogger& logger) {
     const QString project = webAssemblyBuildFolder(options);
     const QString& fileName = options.fileName;
     const QMap<QString, QString> placeholders = pagePlaceholders(options);
     logger.info("Building WebAssembly project");
+    checkWebAssemblyBuild(options, toolPaths, logger);
+    makeFolder(project);
 
     logger.info("Copying project template files");
-    const PlayerTemplate player = webAssemblyTemplate();
-    player.require(logger);
-    player.copyTo(project);
+    webAssemblyTemplate().copyTo(project);
 
     // The "vornicmobile" folder comes from the template.
     logger.info("Writing program.vm");
@@ -110,12 +121,10 @@ void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPath
 
     const QString buildScript = project + "build.sh";
     writeScript(buildScript, webAssemblyBuildScript(toolPaths.emsdkPath, fileName));
-    // An SDK folder without the compiler: the script's failure follows.
-    filePresent(emscriptenTool(toolPaths.emsdkPath, toolnames::emcc), logger);
     runProcess(buildScript, project, QStringList(), logger, buildTimeoutMs);
 
     const QString distributed = project + "distributed/";
-    QDir().mkpath(distributed);
+    makeFolder(distributed);
     for (const char* extension : {".wasm", ".data", ".js"})
         copyFileOverwrite(project + fileName + extension, distributed + fileName + extension);
     copyFileOverwrite(project + page, distributed + "index.html");

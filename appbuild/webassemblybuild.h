@@ -15,7 +15,14 @@ class VelVM;
 // against the current folder (the program's) when it is relative; it ends in '/'.
 QString webAssemblyBuildFolder(const WebAssemblyAppSettings& options);
 
-// On the build thread, with copies of the options and tool paths (the copy saves the SDK
+// What the build needs, looked at before anything is written or removed: a place for the
+// project folder, the player template, the assets, the resolution and the SDK's compiler. The
+// first problem throws std::runtime_error as the build would, a missing file with its line in
+// the log first.
+void checkWebAssemblyBuild(const WebAssemblyAppSettings& options, const WebAssemblyToolPaths& toolPaths,
+                           ILogger& logger);
+
+// On the build thread, checked as above, with copies of the options and tool paths (the copy saves the SDK
 // folder when it goes) and the compiled program, which stays untouched meanwhile. Every
 // step is logged; a failure throws std::runtime_error with the whole message.
 void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPaths toolPaths,

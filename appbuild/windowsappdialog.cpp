@@ -10,6 +10,7 @@
 #include "appbuild/projectfolders.h"
 #include "appbuild/toolsearch.h"
 #include "appbuild/windowsbuild.h"
+#include "appbuild/windowsnames.h"
 #include "base/debuglog.h"
 #include "base/qt/messagebox.h"
 #include "base/qt/qtstrings.h"
@@ -18,8 +19,6 @@
 #include "ui_windowsappdialog.h"
 
 namespace {
-
-constexpr int programPage = 0;
 
 // The search for Wine goes to the debug log, not the dialog's.
 class DebugLogLogger final : public ILogger {
@@ -148,10 +147,10 @@ void WindowsAppDialog::applyOptionRules() {
     if (!border) ui->resizeCheck->setChecked(false);
 }
 
-bool WindowsAppDialog::refuse(QWidget* field, const char* message) {
-    ui->tabWidget->setCurrentIndex(programPage);
+bool WindowsAppDialog::refuse(QWidget* field, const QString& message) {
+    ui->tabWidget->setCurrentWidget(field == ui->assetList_2 ? ui->assetsTab : ui->programTab);
     field->setFocus();
-    showMessageBox(message);
+    showMessageBox(toStdStringLatin1(message));
     return false;
 }
 
@@ -169,6 +168,17 @@ bool WindowsAppDialog::validateOptions() {
     if (fileName.contains('$'))
         return refuse(ui->filenameEdit,
                       "Please enter a file name without $ (the installer script would read it as a variable)");
+    const QString programFile = QFileInfo(fileName).completeBaseName() + ".exe";
+    if (!whyWindowsCannotHold(programFile).isEmpty())
+        return refuse(ui->filenameEdit, "Please enter another file name: " + whyWindowsCannotHold(programFile));
+    // The installer puts each asset on Windows under its own name, where the program looks.
+    for (int row = 0; row < ui->assetList_2->count(); ++row) {
+        QListWidgetItem* item = ui->assetList_2->item(row);
+        const QString why = whyWindowsCannotHoldPath(item->text());
+        if (why.isEmpty()) continue;
+        ui->assetList_2->setCurrentItem(item);
+        return refuse(ui->assetList_2, "Please rename the asset " + item->text() + ": " + why);
+    }
     return true;
 }
 
@@ -186,6 +196,8 @@ QString WindowsAppDialog::projectFolder() { return windowsProjectFolder(options.
 void WindowsAppDialog::recordBuildOutput() { options.exeFile = options.builtProgramFile(); }
 
 void WindowsAppDialog::clearBuildOutput() { options.exeFile.clear(); }
+
+void WindowsAppDialog::checkBuild(ILogger& logger) { checkWindowsBuild(options, logger); }
 
 void WindowsAppDialog::runBuild(ILogger& logger) { buildWindowsProject(options, *vm, *compiler, logger); }
 

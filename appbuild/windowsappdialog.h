@@ -28,6 +28,7 @@ protected:
     bool validateOptions() override;
     void widgetsToOptions() override;
     void saveOptions() override;
+    void checkBuild(ILogger& logger) override;
     QString projectFolder() override;
     void recordBuildOutput() override;
     void clearBuildOutput() override;
@@ -47,8 +48,8 @@ private:
     QString optionFile() const;
     // Full screen and the border decide which of the other screen options apply.
     void applyOptionRules();
-    // The first problem: the first page shown, the field focused, the message, false.
-    bool refuse(QWidget* field, const char* message);
+    // The first problem: the field's page shown, the field focused, the message, false.
+    bool refuse(QWidget* field, const QString& message);
 
     std::unique_ptr<Ui::WindowsAppDialog> ui;
     WindowsAppSettings options;

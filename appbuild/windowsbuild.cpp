@@ -72,6 +72,14 @@ void writeInstaller(const WindowsAppSettings& options, const PlayerTemplate& ins
 
 }  // namespace
 
+void checkWindowsBuild(const WindowsAppSettings& options, ILogger& logger) {
+    requireFolderCanBeMade(windowsProjectFolder(options.outputFolder));
+    playerTemplate().require(logger);
+    installerTemplate().require(logger);
+    requireFilesBelow(QDir::currentPath(), options.assetFiles, logger);
+    WindowsStandaloneHeader::fromOptions(options);
+}
+
 void buildWindowsProject(const WindowsAppSettings& options, const VelVM& vm, const VelBasicCompiler& compiler,
                          ILogger& logger) {
     const QString project = windowsProjectFolder(options.outputFolder);
@@ -80,14 +88,14 @@ void buildWindowsProject(const WindowsAppSettings& options, const VelVM& vm, con
     const QString programFile = options.programFileName();
 
     logger.info("Building Windows project");
-    player.require(logger);
-    installer.require(logger);
+    checkWindowsBuild(options, logger);
+    makeFolder(project);
     logger.info("Writing " + toStdStringLatin1(programFile));
-    copyFileBetweenFolders(player.path(), distributed, playerName, programFile);
+    player.copyFile(playerName, distributed, programFile);
     logger.info("Copying DLLs");
-    copyFileList(player.path(), distributed, libraries);
+    for (const QString& library : libraries) player.copyFile(library, distributed, library);
     logger.info("Copying charset.png");
-    copyFileBetweenFolders(player.path(), distributed, charset, "charset.png");
+    player.copyFile(charset, distributed, "charset.png");
     logger.info("Copying asset files");
     copyFileList(withTrailingSeparator(QDir::currentPath()), withTrailingSeparator(distributed + "data"),
                  options.assetFiles);

@@ -14,7 +14,14 @@ class VelBasicCompiler;
 class VelVM;
 struct WindowsAppSettings;
 
-// Runs on the build thread; every step is logged; throws std::runtime_error with the message.
+// What the build needs, looked at before anything is written or removed: a place for the
+// project folder, the player with its libraries and character set, the installer script, the
+// assets and the resolution. The first problem throws std::runtime_error as the build would,
+// a missing file with its line in the log first.
+void checkWindowsBuild(const WindowsAppSettings& options, ILogger& logger);
+
+// Runs on the build thread; checks as above, then makes the project folder; every step is
+// logged; throws std::runtime_error with the message.
 void buildWindowsProject(const WindowsAppSettings& options, const VelVM& vm, const VelBasicCompiler& compiler,
                          ILogger& logger);
 

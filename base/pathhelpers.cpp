@@ -71,3 +71,11 @@ std::string resolveExistingPath(const std::string& path) {
 std::vector<std::string> resolveExistingPaths(const std::string& path) {
     return platform::resolveCaseInsensitiveAll(path);
 }
+
+std::string resolveExistingPathBelow(const std::string& folder, const std::string& relative) {
+    return platform::resolveCaseInsensitiveBelow(folder, relative);
+}
+
+std::vector<std::string> resolveExistingPathsBelow(const std::string& folder, const std::string& relative) {
+    return platform::resolveCaseInsensitiveAllBelow(folder, relative);
+}

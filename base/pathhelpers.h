@@ -30,3 +30,7 @@ std::string resolveExistingPath(const std::string& path);
 // Every real path on disk that path names so (twin folders differing only in case each
 // count), the exact spelling first; empty when there is none.
 std::vector<std::string> resolveExistingPaths(const std::string& path);
+// The same for relative below folder, which is taken as it is written: case is matched only
+// in relative's parts.
+std::string resolveExistingPathBelow(const std::string& folder, const std::string& relative);
+std::vector<std::string> resolveExistingPathsBelow(const std::string& folder, const std::string& relative);

@@ -209,8 +209,7 @@ bool resolveFrom(const std::vector<std::string>& parts, size_t next, const std::
 
 // Without a whole match: the first match of each part, the parts from the first that
 // matches nothing on kept as given.
-std::string firstMatches(const std::vector<std::string>& parts) {
-    std::string resolved;
+std::string firstMatches(const std::vector<std::string>& parts, std::string resolved) {
     bool searching = true;
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
@@ -229,26 +228,38 @@ std::string firstMatches(const std::vector<std::string>& parts) {
     return resolved;
 }
 
+// The folder as the start of a path below it: "" stays "", any other ends in '/'.
+std::string folderPrefix(const std::string& folder) {
+    return folder.empty() || folder.back() == '/' ? folder : folder + '/';
+}
+
 }  // namespace
 
-std::string resolveCaseInsensitive(const std::string& path) {
-    const std::vector<std::string> parts = pathParts(path);
+std::string resolveCaseInsensitive(const std::string& path) { return resolveCaseInsensitiveBelow("", path); }
+
+std::vector<std::string> resolveCaseInsensitiveAll(const std::string& path) {
+    return resolveCaseInsensitiveAllBelow("", path);
+}
+
+std::string resolveCaseInsensitiveBelow(const std::string& folder, const std::string& relative) {
+    const std::vector<std::string> parts = pathParts(relative);
+    const std::string start = folderPrefix(folder);
     std::string resolved;
     auto first = [&](const std::string& whole) {
         resolved = whole;
         return true;
     };
-    if (resolveFrom(parts, 0, std::string(), first)) return resolved;
-    return firstMatches(parts);
+    if (resolveFrom(parts, 0, start, first)) return resolved;
+    return firstMatches(parts, start);
 }
 
-std::vector<std::string> resolveCaseInsensitiveAll(const std::string& path) {
+std::vector<std::string> resolveCaseInsensitiveAllBelow(const std::string& folder, const std::string& relative) {
     std::vector<std::string> all;
     auto every = [&](const std::string& whole) {
         all.push_back(whole);
         return false;
     };
-    resolveFrom(pathParts(path), 0, std::string(), every);
+    resolveFrom(pathParts(relative), 0, folderPrefix(folder), every);
     return all;
 }
 
@@ -260,6 +271,38 @@ bool isDirectory(const std::string& path) {
 bool isRegularFile(const std::string& path) {
     struct stat st;
     return stat(osName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string makeFolderPath(const std::string& osPath) {
+    size_t end = 0;
+    while (end != std::string::npos) {
+        end = osPath.find('/', end + 1);
+        const std::string folder = osPath.substr(0, end);
+        if (folder.empty() || mkdir(folder.c_str(), 0777) == 0) continue;
+        const int error = errno;
+        struct stat st;
+        if (error != EEXIST) return std::strerror(error);
+        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+    }
+    return std::string();
+}
+
+std::string whyFolderCannotBeMade(const std::string& osPath) {
+    std::string path = osPath;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? std::string() : std::strerror(EEXIST);
+    // The nearest parent that is there decides.
+    for (;;) {
+        const size_t slash = path.rfind('/');
+        path = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        if (stat(path.c_str(), &st) == 0) break;
+        if (errno != ENOENT) return std::strerror(errno);
+        if (path == "." || path == "/") return std::strerror(ENOENT);
+    }
+    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+    if (access(path.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return std::string();
 }
 
 FileStamp fileStamp(const std::string& osPath) {

@@ -37,9 +37,21 @@ std::string resolveCaseInsensitive(const std::string& path);
 // Every existing path that path names in this way, in the order tried (the exact spelling
 // first): twin folders whose names differ only in case each count. Empty when none exists.
 std::vector<std::string> resolveCaseInsensitiveAll(const std::string& path);
+// The same for relative below folder, which is taken as it is written: only relative's parts
+// are matched ignoring case, so nothing above folder is ever swapped for a twin of it.
+std::string resolveCaseInsensitiveBelow(const std::string& folder, const std::string& relative);
+std::vector<std::string> resolveCaseInsensitiveAllBelow(const std::string& folder, const std::string& relative);
 
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
+
+// These two take the operating system's name of the folder (UTF-8). Each answers the
+// system's reason ("Permission denied", "Read-only file system"), empty for none.
+// Makes the folder with every missing parent; a folder already there is no error.
+std::string makeFolderPath(const std::string& osPath);
+// Why making the folder would fail, told before anything is written: a folder already there
+// can be made; otherwise its nearest existing parent must be a folder that may be written.
+std::string whyFolderCannotBeMade(const std::string& osPath);
 
 // A file as it stands on disk, to tell later whether something else has written it.
 struct FileStamp {

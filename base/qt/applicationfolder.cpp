@@ -15,23 +15,27 @@ QString applicationFolder() {
 
 namespace {
 
-// The application folder + relative, '\' read as '/'.
-std::string belowApplicationFolder(const QString& relative) {
+// relative with '\' read as '/' and no leading '/', as the engine's text.
+std::string slashedRelative(const QString& relative) {
     QString path = relative;
     path.replace('\\', '/');
     while (path.startsWith('/')) path.remove(0, 1);
-    return toStdStringLatin1(applicationFolder() + path);
+    return toStdStringLatin1(path);
 }
 
 }  // namespace
 
+// The application folder itself is taken as it is: a copy of it beside it that differs only
+// in case is another installation, not a twin.
 QString applicationFolderPath(const QString& relative) {
-    return fromStdStringLatin1(resolveExistingPath(belowApplicationFolder(relative)));
+    return fromStdStringLatin1(
+        resolveExistingPathBelow(toStdStringLatin1(applicationFolder()), slashedRelative(relative)));
 }
 
 QStringList applicationFolderPaths(const QString& relative) {
     QStringList paths;
-    for (const std::string& path : resolveExistingPaths(belowApplicationFolder(relative)))
+    for (const std::string& path :
+         resolveExistingPathsBelow(toStdStringLatin1(applicationFolder()), slashedRelative(relative)))
         paths << fromStdStringLatin1(path);
     return paths;
 }

@@ -69,7 +69,8 @@ TEST_F(AndroidBuild, ADebugBuildFillsTheProjectAndRunsTheToolsInOrder) {
     EXPECT_EQ(calls[1].arguments, QStringList({"debug"}));
 
     const QString shown = shownText(log());
-    const QString expected = QStringList({"Removing previous folder: " + proj, "Building Android project",
+    // The first build: there is no previous folder to remove.
+    const QString expected = QStringList({"Building Android project",
                                           "Project path: " + proj, "Copying project template files",
                                           "Writing program.vm", "Copying asset files", "Writing asset index",
                                           "Using default icon image", "Updating template files",
@@ -197,16 +198,23 @@ TEST_F(AndroidBuild, ALineBreakInTheKeyNameNeitherBuildsNorAddsAProperty) {
     EXPECT_EQ(java.values.value("key.alias.password"), options.keyStorePassword);
 }
 
-TEST_F(AndroidBuild, AMissingKeyStoreFailsBeforeAntAndLeavesTheTemplatesProperties) {
+// A release build without its key store stops before anything is written or removed: the
+// last good build stays, with its package, and no tool runs.
+TEST_F(AndroidBuild, AMissingKeyStoreStopsTheBuildAndKeepsTheLastGoodOne) {
     openAnd([&] {
+        buildAndWait();
+        ASSERT_TRUE(shownText(log()).endsWith("Build succeeded"));
+        standIns.tools.clearCalls();
+        log()->clear();
         chooseRelease(program.path("missing.keystore"), "secret1");
         buildAndWait();
+        EXPECT_TRUE(button("showApkButton")->isEnabled());
     });
-    std::vector<ShownLine> lines = shownLines(log());
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines.back().text, "Copy file failed. " + program.path("missing.keystore") + " => " + projectFolder() +
-                                     "missing.keystore");
-    EXPECT_EQ(toolsCalled(), QStringList({"android update project --path . --name androidapp"}));
+    EXPECT_EQ(shownText(log()).split('\n'), QStringList({"File not found: " + program.path("missing.keystore"),
+                                                         "Build failed", "The key store file is missing"}));
+    EXPECT_EQ(toolsCalled(), QStringList());
+    EXPECT_EQ(projectFile("bin/androidapp-debug.apk"), "package debug");
+    EXPECT_EQ(projectFile("assets/vornicmobile/program.vm"), compiled.programVm());
     EXPECT_EQ(projectFile("ant.properties"), templateFile("ant.properties"));
     EXPECT_EQ(filesHolding(program.path(), "secret1"), QStringList());
 }
@@ -269,8 +277,9 @@ TEST_F(AndroidBuild, ACraftedPackageNameRunsNothingOnTheHostOrTheDevice) {
     EXPECT_FALSE(program.exists("PWNED"));
 }
 
-// What the build needs from the template is looked for before anything is written: the
-// first thing missing is the last line before "Build failed", and no project folder is left.
+// What the build needs from the template is looked for before anything is written or
+// removed: the first thing missing is the last line before "Build failed", nothing is built,
+// and no project folder is left.
 TEST_F(AndroidBuild, AMissingTemplatePartStopsTheBuildAtItsLineAndLeavesNoFolder) {
     const QString templateFolder = app.path("Standalone/Android/");
     struct Case {
@@ -297,9 +306,9 @@ TEST_F(AndroidBuild, AMissingTemplatePartStopsTheBuildAtItsLineAndLeavesNoFolder
         QStringList lines;
         for (const ShownLine& line : shownLines(log())) lines << line.text;
         const int failed = lines.indexOf("Build failed");
-        ASSERT_GT(failed, 1) << lines.join('\n').toStdString();
-        EXPECT_EQ(lines.mid(failed - 2, 4), QStringList({"Copying project template files", c.missing, "Build failed",
-                                                         "The player template is missing or incomplete"}));
+        ASSERT_GT(failed, 0) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.mid(failed - 1), QStringList({c.missing, "Build failed",
+                                                      "The player template is missing or incomplete"}));
         EXPECT_EQ(lines.filter("not found").size(), *c.remove ? 1 : 2);  // and the preview's default icon
         EXPECT_FALSE(program.exists("build_Ball"));
         EXPECT_TRUE(standIns.tools.calls().empty());

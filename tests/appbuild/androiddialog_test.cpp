@@ -131,6 +131,7 @@ TEST_F(AndroidDialog, ValidationNamesTheFirstMissingFieldOnItsTab) {
             edit(step.field)->setText(step.value);
         }
         // The adb and key tool paths are not needed for a build.
+        program.write("Ball.keystore", "\xFE\xED\xFE\xED store");
         dialogs.messages.clear();
         button("createAppButton")->click();
         EXPECT_TRUE(dialogs.messages.empty());
@@ -235,6 +236,43 @@ TEST_F(AndroidDialog, TheIconPreviewShowsTheChosenImageOrSaysItIsMissing) {
     button("createAppButton")->click();  // closed dialog: the build still validates and saves
     ASSERT_TRUE(waitUntil([&] { return button("createAppButton")->isEnabled(); }));
     EXPECT_TRUE(program.read("Ball.androidoptions").contains(program.path("icons/big.png").toUtf8()));
+}
+
+// Without the template's default icon the dialog says so as it opens, naming the path it
+// tried: where the build looks for the icon, whichever parts of it are there.
+TEST_F(AndroidDialog, AMissingDefaultIconIsToldAtOpeningWithThePathTried) {
+    const QString icon = "res/drawable-xxhdpi/ic_launcher.png";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString tried;
+    } cases[] = {
+        {"the icon gone", [&] { QFile::remove(app.path("Standalone/Android/" + icon)); },
+         app.path("Standalone/Android/" + icon)},
+        {"the template gone", [&] { QDir(app.path("Standalone")).removeRecursively(); },
+         app.path("Standalone/Android/" + icon)},
+        {"the template in lower case without the icon",
+         [&] {
+             QDir(app.path("Standalone")).removeRecursively();
+             app.write("standalone/android/AndroidManifest.xml", "<manifest/>");
+         },
+         app.path("standalone/android/" + icon)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(app.path("Standalone")).removeRecursively();
+        QDir(app.path("standalone")).removeRecursively();
+        app.writeTemplate(TemporaryAppFolder::androidTemplate());
+        c.arrange();
+        std::vector<ShownLine> lines;
+        openAnd([&] {
+            lines = shownLines(log());
+            EXPECT_FALSE(find<QLabel>("iconImageLabel")->isVisible());
+        });
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text, "Icon file not found: " + c.tried);
+        EXPECT_EQ(lines[0].colour, QColor(Qt::darkRed));
+    }
 }
 
 // The Windows installer's template is spelt "standalone/windows/installer" beside the

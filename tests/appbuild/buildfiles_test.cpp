@@ -120,15 +120,19 @@ TEST(BuildFiles, ListedNamesFindTheirFilesInAnyCaseAndKeepTheirSpelling) {
     copyFileList(f.path("prog"), f.path("out"), {"gfx/ball.png"});
     EXPECT_EQ(f.read("out/gfx/ball.png"), "exact");
 
-    // A twin of the folder, its name differing only in case, holds the file; a link in the
-    // twin that leads out of it is still refused.
+    // Only the name's own parts match in any case: the folder is taken as written, so a
+    // folder beside it whose name differs only in case is another one and is not looked in.
     f.write("T/windows/installer/a.nsi", "a");
     f.write("t/Windows/Standalone.EXE", "player");
-    f.write("elsewhere/secret.txt", "secret");
-    ASSERT_TRUE(QFile::link(f.path("elsewhere/secret.txt"), f.path("t/Windows/link.txt")));
-    copyFileBetweenFolders(f.path("T/windows"), f.path("dist"), "standalone.exe", "Game.exe");
+    EXPECT_EQ(failure([&] { copyFileBetweenFolders(f.path("T/windows"), f.path("dist"), "standalone.exe", "Game.exe"); }),
+              ("Copy file failed. " + f.path("T/windows/standalone.exe") + " => " + f.path("dist/Game.exe")).toStdString());
+    EXPECT_FALSE(f.exists("dist/Game.exe"));
+    copyFileBetweenFolders(f.path("t/Windows"), f.path("dist"), "standalone.exe", "Game.exe");
     EXPECT_EQ(f.read("dist/Game.exe"), "player");
-    const std::string refused = failure([&] { copyFileList(f.path("T/windows"), f.path("dist"), {"link.txt"}); });
+    // A link found in any case that leads out of the folder is refused.
+    f.write("elsewhere/secret.txt", "secret");
+    ASSERT_TRUE(QFile::link(f.path("elsewhere/secret.txt"), f.path("t/Windows/Link.txt")));
+    const std::string refused = failure([&] { copyFileList(f.path("t/Windows"), f.path("dist"), {"link.txt"}); });
     EXPECT_EQ(refused.rfind("Copy file failed. ", 0), 0u) << refused;
     EXPECT_FALSE(f.exists("dist/link.txt"));
 }

@@ -30,6 +30,7 @@ public:
     StandInDialog() : log(new QTextEdit(this)) {}
 
     std::function<void(ILogger&)> body = [](ILogger&) {};
+    std::function<void(ILogger&)> check = [](ILogger&) {};
     bool optionFileLoads = true;
     bool optionsValid = true;
     QString folder = "/nonexistent/vornicmobile_test_project/";
@@ -73,10 +74,15 @@ protected:
     }
     void widgetsToOptions() override { calls.push_back("widgetsToOptions"); }
     void saveOptions() override { calls.push_back("saveOptions"); }
+    void checkBuild(ILogger& logger) override {
+        calls.push_back("checkBuild");
+        check(logger);
+    }
     QString projectFolder() override {
         calls.push_back("projectFolder");
         return folder;
     }
+    void releaseProjectFolder() override { calls.push_back("releaseProjectFolder"); }
     void recordBuildOutput() override { calls.push_back("recordBuildOutput"); }
     void clearBuildOutput() override { calls.push_back("clearBuildOutput"); }
     void runBuild(ILogger& logger) override {
@@ -125,9 +131,8 @@ TEST_F(DialogBase, ABuildsLinesArriveInOrderOnTheGuiThreadBeforeItsResult) {
     ASSERT_TRUE(waitUntil([&] { return !dialog.isBuilding(); }));
     EXPECT_TRUE(dialog.controlsEnabled);
 
-    std::vector<std::pair<QString, QColor>> expected = {
-        {"Removing previous folder: /nonexistent/vornicmobile_test_project/", blue},
-        {"Building", blue}, {"careful", yellow}, {"red line", red}};
+    // No previous folder: nothing is said of one.
+    std::vector<std::pair<QString, QColor>> expected = {{"Building", blue}, {"careful", yellow}, {"red line", red}};
     for (int i = 0; i < manyLines; ++i) expected.push_back({"line " + QString::number(i), blue});
     expected.push_back({"Build succeeded", blue});
     expectShown(dialog.log, expected);
@@ -137,8 +142,9 @@ TEST_F(DialogBase, ABuildsLinesArriveInOrderOnTheGuiThreadBeforeItsResult) {
     for (Qt::HANDLE thread : dialog.logThreads) EXPECT_EQ(thread, QThread::currentThreadId());
     // The options are saved before the build and again with its output.
     EXPECT_EQ(dialog.calls, std::vector<std::string>({"validateOptions", "widgetsToOptions", "saveOptions",
-                                                      "projectFolder", "disable", "recordBuildOutput",
-                                                      "saveOptions", "optionsToWidgets", "enable"}));
+                                                      "checkBuild", "projectFolder", "releaseProjectFolder",
+                                                      "disable", "recordBuildOutput", "saveOptions",
+                                                      "optionsToWidgets", "enable"}));
 }
 
 TEST_F(DialogBase, AFailedBuildShowsItsMessageInRedAndCanBuildAgain) {
@@ -150,16 +156,15 @@ TEST_F(DialogBase, AFailedBuildShowsItsMessageInRedAndCanBuildAgain) {
     size_t first = dialog.calls.size();
     dialog.body = [](ILogger&) { throw 42; };  // not a standard exception: still no crash
     buildAndWait();
-    expectShown(dialog.log, {{"Removing previous folder: /nonexistent/vornicmobile_test_project/", blue},
-                             {"Copying asset files", blue},
+    expectShown(dialog.log, {{"Copying asset files", blue},
                              {"Build failed", red},
                              {"Copy file failed. a.png => /p/assets/a.png", red},
-                             {"Removing previous folder: /nonexistent/vornicmobile_test_project/", blue},
                              {"Build failed", red},
                              {"An exception occurred", red}});
     EXPECT_EQ(callsSince(first), std::vector<std::string>({"validateOptions", "widgetsToOptions", "saveOptions",
-                                                           "projectFolder", "disable", "clearBuildOutput",
-                                                           "saveOptions", "optionsToWidgets", "enable"}));
+                                                           "checkBuild", "projectFolder", "releaseProjectFolder",
+                                                           "disable", "clearBuildOutput", "saveOptions",
+                                                           "optionsToWidgets", "enable"}));
     EXPECT_TRUE(dialog.controlsEnabled);
 }
 
@@ -180,6 +185,9 @@ TEST_F(DialogBase, TheDialogStaysResponsiveAndShowsLinesWhileItBuilds) {
 }
 
 TEST_F(DialogBase, CreateTwiceStartsOneBuildAndInvalidOptionsNone) {
+    TestFolder f;
+    f.write("vornicmobile_test_project/old.txt", "");
+    dialog.folder = f.path("vornicmobile_test_project/");
     std::atomic<bool> release{false};
     dialog.body = [&](ILogger&) {
         while (!release) QThread::msleep(5);
@@ -224,11 +232,46 @@ TEST_F(DialogBase, ThePreviousProjectFolderGoesAndAFailureAsks) {
     EXPECT_TRUE(question.text.endsWith("\nBuild anyway?"));
     expectShown(dialog.log, {{"Removing previous folder: /proc/self/fdinfo/", blue}, {"User aborted build", yellow}});
     EXPECT_EQ(callsSince(first), std::vector<std::string>({"validateOptions", "widgetsToOptions", "saveOptions",
-                                                           "projectFolder", "clearBuildOutput", "saveOptions",
-                                                           "optionsToWidgets"}));
+                                                           "checkBuild", "projectFolder", "releaseProjectFolder",
+                                                           "clearBuildOutput", "saveOptions", "optionsToWidgets"}));
     buildAndWait();
     EXPECT_EQ(dialogs.dialogs.size(), 2u);
     EXPECT_TRUE(shownText(dialog.log).endsWith("Build succeeded"));
+}
+
+// What the build needs is checked before the previous project folder goes: a check that fails
+// keeps that folder and the output recorded for it, and nothing is built. "Removing previous
+// folder" is said only when there is one.
+TEST_F(DialogBase, ACheckThatFailsKeepsThePreviousFolderAndItsOutput) {
+    TestFolder f;
+    f.write("vornicmobile_test_project/the last good build.txt", "good");
+    const QString folder = f.path("vornicmobile_test_project/");
+    dialog.folder = folder;
+    dialog.check = [](ILogger& log) {
+        log.error("File not found: /app/Standalone/windows/zlib1.dll");
+        throw std::runtime_error("The player template is missing or incomplete");
+    };
+    dialog.build();
+    EXPECT_FALSE(dialog.isBuilding());
+    EXPECT_EQ(dialog.builds, 0);
+    EXPECT_EQ(f.read("vornicmobile_test_project/the last good build.txt"), "good");
+    expectShown(dialog.log, {{"File not found: /app/Standalone/windows/zlib1.dll", red},
+                             {"Build failed", red},
+                             {"The player template is missing or incomplete", red}});
+    EXPECT_EQ(dialog.calls,
+              std::vector<std::string>({"validateOptions", "widgetsToOptions", "saveOptions", "checkBuild"}));
+    EXPECT_TRUE(dialogs.dialogs.empty());
+
+    dialog.check = [](ILogger&) {};
+    for (bool there : {true, false}) {
+        dialog.log->clear();
+        buildAndWait();
+        if (there)
+            expectShown(dialog.log, {{"Removing previous folder: " + folder, blue}, {"Build succeeded", blue}});
+        else
+            expectShown(dialog.log, {{"Build succeeded", blue}});
+        EXPECT_FALSE(f.exists("vornicmobile_test_project"));
+    }
 }
 
 TEST_F(DialogBase, OpeningLoadsOrDefaultsTheOptionsAndClearsTheLog) {
@@ -353,17 +396,17 @@ TEST_F(DialogBase, ToolOutputShowsStandardErrorRedAndStandardOutputBlue) {
     dialog.body = [&](ILogger& log) { runProcess(tool, tools.path(), {"debug"}, log, 30000); };
     buildAndWait();
     std::vector<ShownLine> shown = shownLines(dialog.log);
-    ASSERT_EQ(shown.size(), 5u) << shownText(dialog.log).toStdString();
-    EXPECT_EQ(shown[1].text, "Running: " + tool);
+    ASSERT_EQ(shown.size(), 4u) << shownText(dialog.log).toStdString();
+    EXPECT_EQ(shown[0].text, "Running: " + tool);
     // The two streams' chunks come in the order the tool wrote them or not: look each up.
-    for (size_t i = 2; i < 4; ++i) {
+    for (size_t i = 1; i < 3; ++i) {
         if (shown[i].colour == red)
             EXPECT_EQ(shown[i].text, "warning: <b>not markup</b>");
         else
             EXPECT_EQ(shown[i].text, "BUILD SUCCESSFUL");
     }
-    EXPECT_NE(shown[2].colour, shown[3].colour);
-    EXPECT_EQ(shown[4].text, "Build succeeded");
+    EXPECT_NE(shown[1].colour, shown[2].colour);
+    EXPECT_EQ(shown[3].text, "Build succeeded");
 }
 
 TEST(DialogBaseNames, BuildFolderBaseNameAndOptionFile) {

@@ -127,6 +127,21 @@ protected:
     }
     static QString logText(const QWidget& dialog) { return shownText(widget<QTextEdit>(dialog, "logTextEdit")); }
 
+    // The page "ball" titled "Ball Game", built into "out" below the program's folder without
+    // assets, and the files its project then holds.
+    static WebAssemblyAppSettings pageInOut() {
+        WebAssemblyAppSettings options;
+        options.outputFolder = "out";
+        options.title = "Ball Game";
+        options.fileName = "ball";
+        return options;
+    }
+    const QStringList templateProjectFiles = {
+        "ball.data", "ball.html", "ball.js", "ball.wasm", "build.sh", "distributed/ball.data", "distributed/ball.js",
+        "distributed/ball.wasm", "distributed/fullscreen.png", "distributed/index.html", "fullscreen.png",
+        "helpers.js", "helperspre.js", "run.sh", "template.html", "vornic.bc", "vornicmobile/program.vm",
+        "vornicmobile/readme.txt"};
+
     // Every file below a folder, relative to it.
     static QStringList filesBelow(const QString& folder) {
         QStringList files;
@@ -445,17 +460,19 @@ TEST_F(WebAssemblyDialogTest, BuildStepsFailWithTheirMessages) {
         EXPECT_FALSE(program.exists("out")) << c.name;
     }
 
-    // An SDK folder without the compiler: the log names it before the script fails.
+    // An SDK folder without the compiler, which the script would run: its line, and the
+    // build stops before anything is written.
     app.writeTemplate(TemporaryAppFolder::webAssemblyTemplate());
     TestFolder emptySdk;
     {
         WebAssemblyToolPaths empty;  // saved when it goes
         empty.emsdkPath = emptySdk.path();
-        EXPECT_EQ(failure(options, empty), (project + "build.sh failed.\nExit code: 127").toStdString());
+        EXPECT_EQ(failure(options, empty), "The Emscripten SDK's compiler is missing");
     }
     storeSdkFolder(sdk);
-    ASSERT_FALSE(log.errorTexts().empty()) << log.joined();
-    EXPECT_EQ(log.errorTexts().front(), "File not found: " + emptySdk.path("emscripten/incoming/emcc").toStdString());
+    EXPECT_EQ(log.errorTexts(),
+              std::vector<std::string>{"File not found: " + emptySdk.path("emscripten/incoming/emcc").toStdString()});
+    EXPECT_FALSE(program.exists("out"));
 
     options.resolutionIndex = 16;
     EXPECT_EQ(failure(options), "Invalid resolution: 16");
@@ -574,24 +591,115 @@ TEST_F(WebAssemblyDialogTest, TemplateNamesInAnyCaseAndTwinFoldersAreFound) {
         files.push_back({spelt, bytes});
     }
     app.writeTemplate(files);
-    WebAssemblyAppSettings o;
-    o.outputFolder = "out";
-    o.title = "Ball Game";
-    o.fileName = "ball";
     RecordingLogger log;
-    ASSERT_NO_THROW(buildWebAssemblyProject(o, WebAssemblyToolPaths(), *compiled.vm, *compiled.compiler, log))
+    ASSERT_NO_THROW(buildWebAssemblyProject(pageInOut(), WebAssemblyToolPaths(), *compiled.vm, *compiled.compiler, log))
         << log.joined();
     EXPECT_EQ(log.errorTexts(), std::vector<std::string>());
     const QString project = program.path("out/vornicmobile_webassembly_project/");
-    EXPECT_EQ(filesBelow(project), QStringList({"ball.data", "ball.html", "ball.js", "ball.wasm", "build.sh",
-                                                "distributed/ball.data", "distributed/ball.js",
-                                                "distributed/ball.wasm", "distributed/fullscreen.png",
-                                                "distributed/index.html", "fullscreen.png", "helpers.js",
-                                                "helperspre.js", "run.sh", "template.html", "vornic.bc",
-                                                "vornicmobile/program.vm", "vornicmobile/readme.txt"}));
+    EXPECT_EQ(filesBelow(project), templateProjectFiles);
     EXPECT_TRUE(program.read("out/vornicmobile_webassembly_project/distributed/index.html")
                     .startsWith("<title>Ball Game</title>"));
     EXPECT_EQ(program.read("out/vornicmobile_webassembly_project/vornicmobile/program.vm"), compiled.programVm());
+}
+
+// Two unpacked copies of the system side by side, their folders differing only in case: each
+// build takes its template from its own application folder alone.
+TEST_F(WebAssemblyDialogTest, TheTemplateComesFromItsOwnApplicationFolderOnly) {
+    TestFolder side;
+    ScopedEnvironment environment;
+    for (const auto& [path, bytes] : TemporaryAppFolder::webAssemblyTemplate()) side.write("vornic/" + path, bytes);
+    for (const auto& [path, bytes] : TemporaryAppFolder::webAssemblyTemplate())
+        side.write("Vornic/" + path, "the other installation's " + bytes);
+    side.write("Vornic/Standalone/webassembly/other.js", "the other installation's own file");
+    side.write("Vornic/Standalone/webassembly/vornicmobile/other.txt", "the other installation's own file");
+    environment.set("VORNIC_APP_DIR", side.path("vornic"));
+    const WebAssemblyAppSettings options = pageInOut();
+    RecordingLogger log;
+    ASSERT_NO_THROW(buildWebAssemblyProject(options, WebAssemblyToolPaths(), *compiled.vm, *compiled.compiler, log))
+        << log.joined();
+    const QString project = program.path("out/vornicmobile_webassembly_project/");
+    EXPECT_EQ(filesBelow(project), templateProjectFiles);
+    for (const QString& file : filesBelow(project))
+        EXPECT_FALSE(program.read("out/vornicmobile_webassembly_project/" + file).contains("other installation"))
+            << file.toStdString();
+    EXPECT_EQ(program.read("out/vornicmobile_webassembly_project/helpers.js"), "// helpers\n");
+
+    // Without a template of its own, the build stops there, though the other one has one.
+    QDir(side.path("vornic/Standalone")).removeRecursively();
+    QDir(program.path("out")).removeRecursively();
+    log.lines.clear();
+    EXPECT_THROW(buildWebAssemblyProject(options, WebAssemblyToolPaths(), *compiled.vm, *compiled.compiler, log),
+                 std::runtime_error);
+    EXPECT_EQ(log.errorTexts(),
+              std::vector<std::string>{("Folder not found: " + side.path("vornic/Standalone/webassembly/")).toStdString()});
+    EXPECT_FALSE(program.exists("out"));
+}
+
+// A build that cannot go ahead (an asset gone) keeps the last good page, which Show Web Files
+// and Run still offer; "Removing previous folder" is said only when there is one.
+TEST_F(WebAssemblyDialogTest, ABuildThatCannotGoAheadKeepsTheLastGoodPage) {
+    const QString project = program.path("build_Ball/vornicmobile_webassembly_project/");
+    WebAssemblyAppDialog dialog;
+    QStringList afterFirst, afterSecond;
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        buildAndWait(dialog);
+        afterFirst = logText(dialog).split('\n');
+        QFile::remove(program.path("snd/hit.wav"));
+        buildAndWait(dialog);
+        afterSecond = logText(dialog).split('\n').mid(afterFirst.size());
+        EXPECT_TRUE(widget<QPushButton>(dialog, "showFilesBtn")->isEnabled());
+        EXPECT_TRUE(widget<QPushButton>(dialog, "runBtn")->isEnabled());
+        widget<QPushButton>(dialog, "showFilesBtn")->click();
+    });
+    EXPECT_EQ(afterFirst.first(), "Building WebAssembly project");
+    EXPECT_EQ(afterFirst.last(), "Build succeeded");
+    EXPECT_EQ(afterSecond, QStringList({"File not found: " + program.path("snd/hit.wav"), "Build failed",
+                                        "An asset file is missing"}));
+    EXPECT_EQ(dialogs.shownInExplorer, QStringList{project + "distributed/index.html"});
+    EXPECT_EQ(program.read("build_Ball/vornicmobile_webassembly_project/assets/snd/hit.wav"), "RIFF");
+    EXPECT_EQ(program.read("build_Ball/vornicmobile_webassembly_project/distributed/Ball.wasm"), "wasm");
+    EXPECT_TRUE(program.read("Ball.webassemblyoptions").contains(project.toUtf8()));
+}
+
+// Build, Run, then build again: the server serving the folder the build replaces is ended
+// first, and the log says so; another project's build leaves it alone; Run starts it again.
+TEST_F(WebAssemblyDialogTest, RebuildingTheServedProjectEndsItsServerFirst) {
+    const QString project = program.path("build_Ball/vornicmobile_webassembly_project/");
+    WebAssemblyAppDialog dialog;
+    QStringList lines;
+    std::vector<long> served, servedAgain;
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        buildAndWait(dialog);
+        widget<QPushButton>(dialog, "runBtn")->click();
+        ASSERT_TRUE(waitUntil([&] { return tools.pids("emrun").size() == 2; }));
+        served = tools.pids("emrun");
+        ASSERT_TRUE(waitUntil([&] { return logText(dialog).contains("Now listening at"); }));
+
+        // Another project's build leaves the server alone.
+        const QString elsewhere = program.path("elsewhere");
+        widget<QLineEdit>(dialog, "outputFolderEdit")->setText(elsewhere);
+        buildAndWait(dialog);
+        for (long pid : served) EXPECT_TRUE(processAlive(pid)) << pid;
+        widget<QLineEdit>(dialog, "outputFolderEdit")->setText(program.path("build_Ball/"));
+
+        const int before = logText(dialog).split('\n').size();
+        widget<QPushButton>(dialog, "createAppBtn")->click();
+        for (long pid : served) EXPECT_FALSE(processAlive(pid)) << pid;  // before the build runs
+        ASSERT_TRUE(waitUntil([&] { return !dialog.isBuilding(); }, 30000));
+        lines = logText(dialog).split('\n').mid(before);
+
+        tools.clearCalls();
+        widget<QPushButton>(dialog, "runBtn")->click();
+        ASSERT_TRUE(waitUntil([&] { return tools.pids("emrun").size() == 2 && tools.pids("emrun") != served; }));
+        servedAgain = tools.pids("emrun");
+    });
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.mid(0, 2), QStringList({"Stopping the web server, which serves the folder this build replaces: " +
+                                                project,
+                                            "Removing previous folder: " + project}));
+    EXPECT_EQ(lines.last(), "Build succeeded");
+    EXPECT_FALSE(logText(dialog).contains("Traceback"));
+    for (long pid : servedAgain) EXPECT_TRUE(processAlive(pid)) << pid;
 }
 
 // Every value of a crafted option file stays a value: the build runs the stand-in compiler

@@ -403,6 +403,23 @@ TEST_F(WindowsBuild, TemplateNamesInAnyCaseAndTwinFoldersAreFound) {
     EXPECT_EQ(fileBytes(projectFolder() + "License.txt"), "the licence\n");
 }
 
+// Another unpacked copy of the system beside this one, its folder differing only in case,
+// holds the library this template lacks: it is not taken from there.
+TEST_F(WindowsBuild, NothingIsTakenFromAnotherInstallationBeside) {
+    TestFolder side;
+    ScopedEnvironment environment;
+    for (const QString& installation : {QString("vornic/"), QString("Vornic/")}) {
+        for (const auto& [path, bytes] : TemporaryAppFolder::windowsTemplate()) side.write(installation + path, bytes);
+        side.write(installation + "Standalone/windows/Standalone.exe", playerWithRelocationsLast());
+    }
+    QFile::remove(side.path("vornic/Standalone/windows/zlib1.dll"));
+    environment.set("VORNIC_APP_DIR", side.path("vornic"));
+    EXPECT_EQ(buildFailure(), "The player template is missing or incomplete");
+    EXPECT_EQ(log.errorTexts(),
+              std::vector<std::string>{("File not found: " + side.path("vornic/Standalone/windows/zlib1.dll")).toStdString()});
+    EXPECT_FALSE(QFileInfo::exists(options.outputFolder));
+}
+
 // An updater that fails at one stage, with a reason of its own.
 class FailingUpdater final : public IResourceUpdater {
 public:

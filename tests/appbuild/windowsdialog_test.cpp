@@ -263,6 +263,10 @@ TEST_F(WindowsDialogTest, ValidationNamesTheFirstProblemOnTheFirstPage) {
         {"filenameEdit", ".exe", notOneFile},
         // makensis would read it as a variable in one place and keep "$$" in another.
         {"filenameEdit", "cost$1", "Please enter a file name without $ (the installer script would read it as a variable)"},
+        // Windows keeps these names for its devices, with any extension.
+        {"filenameEdit", "con", "Please enter another file name: \"con\" names a device on Windows"},
+        {"filenameEdit", "NUL.exe", "Please enter another file name: \"NUL\" names a device on Windows"},
+        {"filenameEdit", "console", ""},
         {"filenameEdit", "it's (1) & ü", ""},
         {"filenameEdit", "My Game.exe", ""},
         {"filenameEdit", "My.Game", ""},
@@ -343,6 +347,177 @@ TEST_F(WindowsDialogTest, MakensisPacksTheProgramForEveryFileNameTheDialogTakes)
                     listing.contains("File: \"ball.png\" [compress]"))
             << listing.toStdString();
         EXPECT_TRUE(QFileInfo(windowsProjectFolder(output) + c.fileName + "-setup.exe").isFile()) << listing.toStdString();
+    }
+}
+
+// A complete build, then the template loses a library: the new build stops at its check
+// before the last good project goes, which stays with Show Files and Run. "Removing previous
+// folder" is said only when there is one.
+TEST_F(WindowsDialogTest, ABuildThatCannotGoAheadKeepsTheLastGoodOne) {
+    const QString output = program.path("out");
+    const QString project = windowsProjectFolder(output);
+    const QString library = app.path("Standalone/windows/zlib1.dll");
+    QStringList afterFirst, afterSecond;
+    openAnd(program.path("Ball.vrnm"), [&] {
+        widget<QLineEdit>("outputFolderEdit")->setText(output);
+        buildAndWait();
+        afterFirst = logText().split('\n');
+        QFile::remove(library);
+        buildAndWait();
+        afterSecond = logText().split('\n').mid(afterFirst.size());
+        EXPECT_EQ(inspectWithPefile(exePath(output, "Ball.exe")).resources.size(), 1u);
+        EXPECT_EQ(QFile(project + "distributed/zlib1.dll").size(), QByteArray("library zlib1.dll").size());
+        EXPECT_TRUE(QFileInfo(project + "installscript.nsi").isFile());
+        EXPECT_TRUE(enabled("showFilesBtn"));
+        EXPECT_TRUE(enabled("runBtn"));
+        app.write("Standalone/windows/zlib1.dll", "library zlib1.dll");
+        buildAndWait();
+    });
+    EXPECT_EQ(afterFirst.first(), "Building Windows project");
+    EXPECT_EQ(afterFirst.last(), "Build succeeded");
+    EXPECT_EQ(afterSecond, QStringList({"File not found: " + library, "Build failed",
+                                        "The player template is missing or incomplete"}));
+    EXPECT_EQ(logText().split('\n').filter("Removing previous folder"),
+              QStringList{"Removing previous folder: " + project});
+    EXPECT_TRUE(logText().endsWith("Build succeeded"));
+    EXPECT_TRUE(program.read("Ball.windowsoptions").contains(exePath(output, "Ball.exe").toUtf8()));
+}
+
+// Asset paths that an installer cannot put on Windows under their own names are refused, the
+// asset named and selected on its page, and nothing is built; other awkward names are taken.
+TEST_F(WindowsDialogTest, AssetNamesWindowsCannotHoldAreRefusedWithTheAssetNamed) {
+    const QString quote = "a Windows name may not hold '\"'";
+    const QString endsBadly = "a Windows name may not end in a dot or a space";
+    const struct {
+        QString asset;
+        QString why;  // "" when the dialog takes it
+    } cases[] = {
+        {"say \"hi\"/c.png", quote},
+        {"q$\"r/d.png", quote},
+        {"a<b.png", "a Windows name may not hold '<'"},
+        {"gfx/a>b.png", "a Windows name may not hold '>'"},
+        {"c:d.png", "a Windows name may not hold ':'"},
+        {"p|q/x.png", "a Windows name may not hold '|'"},
+        {"what?.png", "a Windows name may not hold '?'"},
+        {"star*.png", "a Windows name may not hold '*'"},
+        {"back\\slash.png", "a Windows name may not hold '\\'"},
+        {"con/x.png", "\"con\" names a device on Windows"},
+        {"NUL.txt", "\"NUL\" names a device on Windows"},
+        {"gfx/com1.png", "\"com1\" names a device on Windows"},
+        {"Lpt9.tar.gz", "\"Lpt9\" names a device on Windows"},
+        {"aux", "\"aux\" names a device on Windows"},
+        {"dot./x.png", endsBadly},
+        {"gfx/space ", endsBadly},
+        {"my assets/a.png", ""},
+        {"cost$1/b$2.png", ""},
+        {"it's (1) & ; a=b/x.png", ""},
+        {"console/com10.png", ""},
+        {"lpt0.png", ""},
+        {"a.b.c/.d", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asset.toStdString());
+        program.write(c.asset, "asset");
+        dialogs.messages.clear();
+        QDir(program.path("build_Ball")).removeRecursively();
+        openAnd(program.path("Ball.vrnm"), [&] {
+            QListWidget* assets = widget<QListWidget>("assetList_2");
+            assets->addItem(c.asset);
+            widget<QTabWidget>("tabWidget")->setCurrentIndex(0);
+            buildAndWait();
+            if (c.why.isEmpty()) return;
+            EXPECT_EQ(dialogs.messages,
+                      std::vector<std::string>{toStdStringLatin1("Please rename the asset " + c.asset + ": " + c.why)});
+            EXPECT_EQ(widget<QTabWidget>("tabWidget")->currentWidget()->objectName(), "assetsTab");
+            EXPECT_EQ(dialog.focusWidget(), assets);
+            ASSERT_NE(assets->currentItem(), nullptr);
+            EXPECT_EQ(assets->currentItem()->text(), c.asset);
+        });
+        if (c.why.isEmpty()) {
+            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_TRUE(logText().endsWith("Build succeeded")) << logText().toStdString();
+            EXPECT_TRUE(program.exists("build_Ball/vornicmobile_windows_project/distributed/data/" + c.asset));
+        } else {
+            EXPECT_FALSE(program.exists("build_Ball"));
+        }
+    }
+}
+
+// Wine's installer run is the judge: each asset the dialog takes is installed under its own
+// name, byte for byte; those it refuses would not be (a '"' is dropped, a trailing dot or
+// space goes, a device name is not made at all).
+TEST_F(WindowsDialogTest, EveryAssetTheDialogTakesIsInstalledByWineUnderItsOwnName) {
+    const QString makensis = QString::fromStdString(installedTool("makensis"));
+    if (makensis.isEmpty()) GTEST_SKIP() << "no makensis here (Debian's nsis brings it)";
+    // Debian's wine64 package keeps its loader beside the libraries; the wine package puts it
+    // on PATH.
+    QString wine = QString::fromStdString(installedTool("wine64"));
+    if (wine.isEmpty() && QFileInfo("/usr/lib/wine/wine64").isExecutable()) wine = "/usr/lib/wine/wine64";
+    if (wine.isEmpty()) GTEST_SKIP() << "no wine64 here (Debian's wine64 brings it)";
+    app.write("standalone/windows/installer/installscript.nsi",
+              "Unicode true\nTarget amd64-unicode\nName \"[TITLE]\"\nOutFile \"setup.exe\"\n"
+              "InstallDir \"C:\\installed\"\nRequestExecutionLevel user\nSection\n"
+              "SetOutPath \"$INSTDIR\"\nFile \"distributed\\[FILENAME].exe\"\n!include \"assets.txt\"\nSectionEnd\n");
+    const QStringList offered = {"say \"hi\"/c.png", "q$\"r/d.png", "dot./x.png", "gfx/trailing ", "con/x.png",
+                                 "nul.txt", "my assets/a.png", "cost$1/b$2.png", "it's (1) & ; a=b/x.png",
+                                 "console/com10.png", "top.txt"};
+    for (const QString& asset : offered) program.write(asset, asset.toUtf8());
+    const QString output = program.path("out");
+    QStringList refused;
+    openAnd(program.path("Ball.vrnm"), [&] {
+        widget<QLineEdit>("outputFolderEdit")->setText(output);
+        QListWidget* assets = widget<QListWidget>("assetList_2");
+        assets->addItems(offered);
+        // Each refusal names the asset: it leaves the list, and Create is pressed again.
+        for (int tries = 0; tries <= offered.size(); ++tries) {
+            dialogs.messages.clear();
+            buildAndWait();
+            if (dialogs.messages.empty()) break;
+            const QString asset = assets->currentItem()->text();
+            EXPECT_EQ(fromStdStringLatin1(dialogs.messages[0]).indexOf("Please rename the asset " + asset + ": "), 0);
+            refused << asset;
+            delete assets->takeItem(assets->currentRow());
+        }
+    });
+    EXPECT_EQ(refused, QStringList({"say \"hi\"/c.png", "q$\"r/d.png", "dot./x.png", "gfx/trailing ", "con/x.png",
+                                    "nul.txt"}));
+    ASSERT_TRUE(logText().endsWith("Build succeeded")) << logText().toStdString();
+
+    const QString project = windowsProjectFolder(output);
+    QProcess compile;
+    compile.setWorkingDirectory(project);
+    compile.setProcessChannelMode(QProcess::MergedChannels);
+    compile.start(makensis, {"-V2", "installscript.nsi"});
+    ASSERT_TRUE(compile.waitForFinished(60000));
+    ASSERT_EQ(compile.exitCode(), 0) << compile.readAll().toStdString();
+
+    TestFolder prefix;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("WINEPREFIX", prefix.path("wine"));
+    environment.insert("WINEDEBUG", "-all");
+    environment.insert("HOME", prefix.path());
+    environment.insert("PATH", QString::fromStdString(installedToolsPath()));
+    QProcess install;
+    install.setProcessEnvironment(environment);
+    install.setWorkingDirectory(project);
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(wine, {"setup.exe", "/S"});
+    const bool installed = install.waitForFinished(120000);
+    // The prefix's server outlives the installer: it is ours, and goes with the prefix.
+    QProcess endServer;
+    endServer.setProcessEnvironment(environment);
+    endServer.start(QFileInfo(wine).path() + "/wineserver", {"-k"});
+    endServer.waitForFinished(30000);
+    ASSERT_TRUE(installed) << install.readAll().toStdString();
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+
+    const QString data = prefix.path("wine/drive_c/installed/data/");
+    EXPECT_TRUE(QFileInfo(prefix.path("wine/drive_c/installed/Ball.exe")).isFile());
+    for (const QString& asset : offered) {
+        if (refused.contains(asset)) continue;
+        QFile file(data + asset);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << asset.toStdString();
+        EXPECT_EQ(file.readAll(), asset.toUtf8()) << asset.toStdString();
     }
 }
 

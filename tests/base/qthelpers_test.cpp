@@ -61,6 +61,20 @@ TEST(QtHelpers, TheApplicationFolderAndPathsBelowIt) {
               dir.path() + "/standalone/Android/res/Icon.png");
     EXPECT_EQ(applicationFolderPath("/standalone/android/"), dir.path() + "/standalone/Android/");
     EXPECT_EQ(applicationFolderPath("Standalone/webassembly"), dir.path() + "/standalone/webassembly");
+
+    // Only names below the application folder match in any case: a copy of it beside it, its
+    // name differing only in case, is another installation.
+    QDir().mkpath(dir.path() + "/vornic/Standalone/webassembly");
+    QDir().mkpath(dir.path() + "/Vornic/Standalone/webassembly");
+    QDir().mkpath(dir.path() + "/vornic/standalone/WebAssembly");
+    QFile(dir.path() + "/Vornic/Standalone/webassembly/other.js").open(QIODevice::WriteOnly);
+    qputenv("VORNIC_APP_DIR", QFile::encodeName(dir.path() + "/vornic"));
+    EXPECT_EQ(applicationFolderPaths("Standalone/webassembly"),
+              QStringList({dir.path() + "/vornic/Standalone/webassembly",
+                           dir.path() + "/vornic/standalone/WebAssembly"}));
+    EXPECT_EQ(applicationFolderPath("Standalone/webassembly/other.js"),
+              dir.path() + "/vornic/Standalone/webassembly/other.js");
+    EXPECT_EQ(applicationFolderPaths("standalone/webassembly/other.js"), QStringList());
     qunsetenv("VORNIC_APP_DIR");
 }
 

@@ -33,6 +33,7 @@ protected:
     bool validateOptions() override { return true; }
     void widgetsToOptions() override {}
     void saveOptions() override {}
+    void checkBuild(ILogger&) override {}
     QString projectFolder() override { return QString(); }
     void recordBuildOutput() override {}
     void clearBuildOutput() override {}
