@@ -1,10 +1,9 @@
 // The web server's process, the check that its address is free before it starts, and the
-// page opened once it answers.
+// page opened once the server itself listens there.
 #include "appbuild/localwebserver.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QUrl>
 
 #include "appbuild/ilogger.h"
@@ -12,15 +11,14 @@
 #include "appbuild/toolprocess.h"
 #include "base/qt/qtstrings.h"
 #include "base/qt/shellopener.h"
+#include "platform/linuxgrouplistener.h"
 
 namespace {
 
-// How often a server that has not answered yet is tried, and for how long: the SDK's server
-// answers within a second or two of its start.
+// How often a server that does not listen yet is looked at, and for how long: the SDK's server
+// listens within a second or two of its start.
 constexpr int answerPollMs = 100;
 constexpr int answerWaitMs = 30000;
-// A connection on the loopback address is made or refused at once.
-constexpr int connectWaitMs = 50;
 
 // Binding the address is the one sure test: another program listening there, this IDE's
 // server from an earlier run among them, makes it fail.
@@ -32,16 +30,6 @@ bool addressFree(const QString& address, int port, ILogger& logger) {
                                        ? "Cannot start the web server: " + where + " is already in use"
                                        : "Cannot start the web server on " + where + ": " + probe.errorString()));
     return false;
-}
-
-bool answers(const QString& address, int port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress(address), quint16(port));
-    if (!socket.waitForConnected(connectWaitMs)) return false;
-    // Closed in order, so the server reads an empty request and says nothing of it.
-    socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState) socket.waitForDisconnected(connectWaitMs);
-    return true;
 }
 
 }  // namespace
@@ -98,7 +86,9 @@ void LocalWebServer::openPageOnceServed() {
         return;
     }
     const QString where = address + ":" + QString::number(port);
-    if (answers(address, port)) {
+    // Whoever else may have taken the port since it was found free, the page goes only to this
+    // server.
+    if (platform::processGroupListens(process->processId(), toStdStringLatin1(address), port)) {
         answerPoll.stop();
         const QString url = "http://" + where + "/" + page;
         if (!openWithShell(QUrl(url))) log->error(toStdStringLatin1("Cannot open " + url + ": no browser was found"));
