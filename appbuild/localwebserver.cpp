@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QUrl>
+#include <set>
 
 #include "appbuild/ilogger.h"
 #include "appbuild/processlogger.h"
@@ -19,6 +20,12 @@ namespace {
 // listens within a second or two of its start.
 constexpr int answerPollMs = 100;
 constexpr int answerWaitMs = 30000;
+
+// Every server object there is, for the IDE's quitting (all on the GUI thread).
+std::set<LocalWebServer*>& everyServer() {
+    static std::set<LocalWebServer*> servers;
+    return servers;
+}
 
 // Binding the address is the one sure test: another program listening there, this IDE's
 // server from an earlier run among them, makes it fail.
@@ -35,11 +42,13 @@ bool addressFree(const QString& address, int port, ILogger& logger) {
 }  // namespace
 
 LocalWebServer::LocalWebServer() {
+    everyServer().insert(this);
     answerPoll.setInterval(answerPollMs);
     QObject::connect(&answerPoll, &QTimer::timeout, [this] { openPageOnceServed(); });
 }
 
 LocalWebServer::~LocalWebServer() {
+    everyServer().erase(this);
     output.reset();  // nothing more reaches the log, which may be going too
     log = nullptr;
     stop();
@@ -52,6 +61,10 @@ void LocalWebServer::stop() {
     if (isRunning()) endProcessGroup(*process);
     output.reset();
     process.reset();
+}
+
+void LocalWebServer::stopAll() {
+    for (LocalWebServer* server : everyServer()) server->stop();
 }
 
 bool LocalWebServer::start(const QString& program, const QStringList& arguments, const QString& folder,
