@@ -61,15 +61,18 @@ void AppDialogBase::openForProgram(const QString& path, VelVM* machine, VelBasic
     }
 }
 
-void AppDialogBase::endForQuit() {
+void AppDialogBase::endBuildForQuit() {
     stopTools();
-    if (buildTask) {
-        buildTask->wait();
-        // What the build sent before it ended, as the event loop would have delivered it: its
-        // lines, then its failure and its end, which deletes the task.
-        QCoreApplication::sendPostedEvents(buildTask, QEvent::MetaCall);
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    }
+    if (!buildTask) return;
+    buildTask->wait();
+    // What the build sent before it ended, as the event loop would have delivered it: its
+    // lines, then its failure and its end, which deletes the task.
+    QCoreApplication::sendPostedEvents(buildTask, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void AppDialogBase::endForQuit() {
+    endBuildForQuit();
     if (isVisible()) reject();
 }
 

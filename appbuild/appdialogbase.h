@@ -32,8 +32,10 @@ public:
     void openForProgram(const QString& programPath, VelVM* vm, VelBasicCompiler* compiler);
     // The create-app button of every dialog ends here.
     void build();
-    // The IDE is quitting: the tools stop (stopTools), a build that runs ends with them and
-    // is waited for and finished as any failed build, and the dialog closes without asking.
+    // The IDE is asked to quit: the tools stop (stopTools), and a build that runs ends with
+    // them and is waited for and finished as any failed build; the dialog stays.
+    void endBuildForQuit();
+    // The IDE is quitting: the build ends as above, and the dialog closes without asking.
     void endForQuit();
 
     // ---- ILogger: a paragraph in dark blue, dark yellow or dark red ----

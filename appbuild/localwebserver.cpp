@@ -1,26 +1,31 @@
 // The web server's process, the check that its address is free before it starts, and the
-// page opened once it answers.
+// page opened once the server itself listens there.
 #include "appbuild/localwebserver.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QUrl>
+#include <set>
 
 #include "appbuild/ilogger.h"
 #include "appbuild/processlogger.h"
 #include "appbuild/toolprocess.h"
 #include "base/qt/qtstrings.h"
 #include "base/qt/shellopener.h"
+#include "platform/linuxgrouplistener.h"
 
 namespace {
 
-// How often a server that has not answered yet is tried, and for how long: the SDK's server
-// answers within a second or two of its start.
+// How often a server that does not listen yet is looked at, and for how long: the SDK's server
+// listens within a second or two of its start.
 constexpr int answerPollMs = 100;
 constexpr int answerWaitMs = 30000;
-// A connection on the loopback address is made or refused at once.
-constexpr int connectWaitMs = 50;
+
+// Every server object there is, for the IDE's quitting (all on the GUI thread).
+std::set<LocalWebServer*>& everyServer() {
+    static std::set<LocalWebServer*> servers;
+    return servers;
+}
 
 // Binding the address is the one sure test: another program listening there, this IDE's
 // server from an earlier run among them, makes it fail.
@@ -34,24 +39,16 @@ bool addressFree(const QString& address, int port, ILogger& logger) {
     return false;
 }
 
-bool answers(const QString& address, int port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress(address), quint16(port));
-    if (!socket.waitForConnected(connectWaitMs)) return false;
-    // Closed in order, so the server reads an empty request and says nothing of it.
-    socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState) socket.waitForDisconnected(connectWaitMs);
-    return true;
-}
-
 }  // namespace
 
 LocalWebServer::LocalWebServer() {
+    everyServer().insert(this);
     answerPoll.setInterval(answerPollMs);
     QObject::connect(&answerPoll, &QTimer::timeout, [this] { openPageOnceServed(); });
 }
 
 LocalWebServer::~LocalWebServer() {
+    everyServer().erase(this);
     output.reset();  // nothing more reaches the log, which may be going too
     log = nullptr;
     stop();
@@ -64,6 +61,10 @@ void LocalWebServer::stop() {
     if (isRunning()) endProcessGroup(*process);
     output.reset();
     process.reset();
+}
+
+void LocalWebServer::stopAll() {
+    for (LocalWebServer* server : everyServer()) server->stop();
 }
 
 bool LocalWebServer::start(const QString& program, const QStringList& arguments, const QString& folder,
@@ -98,7 +99,9 @@ void LocalWebServer::openPageOnceServed() {
         return;
     }
     const QString where = address + ":" + QString::number(port);
-    if (answers(address, port)) {
+    // Whoever else may have taken the port since it was found free, the page goes only to this
+    // server.
+    if (platform::processGroupListens(process->processId(), toStdStringLatin1(address), port)) {
         answerPoll.stop();
         const QString url = "http://" + where + "/" + page;
         if (!openWithShell(QUrl(url))) log->error(toStdStringLatin1("Cannot open " + url + ": no browser was found"));

@@ -1,7 +1,7 @@
 // The local web server that Run starts for a built page: at most one at a time, in a process
 // group of its own, its output in the given log as it arrives. The one started before is
 // ended (with everything it started) before the next starts, and when this object goes. The
-// page opens in the desktop's browser once the server answers: started apart from the server,
+// page opens in the desktop's browser once the server listens: started apart from the server,
 // so ending the server ends nothing the user goes on using.
 #pragma once
 
@@ -23,16 +23,19 @@ public:
     LocalWebServer& operator=(const LocalWebServer&) = delete;
 
     // Ends the server started before; then, when address:port is free, runs program with the
-    // arguments in folder, and once a connection to address:port succeeds opens
-    // http://address:port/page with the desktop's handler (openWithShell). A port still taken
-    // gives an error line naming the address, and nothing is started. False when nothing was
-    // started. A server that does not answer within a while, or a page that nothing could
-    // open, is told in the log.
+    // arguments in folder, and once a process of the server's own listens at address:port
+    // opens http://address:port/page with the desktop's handler (openWithShell); another
+    // program that took the port meanwhile never gets the page. A port still taken gives an
+    // error line naming the address, and nothing is started. False when nothing was started.
+    // A server that does not listen within a while, or a page that nothing could open, is
+    // told in the log.
     bool start(const QString& program, const QStringList& arguments, const QString& folder,
                const QString& address, int port, const QString& page, ILogger& logger);
     // Ends the running server's process group; nothing when none runs.
     void stop();
     bool isRunning() const;
+    // Ends every server that runs, whichever object started it: the IDE is quitting.
+    static void stopAll();
 
 private:
     void openPageOnceServed();

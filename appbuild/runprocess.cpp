@@ -15,6 +15,9 @@ namespace {
 
 std::atomic<int> timeoutLimitMs{0};
 std::atomic<bool> toolsStopped{false};
+// How many times tools were stopped: a tool that runs across a stop ends, even when tools are
+// allowed again before its wait has looked.
+std::atomic<int> stops{0};
 // How often a running tool's wait looks whether tools were stopped.
 constexpr int stopCheckMs = 20;
 
@@ -28,14 +31,19 @@ constexpr int stopCheckMs = 20;
 
 }  // namespace
 
-void stopTools() { toolsStopped = true; }
-void allowToolsAgainForTests() { toolsStopped = false; }
+void stopTools() {
+    toolsStopped = true;
+    ++stops;
+}
+void allowToolsAgain() { toolsStopped = false; }
 
 void setRunProcessTimeoutLimit(int limitMs) { timeoutLimitMs = limitMs; }
 
 void runProcess(const QString& program, const QString& workingFolder, const QStringList& arguments,
                 ILogger& logger, int timeoutMs, const QProcessEnvironment& extraEnvironment) {
     if (int limit = timeoutLimitMs; limit > 0) timeoutMs = std::min(timeoutMs, limit);
+    // Read in this order, against stopTools' order: a stop in between is seen by one or the other.
+    const int stopsBefore = stops;
     if (toolsStopped) toolStopped(program);
     logger.info("Running: " + toStdStringLatin1(program));
 
@@ -59,7 +67,7 @@ void runProcess(const QString& program, const QString& workingFolder, const QStr
     // Nothing is ever written to a tool: one that asks for input reads end of file at once.
     process.closeWriteChannel();
     while (process.state() != QProcess::NotRunning && !process.waitForFinished(stopCheckMs)) {
-        if (toolsStopped) {
+        if (stops != stopsBefore) {
             endProcessGroup(process);
             toolStopped(program);
         }

@@ -23,11 +23,11 @@ void runProcess(const QString& program, const QString& workingFolder, const QStr
                 const QProcessEnvironment& extraEnvironment = QProcessEnvironment());
 
 // The IDE is quitting: every tool that runs, on whichever thread, is ended with its group
-// within a moment, and none starts any more.
+// within a moment, and none starts until allowToolsAgain().
 void stopTools();
 
-// Test scaffolding: tools run again after stopTools().
-void allowToolsAgainForTests();
+// The IDE stays after all (its close was cancelled): tools may run again.
+void allowToolsAgain();
 
 // Test scaffolding: every time-out is cut to at most limitMs; 0 restores the callers' own.
 void setRunProcessTimeoutLimit(int limitMs);

@@ -1,5 +1,6 @@
 // An external tool's process in a process group of its own, so that the tool and everything
-// it starts can be ended together; and one that ends when the IDE ends, however the IDE ends.
+// it starts can be ended together; and a group that ends when the IDE ends, however the IDE
+// ends.
 #pragma once
 
 #include <QProcess>
@@ -9,14 +10,17 @@ public:
     ToolProcess();
 
 protected:
-    // Between fork and exec: the child leads a new process group and asks to be ended when
-    // the IDE ends (also when the IDE is killed). The request follows the thread that starts
-    // the tool: a tool is started only by a thread that outlives it (the GUI thread, or the
-    // build thread, which waits for its tools).
+    // Between fork and exec: the child becomes the guardian and leader of a new process group
+    // and starts the tool in it, with default signals and none blocked. The process this object
+    // sees is the guardian: it ends as the tool ends, and it ends the whole group when the IDE
+    // dies (also when the IDE is killed); the end of the thread that started it is not taken
+    // for the IDE's. The guardian becomes "vornic-tool-guardian" from beside the IDE's
+    // program; without it, it stays a copy of the IDE.
     void setupChildProcess() override;
 
 private:
     qint64 parent;  // the IDE's process
+    QByteArray guardianProgram;  // its path, or empty
 };
 
 // Ends the group the running process leads: SIGTERM to every member, a moment's grace for all

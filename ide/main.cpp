@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
     // Past a file-size limit a save fails with "File too large" instead of ending the IDE
-    // with the unsaved text.
+    // with the unsaved text. What the IDE starts gets the default back.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     initIdeResources();
@@ -24,26 +24,33 @@ int main(int argc, char** argv) {
     }
     try {
         VornicMobileEditor editor;
-        // From here a session's end or a kill ends the IDE as a close does, with what it started.
+        // From here a session's end or a kill closes the IDE as its close button does, after
+        // ending what it started; whenever it comes, a box of the start-up's open included.
+        bool closedBySignal = false;
         QuitSignalWatcher quitSignals;
-        QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &editor,
-                         &VornicMobileEditor::quitWithoutAsking);
+        QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &editor, [&] {
+            if (!editor.closeForQuitSignal()) return;
+            closedBySignal = true;
+            QCoreApplication::quit();  // every loop that runs ends, a box's too
+        });
+        bool show = true;
         switch (arguments.command) {
         case ArgumentParser::EditFile:
             editor.openFileFromCommandLine(arguments.filename());
-            editor.show();
             break;
         case ArgumentParser::RunFile:
             // A file that cannot be read is not run as an empty program.
-            if (editor.openFileFromCommandLine(arguments.filename()))
+            if (editor.openFileFromCommandLine(arguments.filename())) {
                 editor.compileAndRunFromCommandLine();
-            else
-                editor.show();
+                show = false;
+            }
             break;
         default:
-            editor.show();
             break;
         }
+        // Ended during the start-up: no loop would take a quit any more.
+        if (closedBySignal) return 0;
+        if (show) editor.show();
         return app.exec();
     } catch (const std::exception& e) {
         showMessageBox(std::string("Exception: ") + e.what());

@@ -1,5 +1,5 @@
 // SIGTERM and SIGHUP reach the IDE as a Qt signal on the GUI thread, so that a session's end or
-// a kill ends the IDE as a close does: with the tools and servers it started.
+// a kill closes the IDE as its close button does, once the tools and servers it started end.
 #pragma once
 
 #include <QObject>

@@ -107,11 +107,13 @@ public:
     // Tab titles, editors and actions after any change of the program or its run state.
     void updateUi();
 
-    // The session ends or the IDE is told to end (SIGTERM, SIGHUP): it ends as a close does,
-    // without asking about unsaved files, since no one may be there to answer: builds stop with
-    // their tools, a running program stops, every dialog closes and the application quits;
-    // the web server ends as its dialog goes.
-    void quitWithoutAsking();
+    // The session ends or the IDE is told to end (SIGTERM, SIGHUP). What the IDE started is no
+    // user data and ends at once: the tools, the builds that run them (as failed builds) and
+    // the web server. Then the window closes as its close button closes it, asking first about
+    // unsaved changes; once closed, every dialog closes too. Answers whether the window closed
+    // (the caller then quits); after a Cancel the IDE goes on, and tools may run again. While
+    // a close already asks its question, that question decides.
+    bool closeForQuitSignal();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -285,6 +287,7 @@ private:
     bool breakpointKeyValid = false;
 
     AppSettings settings;
+    bool askingToClose = false;  // a close is asking about unsaved changes
     bool runOnly = false;
     bool recreatingWindow = false;  // the closing hook keeps texture files for reloading
 

@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <QCloseEvent>
 #include <QCompleter>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QUrl>
 
 #include "appbuild/appdialogbase.h"
+#include "appbuild/localwebserver.h"
 #include "appbuild/runprocess.h"
 #include "base/pathhelpers.h"
 #include "base/qt/applicationfolder.h"
@@ -229,8 +230,11 @@ void VornicMobileEditor::setCurrentFolder(const QString& path) {
 
 void VornicMobileEditor::closeEvent(QCloseEvent* event) {
     guardSlot([&] {
-        // Asked first: Cancel keeps the IDE and the program as they are.
+        // Asked first: Cancel keeps the IDE and the program as they are, and lets tools run
+        // again should a quit signal have stopped them.
+        const QScopedValueRollback<bool> asking(askingToClose, true);
         if (!maybeSave()) {
+            allowToolsAgain();
             event->ignore();
             return;
         }
@@ -239,15 +243,21 @@ void VornicMobileEditor::closeEvent(QCloseEvent* event) {
     });
 }
 
-void VornicMobileEditor::quitWithoutAsking() {
-    guardSlot([this] {
+bool VornicMobileEditor::closeForQuitSignal() {
+    bool closed = false;
+    guardSlot([&] {
+        const std::initializer_list<AppDialogBase*> dialogs = {androidAppDialog.get(), webAssemblyAppDialog.get(),
+                                                               windowsAppDialog.get()};
         stopTools();
-        for (AppDialogBase* dialog : {androidAppDialog.get(), webAssemblyAppDialog.get(), windowsAppDialog.get()})
+        LocalWebServer::stopAll();
+        for (AppDialogBase* dialog : dialogs)
+            if (dialog) dialog->endBuildForQuit();
+        if (askingToClose || !close()) return;
+        for (AppDialogBase* dialog : dialogs)
             if (dialog) dialog->endForQuit();
-        if (runState != Stopped) stopProgram();
-        // Every modal loop ends with the application's.
-        QCoreApplication::quit();
+        closed = true;
     });
+    return closed;
 }
 
 // ---- tab and file actions ----

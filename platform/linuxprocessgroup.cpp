@@ -1,16 +1,16 @@
-// Process groups through POSIX calls.
+// Process groups through POSIX calls and the process table in /proc.
 #include "platform/linuxprocessgroup.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
-
-void becomeProcessGroupLeader() { setpgid(0, 0); }
 
 void terminateProcessGroup(int64_t leader) {
     if (leader > 0) kill(-pid_t(leader), SIGTERM);
@@ -20,11 +20,15 @@ void killProcessGroup(int64_t leader) {
     if (leader > 0) kill(-pid_t(leader), SIGKILL);
 }
 
-bool processGroupRuns(int64_t leader) {
-    if (leader <= 0) return false;
+bool processGroupHasMembers(int64_t leader) {
+    // ESRCH: not even a member waiting to be reaped; EPERM: members, of another user.
+    return leader > 0 && (kill(-pid_t(leader), 0) == 0 || errno != ESRCH);
+}
+
+void forEachRunningMember(int64_t leader, const std::function<bool(int64_t pid)>& visit) {
+    if (!processGroupHasMembers(leader)) return;
     DIR* proc = opendir("/proc");
-    if (!proc) return false;
-    bool runs = false;
+    if (!proc) return;
     while (dirent* entry = readdir(proc)) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
         char path[300];
@@ -40,12 +44,18 @@ bool processGroupRuns(int64_t leader) {
         char state = 0;
         long parent = 0, group = 0;
         if (close && std::sscanf(close + 1, " %c %ld %ld", &state, &parent, &group) == 3 &&
-            group == leader && state != 'Z' && state != 'X') {
-            runs = true;
+            group == leader && state != 'Z' && state != 'X' && !visit(std::atol(entry->d_name)))
             break;
-        }
     }
     closedir(proc);
+}
+
+bool processGroupRuns(int64_t leader) {
+    bool runs = false;
+    forEachRunningMember(leader, [&](int64_t) {
+        runs = true;
+        return false;
+    });
     return runs;
 }
 

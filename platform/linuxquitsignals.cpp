@@ -11,8 +11,18 @@ namespace platform {
 namespace {
 
 int pipeEnds[2] = {-1, -1};
+pid_t watchingProcess = 0;
 
-void noteSignal(int) {
+void noteSignal(int signal) {
+    if (getpid() != watchingProcess) {
+        // A child between its fork and its exec still runs this handler: the signal was sent
+        // to the child, and ends it as it would end the program the child becomes.
+        struct sigaction action = {};
+        action.sa_handler = SIG_DFL;
+        sigaction(signal, &action, nullptr);
+        kill(getpid(), signal);  // delivered once the handler returns
+        return;
+    }
     const int saved = errno;
     const char byte = 1;
     // A full pipe already tells the reader.
@@ -30,6 +40,7 @@ int watchQuitSignals() {
         pipeEnds[0] = pipeEnds[1] = -1;
         return -1;
     }
+    watchingProcess = getpid();
     struct sigaction action = {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);

@@ -5,7 +5,8 @@
 namespace platform {
 
 // Installs the handlers once; answers the pipe's read end (the same on every call), or -1
-// when no pipe could be made: the signals then keep their default, ending the process.
+// when no pipe could be made: the signals then keep their default, ending the process. In a
+// child forked from the process, until its exec, the signals end the child instead.
 int watchQuitSignals();
 // Takes whatever has arrived on the read end, without waiting; true when something had.
 bool takeQuitSignals(int readEnd);

@@ -7,7 +7,8 @@
 #include <QUrl>
 #include <functional>
 
-// Opens a URL with the desktop's handler for it; false when nothing could open it.
+// Opens a URL with the desktop's handler for it (xdg-open, started as startDetached starts a
+// program; without it, Qt's choice); false when nothing could open it.
 bool openWithShell(const QUrl& url);
 
 // Shows a path in the file manager: a folder opens itself; a file opens its folder (the
@@ -15,7 +16,8 @@ bool openWithShell(const QUrl& url);
 void showInExplorer(const QString& path);
 
 // Starts a program detached in the working folder, each argument passed as one argument (no
-// shell reads them); false when it could not be started.
+// shell reads them), with the signals of a fresh process; false when it could not be started.
+// A program name without a folder is looked for on PATH.
 bool startDetached(const QString& program, const QString& workingFolder,
                    const QStringList& arguments = QStringList());
 

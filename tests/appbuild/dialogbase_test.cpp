@@ -380,7 +380,7 @@ TEST_F(DialogBase, QuittingDuringABuildEndsItsToolsAndTheDialogReturns) {
         EXPECT_TRUE(dialogs.messages.empty());
         EXPECT_EQ(dialog.calls.back(), "enable");
 
-        allowToolsAgainForTests();
+        allowToolsAgain();
         // One application loop clears the quit, so the tests that follow run loops again.
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         QCoreApplication::exec();

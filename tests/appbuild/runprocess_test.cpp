@@ -163,7 +163,7 @@ TEST(RunProcess, StoppedToolsEndWithTheirGroupAndNoneStartsAfter) {
     EXPECT_EQ(run(tool, after), stopped);
     EXPECT_TRUE(tools.calls().empty());
     EXPECT_TRUE(after.lines.empty());
-    allowToolsAgainForTests();
+    allowToolsAgain();
     EXPECT_EQ(run(tools.add("android"), after), "");
 }
 

@@ -1,7 +1,9 @@
 // The vornicmobile executable ended from outside (SIGTERM or SIGHUP, as a session's end or a kill
-// sends, and SIGKILL) while its WebAssembly dialog serves a page or builds one, driven on an X
-// server of the test's own with real key presses: the server and the build's tools end with
-// the IDE, and the browser the page was opened in stays.
+// sends, and SIGKILL) while its WebAssembly dialog serves a page or builds one, or while a box
+// of its start-up is shown, driven on an X server of the test's own with real key presses: the
+// server and the build's tools, their children and grandchildren too, end with the IDE or at
+// once, the browser the page was opened in stays, unsaved tabs are asked about as a close asks,
+// and a signal during the start-up ends the IDE there.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -13,8 +15,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <signal.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "ideenvironment.h"
@@ -170,8 +174,10 @@ protected:
     PrivateXServer server;
     QTemporaryDir home, work, sdk, app, desktopFolder;
     std::unique_ptr<StandInBrowser> desktop;
+    std::unique_ptr<Keyboard> keys;
     QProcess ide;
     int port = 0;
+    const QByteArray programText = "language vornic\nprintr 1\n";
 
     void SetUp() override {
         if (!server.installed()) GTEST_SKIP() << server.failure();
@@ -183,12 +189,14 @@ protected:
         probe.close();
 
         // The SDK: a server that listens as the SDK's does, and a compiler that runs until
-        // it is ended, with a child of its own, as the SDK's does.
+        // it is ended, with a child of its own and a child that has one, as the SDK's has.
         writeFile(sdk.path() + "/emrun",
                   ("#!/bin/sh\n" + desktop->serverScript("/usr/bin/python3", sdk.path() + "/server.pids") + "\n").toUtf8(),
                   true);
-        writeFile(sdk.path() + "/emcc", "#!/bin/sh\nsleep 60 &\necho \"$$ $!\" >>" +
-                                            shellQuoted(sdk.path() + "/emcc.pids").toUtf8() + "\nwait\n",
+        const QByteArray pids = shellQuoted(sdk.path() + "/emcc.pids").toUtf8();
+        writeFile(sdk.path() + "/emcc",
+                  "#!/bin/sh\nsleep 60 &\nchild=$!\n(sleep 60 & echo $! >>" + pids + "; wait) &\n"
+                  "echo \"$$ $child $!\" >>" + pids + "\nwait\n",
                   true);
         QSettings settings(home.path() + "/config/vornicmobile.com/VornicMobile.conf", QSettings::IniFormat);
         settings.setValue("webassembly.emsdkpath", sdk.path() + "/");
@@ -202,7 +210,7 @@ protected:
             writeFile(t + name, "stand-in\n");
 
         // A program with a page built before, so Run is at hand.
-        writeFile(work.path() + "/prog.vrnm", "language vornic\nprintr 1\n");
+        writeFile(work.path() + "/prog.vrnm", programText);
         writeFile(work.path() + "/built/distributed/index.html", "<html/>");
         writeFile(work.path() + "/prog.webassemblyoptions",
                   ("1\n" + work.path() + "/build_prog/\nprog\nprog\n2\n0\ntrue\nfalse\nfalse\n" + work.path() +
@@ -219,33 +227,53 @@ protected:
             for (long pid : pidsIn(sdk.path() + file)) kill(pid_t(pid), SIGKILL);
     }
 
-    // The IDE for the program, its WebAssembly dialog opened from the File menu, and the
-    // dialog's button that many steps back from where its focus starts pressed.
-    void openDialogAndPress(int stepsBack) {
+    // The IDE with the arguments (by default the program to edit). Its boxes are real windows
+    // when asked for, otherwise answered at once on its standard error.
+    void startIde(const QStringList& arguments = {"-e", "prog.vrnm"}, bool realBoxes = false) {
         QProcessEnvironment environment = ideEnvironmentOnX(home.path());
         environment.insert("DISPLAY", QString::fromStdString(server.name()));
         environment.insert("VORNIC_APP_DIR", app.path());
         environment.insert("VORNIC_WEB_SERVER_PORT", QString::number(port));
         environment.insert("PATH", desktop->openerFolder() + ":" + environment.value("PATH"));
+        if (realBoxes) environment.remove("VORNIC_HEADLESS_DIALOGS");
         ide.setProcessEnvironment(environment);
         ide.setWorkingDirectory(work.path());
-        ide.start(VORNICMOBILE_BINARY, {"-e", "prog.vrnm"});
+        ide.start(VORNICMOBILE_BINARY, arguments);
         ASSERT_TRUE(ide.waitForStarted());
-
-        Keyboard keys(server.name());
-        ASSERT_TRUE(keys.connected());
+        keys = std::make_unique<Keyboard>(server.name());
+        ASSERT_TRUE(keys->connected());
+    }
+    // The IDE's window of that title once it shows (0 when none does in time).
+    unsigned long windowOfIde(const std::string& title, int timeoutMs = 20000) {
         unsigned long window = 0;
-        ASSERT_TRUE(waitUntil([&] { return (window = keys.windowOf(ide.processId(), "vornicmobile")) != 0; }, 20000))
-            << ide.readAllStandardError().toStdString();
-        keys.focus(window);
+        waitUntil([&] { return (window = keys->windowOf(ide.processId(), title)) != 0; }, timeoutMs);
+        return window;
+    }
+    // The running IDE's WebAssembly dialog opened from the File menu, and the dialog's button
+    // that many steps back from where its focus starts pressed.
+    void pressInDialog(int stepsBack) {
+        const unsigned long window = windowOfIde("vornicmobile");
+        ASSERT_NE(window, 0u) << ide.readAllStandardError().toStdString();
+        keys->focus(window);
         // File, up to its last entry (Create App), into it, down to WebAssembly...
-        keys.press({XK_f}, XK_Alt_L);
-        keys.press({XK_Up, XK_Right, XK_Down, XK_Return});
-        unsigned long dialog = 0;
-        ASSERT_TRUE(waitUntil([&] { return (dialog = keys.windowOf(ide.processId(), dialogTitle)) != 0; }, 10000));
-        keys.focus(dialog);
-        keys.press(std::vector<KeySym>(size_t(stepsBack), XK_Tab), XK_Shift_L);
-        keys.press({XK_space});
+        keys->press({XK_f}, XK_Alt_L);
+        keys->press({XK_Up, XK_Right, XK_Down, XK_Return});
+        const unsigned long dialog = windowOfIde(dialogTitle, 10000);
+        ASSERT_NE(dialog, 0u);
+        keys->focus(dialog);
+        keys->press(std::vector<KeySym>(size_t(stepsBack), XK_Tab), XK_Shift_L);
+        keys->press({XK_space});
+    }
+    void openDialogAndPress(int stepsBack) {
+        ASSERT_NO_FATAL_FAILURE(startIde());
+        ASSERT_NO_FATAL_FAILURE(pressInDialog(stepsBack));
+    }
+    // The key pressed in the IDE's "Unsaved changes" question, which must show.
+    void answerTheQuestion(KeySym key) {
+        const unsigned long question = windowOfIde("Unsaved changes", 10000);
+        ASSERT_NE(question, 0u) << "the IDE did not ask";
+        keys->focus(question);
+        keys->press({key});
     }
 };
 
@@ -288,21 +316,26 @@ TEST_F(EndedFromOutsideTest, TheServerEndsWithTheIdeHoweverItEndsAndTheBrowserSt
     }
 }
 
-TEST_F(EndedFromOutsideTest, ABuildsToolsEndWithTheIdeAndTheBuildIsRecordedAsFailed) {
-    for (int signal : {SIGTERM, SIGHUP}) {
+TEST_F(EndedFromOutsideTest, ABuildsToolsAndTheirChildrenEndWithTheIdeHoweverItEnds) {
+    for (int signal : {SIGTERM, SIGHUP, SIGKILL}) {
         SCOPED_TRACE(signal);
         // Every case's pids stay in the file, for TearDown to end any that outlived its case.
         const size_t before = pidsIn(sdk.path() + "/emcc.pids").size();
         ASSERT_NO_FATAL_FAILURE(openDialogAndPress(createButton));
-        ASSERT_TRUE(waitUntil([&] { return pidsIn(sdk.path() + "/emcc.pids").size() == before + 2; }, 20000))
+        // The compiler, its child, and its other child with the grandchild.
+        ASSERT_TRUE(waitUntil([&] { return pidsIn(sdk.path() + "/emcc.pids").size() == before + 4; }, 20000))
             << "the build's compiler never started";
         const std::vector<long> all = pidsIn(sdk.path() + "/emcc.pids");
         const std::vector<long> tools(all.begin() + long(before), all.end());
+        for (long pid : tools) ASSERT_TRUE(alive(pid)) << pid;
 
         ::kill(pid_t(ide.processId()), signal);
         ASSERT_TRUE(ide.waitForFinished(10000)) << "the IDE did not end";
-        EXPECT_EQ(ide.exitStatus(), QProcess::NormalExit);
+        // A killed IDE's tools are asked to end by their group's guardian, within its grace.
+        EXPECT_TRUE(waitUntil([&] { return std::none_of(tools.begin(), tools.end(), alive); }, 3000));
         for (long pid : tools) EXPECT_FALSE(alive(pid)) << pid;
+        if (signal == SIGKILL) continue;
+        EXPECT_EQ(ide.exitStatus(), QProcess::NormalExit);
         // The build ended as a failed one: the options no longer name a built page.
         const QList<QByteArray> options = fileText(work.path() + "/prog.webassemblyoptions").split('\n');
         ASSERT_GT(options.size(), 9);
@@ -311,6 +344,74 @@ TEST_F(EndedFromOutsideTest, ABuildsToolsEndWithTheIdeAndTheBuildIsRecordedAsFai
                   ("1\n" + work.path() + "/build_prog/\nprog\nprog\n2\n0\ntrue\nfalse\nfalse\n" + work.path() +
                    "/built/\n0\n")
                       .toUtf8());
+    }
+}
+
+// A quit signal with a tab holding unsaved changes: the server ends at once, then the IDE asks
+// as its close button asks, and the answer decides. Cancel keeps the IDE with the text; a later
+// signal asks again, and Yes saves the text before the IDE ends; No ends it without saving.
+TEST_F(EndedFromOutsideTest, UnsavedChangesAreAskedAboutAndTheAnswerDecidesWhileTheServerEndsAtOnce) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool cancelFirst;  // Cancel, then the signal again
+        KeySym answer;     // the answer that ends the IDE
+        bool saved;
+    };
+    for (const Case& c : {Case{"Cancel, then Yes", SIGTERM, true, XK_y, true}, Case{"No", SIGHUP, false, XK_n, false}}) {
+        SCOPED_TRACE(c.name);
+        writeFile(work.path() + "/prog.vrnm", programText);
+        ASSERT_NO_FATAL_FAILURE(startIde({"-e", "prog.vrnm"}, true));
+        // A space typed at the program's end.
+        const unsigned long window = windowOfIde("vornicmobile");
+        ASSERT_NE(window, 0u) << ide.readAllStandardError().toStdString();
+        keys->focus(window);
+        keys->press({XK_End}, XK_Control_L);
+        keys->press({XK_space});
+        ASSERT_NO_FATAL_FAILURE(pressInDialog(runButton));
+        ASSERT_TRUE(waitUntil([&] { return desktop->pids().size() == 1; }, 10000)) << "no browser opened the page";
+        const long webServer = pidsIn(sdk.path() + "/server.pids").back();
+
+        ::kill(pid_t(ide.processId()), c.signal);
+        EXPECT_TRUE(waitUntil([&] { return portFree(port); }, 1000)) << "the port is still held";
+        EXPECT_FALSE(alive(webServer));
+        if (c.cancelFirst) {
+            ASSERT_NO_FATAL_FAILURE(answerTheQuestion(XK_Escape));
+            EXPECT_TRUE(waitUntil([&] { return keys->windowOf(ide.processId(), "Unsaved changes") == 0; }, 5000));
+            EXPECT_FALSE(ide.waitForFinished(1000)) << "Cancel ended the IDE";
+            EXPECT_NE(keys->windowOf(ide.processId(), dialogTitle), 0u) << "the dialog went";
+            ::kill(pid_t(ide.processId()), c.signal);
+        }
+        ASSERT_NO_FATAL_FAILURE(answerTheQuestion(c.answer));
+        ASSERT_TRUE(ide.waitForFinished(10000)) << "the IDE did not end";
+        EXPECT_EQ(ide.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ide.exitCode(), 0);
+        EXPECT_EQ(fileText(work.path() + "/prog.vrnm"), c.saved ? programText + " " : programText);
+        EXPECT_TRUE(alive(desktop->pids().at(0)));
+        kill(pid_t(desktop->pids().at(0)), SIGKILL);
+        QFile::remove(desktopFolder.path() + "/browser.log");
+    }
+}
+
+// A quit signal while the start-up's "Could not open file" box is shown ends the IDE there: the
+// main window never comes.
+TEST_F(EndedFromOutsideTest, AQuitSignalEndsTheIdeWhileTheStartUpsOpenBoxIsShown) {
+    ASSERT_EQ(mkfifo(QFile::encodeName(work.path() + "/fifo.vrnm").constData(), 0600), 0);
+    struct Case {
+        const char* name;
+        QStringList arguments;
+    };
+    for (const Case& c : {Case{"-e of a missing file", {"-e", "nul.vrnm"}}, Case{"-e of a FIFO", {"-e", "fifo.vrnm"}},
+                          Case{"-r of a missing file", {"-r", "nul.vrnm"}}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(startIde(c.arguments, true));
+        ASSERT_NE(windowOfIde("Error"), 0u) << "no box: " << ide.readAllStandardError().toStdString();
+        EXPECT_EQ(keys->windowOf(ide.processId(), "vornicmobile"), 0u);
+
+        ::kill(pid_t(ide.processId()), SIGTERM);
+        ASSERT_TRUE(ide.waitForFinished(5000)) << "the IDE went on";
+        EXPECT_EQ(ide.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ide.exitCode(), 0);
     }
 }
 
