@@ -26,23 +26,16 @@ void ScriptReader::read(uint c) {
         break;
     case SingleQuoted:
     case DoubleQuoted:
-        if (escaped)
-            escaped = false;
-        else if (c == '\\')
-            escaped = true;
-        else if (c == (mode == SingleQuoted ? '\'' : '"') || c == '\n' || c == '\r')
+        if (!backslashed(c) && (c == (mode == SingleQuoted ? '\'' : '"') || c == '\n' || c == '\r'))
             endLiteral();  // a line end leaves the string unclosed: the engine stops there
         if (c == '\n' || c == '\r') lineStart = true;
         break;
     case Template:
-        if (escaped) {
-            escaped = false;
+        if (backslashed(c)) {
             dollar = false;
             break;
         }
-        if (c == '\\') {
-            escaped = true;
-        } else if (c == '`') {
+        if (c == '`') {
             endLiteral();
         } else if (c == '{' && dollar) {
             braces.append(Substitution);
@@ -64,11 +57,8 @@ void ScriptReader::read(uint c) {
         break;
     case Regex:
     case RegexClass:
-        if (escaped)
-            escaped = false;
-        else if (c == '\\')
-            escaped = true;
-        else if (mode == Regex && c == '[')
+        if (backslashed(c)) break;
+        if (mode == Regex && c == '[')
             mode = RegexClass;
         else if (mode == RegexClass && c == ']')
             mode = Regex;
@@ -190,9 +180,17 @@ void ScriptReader::endName() {
         last = StatementKeyword;
 }
 
+bool ScriptReader::backslashed(uint c) {
+    if (escaped) {
+        escaped = false;
+        return true;
+    }
+    escaped = c == '\\';
+    return escaped;
+}
+
 void ScriptReader::endLiteral() {
     mode = Code;
-    escaped = false;
     last = Literal;
     previous = 0;
 }

@@ -24,6 +24,9 @@ private:
     enum Brace { Block, Object, Substitution };
 
     void code(uint c);
+    // In a string, template literal or regular expression: whether c is the backslash that
+    // escapes the next character, or the character so escaped.
+    bool backslashed(uint c);
     void endName();
     void endLiteral();
     bool regexMayStart() const;
