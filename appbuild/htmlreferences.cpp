@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "appbuild/asciiclasses.h"
+
 namespace {
 
 struct NamedReference {
@@ -18,9 +20,6 @@ const NamedReference namedReferences[] = {
 
 // The longest name, ';' included.
 constexpr int longestName = 32;
-
-bool isAsciiAlphanumeric(uint c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-bool isHexDigit(uint c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 const NamedReference* namedReference(const QByteArray& name) {
     const auto end = std::end(namedReferences);
@@ -64,7 +63,7 @@ CharacterReference::Outcome CharacterReference::read(uint c, bool inAttribute, Q
             text.append(c);
             return More;
         }
-        if (hex ? isHexDigit(c) : (c >= '0' && c <= '9')) {
+        if (hex ? isHexDigit(c) : isAsciiDigit(c)) {
             text.append(c);
             return More;
         }

@@ -5,12 +5,11 @@
 
 #include <QStringList>
 
+#include "appbuild/asciiclasses.h"
 #include "appbuild/scriptreader.h"
 
 namespace {
 
-bool isAsciiLetter(uint c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isHexDigit(uint c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool isHtmlSpace(uint c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 QChar lowered(uint c) { return QChar(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
@@ -76,7 +75,7 @@ void UrlReader::read(uint c) {
                 phase = name == "data" ? DataType : Other;
             }
         } else if (isAsciiLetter(c) ||
-                   (!scheme.isEmpty() && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) {
+                   (!scheme.isEmpty() && (isAsciiDigit(c) || c == '+' || c == '-' || c == '.'))) {
             scheme += QChar(c);
         } else {
             phase = Other;

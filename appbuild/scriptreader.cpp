@@ -6,6 +6,8 @@
 #include <QChar>
 #include <QStringList>
 
+#include "appbuild/asciiclasses.h"
+
 namespace {
 
 // What previous holds after "=>".
@@ -13,8 +15,7 @@ constexpr uint arrow = 0x110000;
 
 bool isLineEnd(uint c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
 bool isNameCharacter(uint c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
-           c == '\\' || c == '#' || (c >= 0x80 && !QChar::isSpace(c));
+    return isAsciiAlphanumeric(c) || c == '_' || c == '$' || c == '\\' || c == '#' || (c >= 0x80 && !QChar::isSpace(c));
 }
 
 }  // namespace
@@ -114,7 +115,7 @@ void ScriptReader::code(uint c) {
         if (!inName) {
             inName = true;
             name.clear();
-            last = c >= '0' && c <= '9' ? Literal : Name;
+            last = isAsciiDigit(c) ? Literal : Name;
         }
         if (c < 0x10000) name += QChar(c);
         previous = c;

@@ -3,11 +3,10 @@
 
 #include <memory>
 
+#include "appbuild/asciiclasses.h"
 #include "appbuild/pagereader.h"
 
 namespace {
-
-bool isAsciiAlphanumeric(uint c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 QString hex(uint value, int digits = 1) { return QString::number(value, 16).toUpper().rightJustified(digits, '0'); }
 
