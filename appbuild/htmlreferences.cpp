@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "appbuild/asciiclasses.h"
 
@@ -14,12 +16,17 @@ struct NamedReference {
     uint first, second;
 };
 
-const NamedReference namedReferences[] = {
+constexpr NamedReference namedReferences[] = {
 #include "appbuild/htmlnamedreferences.inc"
 };
 
 // The longest name, ';' included.
-constexpr int longestName = 32;
+constexpr int longestNameOf(const NamedReference* from, const NamedReference* end) {
+    int longest = 0;
+    for (; from != end; ++from) longest = std::max(longest, int(std::char_traits<char>::length(from->name)));
+    return longest;
+}
+constexpr int longestName = longestNameOf(std::begin(namedReferences), std::end(namedReferences));
 
 const NamedReference* namedReference(const QByteArray& name) {
     const auto end = std::end(namedReferences);
