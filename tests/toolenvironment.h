@@ -1,9 +1,9 @@
 // The tool environment a test program with Qt windows starts in, so that no test finds a tool
 // because the machine happens to have one: none of the variables the builders' tool search
 // reads (android_sdk, ant_home, JAVA_HOME, EMSDK, in any case) nor those that change what the
-// real tools do (CLASSPATH among them), and a PATH of one folder holding only the shell commands the stand-in tools'
-// scripts use. A test puts its stand-ins in place itself; a test that means a real tool looks
-// for it with installedTool().
+// real tools do (CLASSPATH among them), and a PATH of one folder holding only the shell
+// commands the stand-in tools' scripts use. A test puts its stand-ins in place itself; a test
+// that means a real tool looks for it with installedTool().
 #pragma once
 
 #include <QByteArray>

@@ -53,5 +53,9 @@ bool CaptureLibrary::load(IDLL_Vornic_FunctionRegistry& registry, bool) {
     return true;
 }
 
+CaptureLibrary::~CaptureLibrary() {
+    if (instance == this) instance = nullptr;
+}
+
 void CaptureLibrary::end() { std::fflush(stdout); }
 

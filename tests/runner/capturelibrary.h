@@ -9,6 +9,7 @@ public:
     // utf8: the terminal's text is UTF-8, into which the program's Latin-1 text is converted
     // both ways; otherwise bytes pass as they are.
     explicit CaptureLibrary(bool utf8) : utf8(utf8) {}
+    ~CaptureLibrary() override;
     bool load(IDLL_Vornic_FunctionRegistry& registry, bool flag) override;
     void end() override;
 
