@@ -139,9 +139,7 @@ bool CreateKeystoreDialog::createKeystore(const QString& keyTool, const QString&
     // The key tool makes the store in a folder of the user's alone beside the chosen file, so
     // that nobody else can read the key while it is written. The store takes the chosen file's
     // place only when it is complete (the chooser asked before replacing one), as a save
-    // writes a file over; a new store is readable by its owner alone.
-    const QFile::Permissions mode =
-        keystore.exists() ? keystore.permissions() : QFile::ReadOwner | QFile::WriteOwner;
+    // writes a file over: a replaced store keeps its own mode, a new one is its owner's alone.
     QTemporaryDir privateFolder(keystore.absolutePath() + "/." + keystore.fileName() + ".new-XXXXXX");
     if (!privateFolder.isValid()) {
         showMessageBox(toStdStringLatin1("Could not create a folder beside " + keystorePath + ": " +
@@ -163,7 +161,7 @@ bool CreateKeystoreDialog::createKeystore(const QString& keyTool, const QString&
     };
     try {
         runProcess(keyTool, keystore.absolutePath(), arguments, logger, keyToolTimeoutMs, passwords);
-        if (!QFile::setPermissions(storePath, mode))
+        if (!QFile::setPermissions(storePath, QFile::ReadOwner | QFile::WriteOwner))
             throw std::runtime_error(toStdStringLatin1("Could not set the permissions of " + storePath));
         replaceFile(storePath, keystorePath);
     } catch (const std::exception& e) {

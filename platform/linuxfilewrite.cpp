@@ -66,18 +66,18 @@ struct OpenFile {
 class Replacement {
 public:
     ~Replacement() {
-        if (fd >= 0) close(fd);
         if (!path.empty()) unlink(path.c_str());
     }
 
     bool create(const std::string& target, unsigned mode) {
-        fd = createSideFile([&](int attempt) { return sideFileName(target, savingMark, attempt); }, mode, true, path);
-        return fd >= 0;
+        file.fd =
+            createSideFile([&](int attempt) { return sideFileName(target, savingMark, attempt); }, mode, true, path);
+        return file.fd >= 0;
     }
 
     StreamFailure write(ByteSource& bytes) {
         std::uint64_t written = 0;
-        return writeSource(fd, bytes, written);
+        return writeSource(file.fd, bytes, written);
     }
 
     enum class Commit { Done, Refused, Failed };
@@ -86,18 +86,19 @@ public:
     // sticky folder's file of someone else's). After a rename the folder is flushed too, so
     // the new name outlasts a power cut.
     Commit commit(const std::string& target) {
-        if (!flushToDisk(fd)) return Commit::Failed;
+        if (!flushToDisk(file.fd)) return Commit::Failed;
         if (rename(path.c_str(), target.c_str()) != 0)
             return errno == EBUSY || errno == EXDEV || errno == EPERM || errno == EACCES ? Commit::Refused
                                                                                           : Commit::Failed;
         path.clear();
-        if (!flushFolder(folderOf(target), fd)) return Commit::Failed;
-        const int closing = close(fd);
-        fd = -1;
-        return closing == 0 || errno == EINTR ? Commit::Done : Commit::Failed;
+        if (!flushFolder(folderOf(target), file.fd)) return Commit::Failed;
+        return file.closeChecked() ? Commit::Done : Commit::Failed;
     }
 
-    int fd = -1;
+    int fd() const { return file.fd; }
+
+private:
+    OpenFile file{-1};
     std::string path;
 };
 
@@ -126,7 +127,7 @@ std::optional<FileWrite> replaceByRename(const std::string& target, const struct
     if (!file.create(target, 0600)) return std::nullopt;
     StreamFailure failed = file.write(bytes);
     if (failed != StreamFailure::None) return writeFailure(failed);
-    if (!keepEverything(file.fd, target, old)) return std::nullopt;
+    if (!keepEverything(file.fd(), target, old)) return std::nullopt;
     switch (file.commit(target)) {
     case Replacement::Commit::Done: return done();
     case Replacement::Commit::Refused: return std::nullopt;

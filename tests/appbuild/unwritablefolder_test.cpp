@@ -15,7 +15,7 @@
 #include "appbuild/windowsbuild.h"
 #include "base/qt/qtstrings.h"
 #include "tests/appbuild/kit/appbuildkit.h"
-#include "tests/appbuild/kit/restrictedchild.h"
+#include "tests/restrictedchild.h"
 
 namespace {
 
@@ -120,7 +120,8 @@ TEST_F(UnwritableOutputFolder, AReadOnlyMountIsToldReadOnlyFileSystem) {
     const QString out = program.path("mounted/build_Ball");
     for (const Builder& builder : builders) {
         SCOPED_TRACE(builder.name);
-        const ChildAnswer answer = runWithReadOnlyFolder(program.path("mounted"), [&] { return builder.build(out); });
+        const ChildAnswer answer = runWithReadOnlyFolder(QFile::encodeName(program.path("mounted")).toStdString(),
+                                                          [&] { return builder.build(out); });
         if (!answer.ran) GTEST_SKIP() << "cannot mount a folder read-only here: " << answer.whyNot;
         EXPECT_EQ(answer.text, couldNotCreate(builder.projectFolder(out), "Read-only file system"));
     }

@@ -5,17 +5,15 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 
 #include "tests/base/diskprobe.h"
 #include "tests/base/filewritefixture.h"
+#include "tests/restrictedchild.h"
 #include "tests/writefailures.h"
 
 namespace {
@@ -238,36 +236,18 @@ TEST_F(FileWriteTest, ANewFileThatASaveStillHoldsOrOfAnotherUserStays) {
 // A single file bind-mounted into place, as containers mount files: the rename cannot
 // replace a mount point, so the bytes go into the mounted file itself.
 TEST_F(FileWriteTest, ABindMountedFileIsWrittenInPlace) {
-    if (geteuid() != 0) GTEST_SKIP() << "runs as root, which may make a mount namespace of its own";
     make("outside.vrnm", "outside");
     mkdir(path("project").c_str(), 0755);
     make("project/prog.vrnm", "under the mount");
-    const std::string outside = path("outside.vrnm"), mounted = path("project/prog.vrnm");
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        std::string said;
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount(outside.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-            said = std::string("-") + std::strerror(errno);
-        } else {
-            platform::FileWrite saved = platform::writeFileReplacing(mounted, "saved", 5);
-            said = "+" + saved.reason + "|" + read("project/prog.vrnm") + "|";
-            for (const std::string& entry : entries("project")) said += entry + " ";
-        }
-        (void)!::write(pipeEnds[1], said.data(), said.size());
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    char said[4096];
-    ssize_t n = ::read(pipeEnds[0], said, sizeof said);
-    close(pipeEnds[0]);
-    waitpid(child, nullptr, 0);
-    const std::string text(said, std::size_t(std::max<ssize_t>(n, 0)));
-    if (text.empty() || text[0] == '-')
-        GTEST_SKIP() << "no mount namespace here: " << text.substr(text.empty() ? 0 : 1);
-    EXPECT_EQ(text, "+|saved|prog.vrnm ");  // no reason; the mount shows it; nothing left beside
+    const std::string mounted = path("project/prog.vrnm");
+    const ChildAnswer answer = runWithFileBound(path("outside.vrnm"), mounted, [&] {
+        platform::FileWrite saved = platform::writeFileReplacing(mounted, "saved", 5);
+        std::string said = saved.reason + "|" + read("project/prog.vrnm") + "|";
+        for (const std::string& entry : entries("project")) said += entry + " ";
+        return said;
+    });
+    if (!answer.ran) GTEST_SKIP() << "no mount namespace here: " << answer.whyNot;
+    EXPECT_EQ(answer.text, "|saved|prog.vrnm ");  // no reason; the mount shows it; nothing left beside
     EXPECT_EQ(read("outside.vrnm"), "saved");
     EXPECT_EQ(read("project/prog.vrnm"), "under the mount");
 }

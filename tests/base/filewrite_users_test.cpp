@@ -3,14 +3,42 @@
 // and attributes; one the user may not write is refused with the step's own reason.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/xattr.h>
 
 #include "tests/base/filewritefixture.h"
-#include "tests/base/userchild.h"
+#include "tests/restrictedchild.h"
 
 namespace {
 
 using platform::FileWriteStatus;
+
+// Ids no account on a test machine uses: the user saving, another user, and a member of the
+// group the two share who is not given the file.
+constexpr gid_t sharedGroup = 47110;
+const Identity theUser{47101, 47101, {sharedGroup}};
+const Identity anotherUser{47102, 47102, {sharedGroup}};
+const Identity groupMember{47103, 47103, {sharedGroup}};
+
+// A write's outcome as text and back, across the child's pipe; a child that did not run, or
+// whose work did not end with an outcome, gives a failure that says why.
+std::string writeAsText(const platform::FileWrite& write) { return std::to_string(int(write.status)) + write.reason; }
+platform::FileWrite writeFromAnswer(const ChildAnswer& answer) {
+    if (!answer.ran) return {FileWriteStatus::NotCreated, "the child did not run: " + answer.whyNot};
+    if (answer.text.empty() || answer.text[0] < '0' || answer.text[0] > '9')
+        return {FileWriteStatus::NotCreated, "the child said: " + answer.text};
+    return {FileWriteStatus(answer.text[0] - '0'), answer.text.substr(1)};
+}
+
+// "" when the child may open path so, else the system's reason.
+std::string openRefusal(const std::string& path, int flags) {
+    int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    close(fd);
+    return std::string();
+}
 
 class FileWriteAsUserTest : public FileWriteFixture {
 protected:
@@ -27,8 +55,8 @@ protected:
             mkdir(cacheOf(*who).c_str(), 0700);
             ASSERT_EQ(chown(cacheOf(*who).c_str(), who->uid, who->gid), 0);
         }
-        if (!runAs(theUser, cacheOf(theUser), [] { return std::string(); }))
-            GTEST_SKIP() << "a child cannot become uid " << theUser.uid << " here";
+        const ChildAnswer probe = runAs(theUser, [] { return std::string(); });
+        if (!probe.ran) GTEST_SKIP() << "a child cannot become uid " << theUser.uid << " here: " << probe.whyNot;
     }
     void TearDown() override {
         if (!caches.empty()) (void)!std::system(("rm -rf '" + caches + "'").c_str());
@@ -43,15 +71,16 @@ protected:
 
     platform::FileWrite saveAs(const Identity& who, const std::string& name, const std::string& bytes,
                                const std::string& cacheHome = std::string()) const {
-        const std::string file = path(name);
-        std::optional<std::string> text = runAs(who, cacheHome.empty() ? cacheOf(who) : cacheHome, [&] {
+        const std::string file = path(name), cache = cacheHome.empty() ? cacheOf(who) : cacheHome;
+        return writeFromAnswer(runAs(who, [&] {
+            setenv("XDG_CACHE_HOME", cache.c_str(), 1);
             return writeAsText(platform::writeFileReplacing(file, bytes.data(), bytes.size()));
-        });
-        return writeFromText(text.value_or(std::string()));
+        }));
     }
     std::string refusalFor(const Identity& who, const std::string& name, int flags) const {
         const std::string file = path(name);
-        return runAs(who, cacheOf(who), [&] { return openRefusal(file, flags); }).value_or("the child failed");
+        const ChildAnswer answer = runAs(who, [&] { return openRefusal(file, flags); });
+        return answer.ran ? answer.text : "the child did not run: " + answer.whyNot;
     }
     void makeFolder(const std::string& name, mode_t mode, uid_t owner, gid_t group) const {
         mkdir(path(name).c_str(), 0700);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/restrictedchild.h"
+
 namespace {
 
 std::string shellQuoted(const std::string& s) {
@@ -99,18 +101,25 @@ TEST_F(VornicRunPaths, AnythingButAReadableFileIsUnableToOpen) {
     std::vector<std::string> paths = {dir,         dir + "/folder.vrnm", ".",
                                       "/",         "/dev/null",          "/dev/zero",
                                       dir + "/pipe.vrnm", dir + "/missing.vrnm"};
-    // Without the right to read (root reads anything, so only for other users).
-    if (geteuid() != 0) {
-        std::ofstream(dir + "/locked.vrnm") << "printr 1\n";
-        chmod((dir + "/locked.vrnm").c_str(), 0);
-        paths.push_back(dir + "/locked.vrnm");
-    }
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         const Result r = run({path});
         EXPECT_EQ(r.errors, path + ":0:0: Unable to open file: " + path + "\n");
         EXPECT_EQ(r.exitCode, 1);
     }
+}
+
+// Root reads anything, so the runner runs as a user who may not read the file.
+TEST_F(VornicRunPaths, AFileTheUserMayNotReadIsUnableToOpen) {
+    const std::string locked = write("locked.vrnm", "printr 1\n");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const ChildAnswer answer = runAsUnusedUser([&] {
+        const Result r = run({locked});
+        return std::to_string(r.exitCode) + " " + r.errors;
+    });
+    if (!answer.ran) GTEST_SKIP() << "cannot run as another user here: " << answer.whyNot;
+    EXPECT_EQ(answer.text, "1 " + locked + ":0:0: Unable to open file: " + locked + "\n");
 }
 
 TEST_F(VornicRunPaths, ANameOutsideLatin1OpensAndIncludesFromItsFolder) {
