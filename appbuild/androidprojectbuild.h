@@ -30,10 +30,10 @@ QString androidDefaultIconPath();
 // a missing file with its line in the log first.
 void checkAndroidBuild(const AndroidAppSettings& options, const AndroidToolPaths& tools, ILogger& logger);
 
-// On the build thread, checked as above, from copies of the record and the tool paths; the package ends up at
-// androidPackagePath(). Each step is logged; a failing one throws its message. For a release
-// build the key store is copied into the project and "ant.properties" holds the passwords,
-// owner-only, while Ant runs; it is removed afterwards on every path.
+// On the build thread, checked as above, from copies of the record and the tool paths; the
+// package ends up at androidPackagePath(). Each step is logged; a failing one throws its
+// message. For a release build the key store is copied into the project and "ant.properties"
+// holds the passwords, owner-only, while Ant runs; it is removed afterwards on every path.
 void buildAndroidProject(AndroidAppSettings options, AndroidToolPaths tools, const VelVM& vm,
                          const VelBasicCompiler& compiler, ILogger& logger);
 

@@ -118,9 +118,7 @@ void AppDialogBase::build() {
 }
 
 bool AppDialogBase::removePreviousFolder(const QString& folder) {
-    QString path = folder;
-    while (path.size() > 1 && path.endsWith('/')) path.chop(1);
-    const QFileInfo previous(path);
+    const QFileInfo previous(withoutTrailingSeparator(folder));
     if (!previous.isDir() && !previous.isSymLink()) return true;
     info("Removing previous folder: " + toStdStringLatin1(folder));
     try {

@@ -1,8 +1,8 @@
 // The base of every app builder dialog: opened for the program the IDE has just compiled, it
 // loads or defaults the program's build options, shows, validates and saves them, checks what
 // the build needs, deletes the previous project folder only then, runs the build on a thread
-// of its own and shows the build's log in coloured lines while the dialog stays responsive. Each dialog supplies the options, the
-// widgets and the build through the operations below.
+// of its own and shows the build's log in coloured lines while the dialog stays responsive.
+// Each dialog supplies the options, the widgets and the build through the operations below.
 #pragma once
 
 #include <QDialog>

@@ -40,9 +40,7 @@ QString reasonText(const std::string& reason) { return QString::fromLocal8Bit(re
 
 // The folder is named without its trailing separator, so that the reason reads after its name.
 [[noreturn]] void folderNotMade(const QString& folder, const std::string& reason) {
-    QString named = slashed(folder);
-    while (named.size() > 1 && named.endsWith('/')) named.chop(1);
-    fail("Could not create folder: " + named + ": " + reasonText(reason));
+    fail("Could not create folder: " + withoutTrailingSeparator(folder) + ": " + reasonText(reason));
 }
 
 }  // namespace
@@ -75,6 +73,12 @@ void requireFolderCanBeMade(const QString& folder) {
 QString withTrailingSeparator(const QString& path) {
     QString out = slashed(path);
     if (!out.endsWith('/')) out += '/';
+    return out;
+}
+
+QString withoutTrailingSeparator(const QString& path) {
+    QString out = slashed(path);
+    while (out.size() > 1 && out.endsWith('/')) out.chop(1);
     return out;
 }
 
@@ -149,8 +153,7 @@ QStringList listFolderFiles(const QString& folder) {
 
 void deleteFolderRecursive(const QString& folder) {
     // "lnk/" names the folder a link leads to: the link itself is the path without the '/'.
-    QString path = slashed(folder);
-    while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+    const QString path = withoutTrailingSeparator(folder);
     QFileInfo info(path);
     if (info.isSymLink()) {
         if (!QFile::remove(path)) fail("Could not remove folder: " + folder);

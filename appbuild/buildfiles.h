@@ -14,6 +14,9 @@ class QDir;
 
 // The path with '/' separators, ending in exactly one (appended when it does not end in one).
 QString withTrailingSeparator(const QString& path);
+// The path with '/' separators and none at its end ("/" stays), as a folder's own name: a link
+// to a folder is the path without its '/'.
+QString withoutTrailingSeparator(const QString& path);
 // The path up to, not including, its last separator; "" when it has none.
 QString parentFolder(const QString& path);
 

@@ -56,6 +56,8 @@ LocalWebServer::~LocalWebServer() {
 
 bool LocalWebServer::isRunning() const { return process && process->state() != QProcess::NotRunning; }
 
+QString LocalWebServer::folder() const { return isRunning() ? process->workingDirectory() : QString(); }
+
 void LocalWebServer::stop() {
     answerPoll.stop();
     if (isRunning()) endProcessGroup(*process);

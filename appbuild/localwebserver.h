@@ -34,6 +34,8 @@ public:
     // Ends the running server's process group; nothing when none runs.
     void stop();
     bool isRunning() const;
+    // The folder the running server was started in; "" when none runs.
+    QString folder() const;
     // Ends every server that runs, whichever object started it: the IDE is quitting.
     static void stopAll();
 

@@ -144,8 +144,9 @@ QString WebAssemblyAppDialog::projectFolder() { return webAssemblyBuildFolder(op
 
 // A server left on the folder would serve a page that is gone, and then a half-built one.
 void WebAssemblyAppDialog::releaseProjectFolder() {
-    if (!server->isRunning() || QDir::cleanPath(servedFolder) != QDir::cleanPath(projectFolder())) return;
-    info(toStdStringLatin1("Stopping the web server, which serves the folder this build replaces: " + servedFolder));
+    const QString served = server->folder();
+    if (served.isEmpty() || QDir::cleanPath(served) != QDir::cleanPath(projectFolder())) return;
+    info(toStdStringLatin1("Stopping the web server, which serves the folder this build replaces: " + served));
     server->stop();
 }
 
@@ -193,7 +194,6 @@ void WebAssemblyAppDialog::on_showFilesBtn_clicked() {
 void WebAssemblyAppDialog::on_runBtn_clicked() {
     WebAssemblyToolPaths stored;
     ServerCommand command = webAssemblyRunCommand(stored.emsdkPath, options.builtProjectFolder);
-    if (server->start(command.program, command.arguments, options.builtProjectFolder, webServerAddress,
-                      webServerPort(), webServerPage, *this))
-        servedFolder = options.builtProjectFolder;
+    server->start(command.program, command.arguments, options.builtProjectFolder, webServerAddress, webServerPort(),
+                  webServerPage, *this);
 }

@@ -60,5 +60,4 @@ private:
     WebAssemblyToolPaths toolPaths;      // saved when the dialog goes
     WebAssemblyAppSettings options;
     std::unique_ptr<LocalWebServer> server;  // Run's; ended with the dialog, that is with the IDE
-    QString servedFolder;                    // the project folder Run's server was started for
 };

@@ -22,8 +22,8 @@ QString webAssemblyBuildFolder(const WebAssemblyAppSettings& options);
 void checkWebAssemblyBuild(const WebAssemblyAppSettings& options, const WebAssemblyToolPaths& toolPaths,
                            ILogger& logger);
 
-// On the build thread, checked as above, with copies of the options and tool paths (the copy saves the SDK
-// folder when it goes) and the compiled program, which stays untouched meanwhile. Every
-// step is logged; a failure throws std::runtime_error with the whole message.
+// On the build thread, checked as above, with copies of the options and tool paths (the copy
+// saves the SDK folder when it goes) and the compiled program, which stays untouched
+// meanwhile. Every step is logged; a failure throws std::runtime_error with the whole message.
 void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPaths toolPaths,
                              const VelVM& vm, const VelBasicCompiler& compiler, ILogger& logger);

@@ -2,10 +2,8 @@
 #include "appbuild/windowsappdialog.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "appbuild/assetlist.h"
-#include "appbuild/buildfiles.h"
 #include "appbuild/ilogger.h"
 #include "appbuild/projectfolders.h"
 #include "appbuild/toolsearch.h"
@@ -27,13 +25,6 @@ public:
     void warn(const std::string& text) override { debugOutput(text); }
     void error(const std::string& text) override { debugOutputError(text); }
 };
-
-// A name that Windows takes as one file in the program's folder (so also one word of the
-// installer script): no folder, none of Windows' reserved characters, a base name of its own.
-bool isWindowsFileName(const QString& name) {
-    static const QRegularExpression reserved("[:*?\"<>|]");
-    return isPlainFileName(name) && !name.contains(reserved) && !QFileInfo(name).completeBaseName().isEmpty();
-}
 
 }  // namespace
 
@@ -168,9 +159,8 @@ bool WindowsAppDialog::validateOptions() {
     if (fileName.contains('$'))
         return refuse(ui->filenameEdit,
                       "Please enter a file name without $ (the installer script would read it as a variable)");
-    const QString programFile = QFileInfo(fileName).completeBaseName() + ".exe";
-    if (!whyWindowsCannotHold(programFile).isEmpty())
-        return refuse(ui->filenameEdit, "Please enter another file name: " + whyWindowsCannotHold(programFile));
+    const QString programFileWhy = whyWindowsCannotHold(QFileInfo(fileName).completeBaseName() + ".exe");
+    if (!programFileWhy.isEmpty()) return refuse(ui->filenameEdit, "Please enter another file name: " + programFileWhy);
     // The installer puts each asset on Windows under its own name, where the program looks.
     for (int row = 0; row < ui->assetList_2->count(); ++row) {
         QListWidgetItem* item = ui->assetList_2->item(row);

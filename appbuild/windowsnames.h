@@ -5,6 +5,9 @@
 
 #include <QString>
 
+// A name that Windows takes as one file in the program's folder (so also one word of the
+// installer script): no folder, none of Windows' reserved characters, a base name of its own.
+bool isWindowsFileName(const QString& name);
 // Why Windows cannot hold name (one part of a path) as it is, as the end of a sentence
 // ("a Windows name may not hold '\"'"); empty when it can.
 QString whyWindowsCannotHold(const QString& name);

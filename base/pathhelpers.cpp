@@ -68,10 +68,6 @@ std::string resolveExistingPath(const std::string& path) {
     return platform::resolveCaseInsensitive(path);
 }
 
-std::vector<std::string> resolveExistingPaths(const std::string& path) {
-    return platform::resolveCaseInsensitiveAll(path);
-}
-
 std::string resolveExistingPathBelow(const std::string& folder, const std::string& relative) {
     return platform::resolveCaseInsensitiveBelow(folder, relative);
 }

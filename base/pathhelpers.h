@@ -27,10 +27,9 @@ std::string relativeToCurrentDirectory(const std::string& path);
 // The real path on disk that a file key (or any path) names, matching each part exactly
 // first, else case-insensitively. Use it whenever a key must be opened.
 std::string resolveExistingPath(const std::string& path);
-// Every real path on disk that path names so (twin folders differing only in case each
-// count), the exact spelling first; empty when there is none.
-std::vector<std::string> resolveExistingPaths(const std::string& path);
 // The same for relative below folder, which is taken as it is written: case is matched only
 // in relative's parts.
 std::string resolveExistingPathBelow(const std::string& folder, const std::string& relative);
+// Every real path on disk that relative names so below folder (twin folders differing only in
+// case each count), the exact spelling first; empty when there is none.
 std::vector<std::string> resolveExistingPathsBelow(const std::string& folder, const std::string& relative);

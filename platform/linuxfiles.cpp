@@ -237,10 +237,6 @@ std::string folderPrefix(const std::string& folder) {
 
 std::string resolveCaseInsensitive(const std::string& path) { return resolveCaseInsensitiveBelow("", path); }
 
-std::vector<std::string> resolveCaseInsensitiveAll(const std::string& path) {
-    return resolveCaseInsensitiveAllBelow("", path);
-}
-
 std::string resolveCaseInsensitiveBelow(const std::string& folder, const std::string& relative) {
     const std::vector<std::string> parts = pathParts(relative);
     const std::string start = folderPrefix(folder);

@@ -34,12 +34,12 @@ std::string lexicalFullPath(const std::string& path);
 // does: the exact name, else the first match of each part, and the parts from the first
 // that matches nothing on kept as given, so a path to a new file stays usable.
 std::string resolveCaseInsensitive(const std::string& path);
-// Every existing path that path names in this way, in the order tried (the exact spelling
-// first): twin folders whose names differ only in case each count. Empty when none exists.
-std::vector<std::string> resolveCaseInsensitiveAll(const std::string& path);
 // The same for relative below folder, which is taken as it is written: only relative's parts
 // are matched ignoring case, so nothing above folder is ever swapped for a twin of it.
 std::string resolveCaseInsensitiveBelow(const std::string& folder, const std::string& relative);
+// Every existing path that relative names so below folder, in the order tried (the exact
+// spelling first): twin folders whose names differ only in case each count. Empty when none
+// exists.
 std::vector<std::string> resolveCaseInsensitiveAllBelow(const std::string& folder, const std::string& relative);
 
 bool isDirectory(const std::string& path);

@@ -277,6 +277,51 @@ TEST_F(AndroidBuild, ACraftedPackageNameRunsNothingOnTheHostOrTheDevice) {
     EXPECT_FALSE(program.exists("PWNED"));
 }
 
+// The project tool and Ant are looked for before anything is written or removed, a bare name
+// on PATH as the build would start it: one that is not there is named, the last good build
+// stays and no tool runs; one found on PATH is run.
+TEST_F(AndroidBuild, AMissingBuildToolStopsTheBuildAndKeepsTheLastGoodOne) {
+    const QString missing = program.path("tools/missing");
+    const QByteArray path = qgetenv("PATH");
+    struct Case {
+        const char* field;
+        QString tool;
+        bool onPath;  // the stand-ins' Ant folder leads PATH
+        QString told;  // the line naming it; "" when the build goes ahead
+    } cases[] = {
+        {"androidPathEdit", missing, false, "File not found: " + missing},
+        {"antPathEdit", missing, false, "File not found: " + missing},
+        {"antPathEdit", "ant", false, "File not found: ant"},
+        {"antPathEdit", "ant", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field + (" " + c.tool).toStdString());
+        environment.set("PATH", c.onPath ? standIns.tools.path("ant/bin") + ":" + QString::fromLocal8Bit(path)
+                                         : QString::fromLocal8Bit(path));
+        QStringList lines;
+        openAnd([&] {
+            edit("androidPathEdit")->setText(standIns.android);
+            edit("antPathEdit")->setText(standIns.ant);
+            buildAndWait();
+            ASSERT_TRUE(shownText(log()).endsWith("Build succeeded"));
+            standIns.tools.clearCalls();
+            log()->clear();
+            edit(c.field)->setText(c.tool);
+            buildAndWait();
+            lines = shownText(log()).split('\n');
+            EXPECT_TRUE(button("showApkButton")->isEnabled());
+        });
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(lines.last(), "Build succeeded");
+            EXPECT_EQ(toolsCalled().last(), "ant debug");
+            continue;
+        }
+        EXPECT_EQ(lines, QStringList({c.told, "Build failed", "An Android build tool is missing"}));
+        EXPECT_EQ(toolsCalled(), QStringList());
+        EXPECT_EQ(projectFile("bin/androidapp-debug.apk"), "package debug");
+    }
+}
+
 // What the build needs from the template is looked for before anything is written or
 // removed: the first thing missing is the last line before "Build failed", nothing is built,
 // and no project folder is left.

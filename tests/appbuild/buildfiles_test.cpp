@@ -36,19 +36,22 @@ TEST(BuildFiles, PathShaping) {
     struct Case {
         const char* path;
         const char* withSeparator;
+        const char* withoutSeparator;
         const char* parent;
     };
     const Case cases[] = {
-        {"/a/b", "/a/b/", "/a"},
-        {"/a/b/", "/a/b/", "/a/b"},
-        {"C:\\a\\b", "C:/a/b/", "C:/a"},
-        {"C:/a/b\\", "C:/a/b/", "C:/a/b"},
-        {"a.png", "a.png/", ""},
-        {"res\\drawable\\a.png", "res/drawable/a.png/", "res/drawable"},
-        {"", "/", ""},
+        {"/a/b", "/a/b/", "/a/b", "/a"},
+        {"/a/b/", "/a/b/", "/a/b", "/a/b"},
+        {"C:\\a\\b", "C:/a/b/", "C:/a/b", "C:/a"},
+        {"C:/a/b\\", "C:/a/b/", "C:/a/b", "C:/a/b"},
+        {"a.png", "a.png/", "a.png", ""},
+        {"res\\drawable\\a.png", "res/drawable/a.png/", "res/drawable/a.png", "res/drawable"},
+        {"/", "/", "/", ""},
+        {"", "/", "", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(withTrailingSeparator(c.path), c.withSeparator) << c.path;
+        EXPECT_EQ(withoutTrailingSeparator(c.path), c.withoutSeparator) << c.path;
         EXPECT_EQ(parentFolder(c.path), c.parent) << c.path;
     }
 }

@@ -56,6 +56,12 @@ protected:
         widget<QPushButton>("createAppBtn")->click();
         ASSERT_TRUE(waitUntil([&] { return !dialog.isBuilding(); }, 30000));
     }
+    // Builds as buildAndWait does; the lines the build added to the log.
+    QStringList linesOfABuild() {
+        const int before = logText().isEmpty() ? 0 : logText().split('\n').size();
+        buildAndWait();
+        return logText().split('\n').mid(before);
+    }
     template <class T>
     T* widget(const char* name) const {
         T* found = dialog.findChild<T*>(name);
@@ -360,11 +366,9 @@ TEST_F(WindowsDialogTest, ABuildThatCannotGoAheadKeepsTheLastGoodOne) {
     QStringList afterFirst, afterSecond;
     openAnd(program.path("Ball.vrnm"), [&] {
         widget<QLineEdit>("outputFolderEdit")->setText(output);
-        buildAndWait();
-        afterFirst = logText().split('\n');
+        afterFirst = linesOfABuild();
         QFile::remove(library);
-        buildAndWait();
-        afterSecond = logText().split('\n').mid(afterFirst.size());
+        afterSecond = linesOfABuild();
         EXPECT_EQ(inspectWithPefile(exePath(output, "Ball.exe")).resources.size(), 1u);
         EXPECT_EQ(QFile(project + "distributed/zlib1.dll").size(), QByteArray("library zlib1.dll").size());
         EXPECT_TRUE(QFileInfo(project + "installscript.nsi").isFile());
@@ -381,6 +385,29 @@ TEST_F(WindowsDialogTest, ABuildThatCannotGoAheadKeepsTheLastGoodOne) {
               QStringList{"Removing previous folder: " + project});
     EXPECT_TRUE(logText().endsWith("Build succeeded"));
     EXPECT_TRUE(program.read("Ball.windowsoptions").contains(exePath(output, "Ball.exe").toUtf8()));
+}
+
+// An output folder whose project folder cannot be made (it would lie below a file): the check
+// says so with the system's reason before any build starts, and the last good build keeps its
+// Show Files and Run.
+TEST_F(WindowsDialogTest, AnOutputFolderThatCannotBeMadeIsToldBeforeTheBuildAndKeepsTheLastGoodOne) {
+    const QString good = program.path("out");
+    program.write("a file", "not a folder");
+    const QString blocked = program.path("a file/out");
+    QStringList afterFirst, afterSecond;
+    openAnd(program.path("Ball.vrnm"), [&] {
+        widget<QLineEdit>("outputFolderEdit")->setText(good);
+        afterFirst = linesOfABuild();
+        widget<QLineEdit>("outputFolderEdit")->setText(blocked);
+        afterSecond = linesOfABuild();
+        EXPECT_TRUE(enabled("showFilesBtn"));
+        EXPECT_TRUE(enabled("runBtn"));
+    });
+    ASSERT_EQ(afterFirst.last(), "Build succeeded");
+    QString project = windowsProjectFolder(blocked);
+    project.chop(1);
+    EXPECT_EQ(afterSecond, QStringList({"Build failed", "Could not create folder: " + project + ": Not a directory"}));
+    EXPECT_TRUE(program.read("Ball.windowsoptions").contains(exePath(good, "Ball.exe").toUtf8()));
 }
 
 // Asset paths that an installer cannot put on Windows under their own names are refused, the

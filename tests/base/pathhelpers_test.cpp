@@ -92,15 +92,21 @@ TEST_F(PathHelpers, KeysOpenCaseInsensitively) {
     EXPECT_EQ(resolveExistingPath("lib/X.Inc"), "Lib/X.INC");
 }
 
-// Twin folders whose names differ only in case: each path that exists, the exact spelling
-// first, then in byte order; a file in one twin only is found there.
+// Twin folders below a folder whose names differ only in case: each path that exists, the
+// exact spelling first, then in byte order; a file in one twin only is found there. The
+// folder itself is taken as written.
 TEST_F(PathHelpers, EveryTwinIsFound) {
     fs::create_directories(root / "Progs" / "LIB");
     fs::create_directories(root / "Progs" / "lib" / "deep");
     std::ofstream(root / "Progs" / "lib" / "deep" / "y.inc") << "y";
-    EXPECT_EQ(resolveExistingPaths("lib"), (std::vector<std::string>{"lib", "LIB", "Lib"}));
-    EXPECT_EQ(resolveExistingPaths("Lib/x.inc"), std::vector<std::string>{"Lib/X.INC"});
-    EXPECT_EQ(resolveExistingPaths("LIB/DEEP/Y.INC"), std::vector<std::string>{"lib/deep/y.inc"});
+    const std::string progs = root.string() + "/Progs";
+    EXPECT_EQ(resolveExistingPathsBelow(progs, "lib"),
+              (std::vector<std::string>{progs + "/lib", progs + "/LIB", progs + "/Lib"}));
+    EXPECT_EQ(resolveExistingPathsBelow(progs + "/", "Lib/x.inc"), std::vector<std::string>{progs + "/Lib/X.INC"});
+    EXPECT_EQ(resolveExistingPathsBelow(progs, "LIB/DEEP/Y.INC"), std::vector<std::string>{progs + "/lib/deep/y.inc"});
     EXPECT_EQ(resolveExistingPath("LIB/DEEP/Y.INC"), "lib/deep/y.inc");
-    EXPECT_EQ(resolveExistingPaths("lib/missing.inc"), std::vector<std::string>());
+    EXPECT_EQ(resolveExistingPathBelow(progs, "LIB/DEEP/Y.INC"), progs + "/lib/deep/y.inc");
+    EXPECT_EQ(resolveExistingPathsBelow(progs, "lib/missing.inc"), std::vector<std::string>());
+    EXPECT_EQ(resolveExistingPathsBelow(root.string() + "/progs", "lib"), std::vector<std::string>());
+    EXPECT_EQ(resolveExistingPathBelow(root.string() + "/progs", "Lib/X.INC"), root.string() + "/progs/Lib/X.INC");
 }
