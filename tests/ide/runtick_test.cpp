@@ -6,13 +6,11 @@
 #include <chrono>
 #include <thread>
 
-#include "compiler/velbasiccompiler.h"
 #include "ide/runtick.h"
 #include "ide/runwatchdog.h"
+#include "tests/ide/libraryvmfixture.h"
 #include "vm/emptylibrary.h"
 #include "vm/idll_vornic_plugin.h"
-#include "vm/pluginmanager.h"
-#include "vm/velvm.h"
 
 namespace {
 
@@ -32,25 +30,13 @@ private:
     }
 };
 
-class RunTickTest : public testing::Test {
+class RunTickTest : public LibraryVmFixture<SlowLibrary> {
 protected:
-    SlowLibrary library;
-    PluginManager plugins{true};
-    VelVM vm{&plugins, nullptr, 100000, 1000};
-    VelBasicCompiler compiler{vm, plugins, false};
     RunWatchdog watchdog{vm};
 
     void SetUp() override {
-        ASSERT_TRUE(plugins.addLibrary(&library));
-        plugins.resolveFunctionSpecs();
+        LibraryVmFixture::SetUp();
         SlowLibrary::calls = 0;
-    }
-    void TearDown() override { plugins.unloadAll(); }
-
-    void load(std::vector<std::string> lines) {
-        compiler.parser.lines = std::move(lines);
-        ASSERT_TRUE(compiler.compile()) << compiler.getError();
-        vm.restart();
     }
 };
 
