@@ -14,7 +14,9 @@
 
 namespace {
 
-// "slow" takes four budgets each call, as a library call on a huge string does.
+// "slow" takes four budgets each call, as a library call on a huge string does, and then goes on
+// until the watchdog has interrupted the machine: a watchdog that a busy computer wakes late
+// still comes inside the call (one that never comes ends the wait after a second).
 class SlowLibrary final : public EmptyLibrary {
 public:
     bool load(IDLL_Vornic_FunctionRegistry& registry, bool) override {
@@ -22,11 +24,15 @@ public:
         return true;
     }
     static inline int calls = 0;
+    static inline const VelVM* machine = nullptr;
 
 private:
     static void slow(IDLL_Vornic_Runtime&) {
         ++calls;
         std::this_thread::sleep_for(4 * tickBudget);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!machine->interrupted() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 };
 
@@ -37,6 +43,7 @@ protected:
     void SetUp() override {
         LibraryVmFixture::SetUp();
         SlowLibrary::calls = 0;
+        SlowLibrary::machine = &vm;
     }
 };
 
