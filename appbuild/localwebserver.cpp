@@ -4,7 +4,6 @@
 
 #include <QHostAddress>
 #include <QTcpServer>
-#include <QUrl>
 #include <set>
 
 #include "appbuild/ilogger.h"
@@ -50,7 +49,6 @@ LocalWebServer::LocalWebServer() {
 LocalWebServer::~LocalWebServer() {
     everyServer().erase(this);
     output.reset();  // nothing more reaches the log, which may be going too
-    log = nullptr;
     stop();
 }
 
@@ -86,9 +84,7 @@ bool LocalWebServer::start(const QString& program, const QStringList& arguments,
         return false;
     }
     log = &logger;
-    address = serverAddress;
-    port = serverPort;
-    page = servedPage;
+    page = QUrl("http://" + serverAddress + ":" + QString::number(serverPort) + "/" + servedPage);
     waiting.start();
     answerPoll.start();
     return true;
@@ -96,21 +92,21 @@ bool LocalWebServer::start(const QString& program, const QStringList& arguments,
 
 void LocalWebServer::openPageOnceServed() {
     // A server that ended has said why in the log.
-    if (!isRunning() || !log) {
+    if (!isRunning()) {
         answerPoll.stop();
         return;
     }
-    const QString where = address + ":" + QString::number(port);
     // Whoever else may have taken the port since it was found free, the page goes only to this
     // server.
-    if (platform::processGroupListens(process->processId(), toStdStringLatin1(address), port)) {
+    if (platform::processGroupListens(process->processId(), toStdStringLatin1(page.host()), page.port())) {
         answerPoll.stop();
-        const QString url = "http://" + where + "/" + page;
-        if (!openWithShell(QUrl(url))) log->error(toStdStringLatin1("Cannot open " + url + ": no browser was found"));
+        if (!openWithShell(page))
+            log->error(toStdStringLatin1("Cannot open " + page.toString() + ": no browser was found"));
         return;
     }
     if (waiting.elapsed() >= answerWaitMs) {
         answerPoll.stop();
-        log->warn(toStdStringLatin1("The web server does not answer at " + where + "; the page was not opened"));
+        log->warn(toStdStringLatin1("The web server does not answer at " + page.authority() +
+                                    "; the page was not opened"));
     }
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <memory>
 
 class ILogger;
@@ -44,10 +45,9 @@ private:
 
     std::unique_ptr<ToolProcess> process;
     std::unique_ptr<ProcessLogger> output;
-    ILogger* log = nullptr;  // the server's, while one runs
-    QString address;
-    int port = 0;
-    QString page;
+    // The running server's log and the page it serves, http://address:port/page.
+    ILogger* log = nullptr;
+    QUrl page;
     QTimer answerPoll;       // while the server has not answered yet
     QElapsedTimer waiting;   // since the server started
 };

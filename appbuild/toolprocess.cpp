@@ -46,16 +46,12 @@ void ToolProcess::setupChildProcess() { platform::guardToolProcessGroup(parent, 
 
 bool endProcessGroup(QProcess& process) {
     const qint64 leader = process.processId();
-    platform::terminateProcessGroup(leader);
-    QDeadlineTimer grace(platform::processGroupGraceMs);
-    process.waitForFinished(int(grace.remainingTime()));
-    waitWhileGroupRuns(leader, grace);
-    if (!platform::processGroupRuns(leader)) return false;
-    platform::killProcessGroup(leader);
-    QDeadlineTimer killed(platform::processGroupGraceMs);
-    process.waitForFinished(int(killed.remainingTime()));
-    // A kill is delivered a moment later: the group has ended only once none of it runs, so
-    // that nothing it held (a port, a file) is still held when the caller goes on.
-    waitWhileGroupRuns(leader, killed);
-    return true;
+    const auto waitUpTo = [&](int ms) {
+        const QDeadlineTimer until(ms);
+        process.waitForFinished(int(until.remainingTime()));
+        // The group has ended only once none of it runs, so that nothing it held (a port, a
+        // file) is still held when the caller goes on.
+        waitWhileGroupRuns(leader, until);
+    };
+    return platform::endProcessGroup(leader, waitUpTo, [&] { return platform::processGroupRuns(leader); });
 }

@@ -23,8 +23,7 @@ private:
     QByteArray guardianProgram;  // its path, or empty
 };
 
-// Ends the group the running process leads: SIGTERM to every member, a moment's grace for all
-// of them to end (the leader is reaped meanwhile), then SIGKILL only while a member still
-// runs: the number of a group that has emptied may already name another process's group.
-// Returns once none of the group runs (or after another moment); answers whether it killed.
+// Ends the group the running process leads as platform::endProcessGroup does: SIGTERM to every
+// member, a moment's grace (the leader is reaped meanwhile), SIGKILL only while a member still
+// runs. Returns once none of the group runs (or after another moment); answers whether it killed.
 bool endProcessGroup(QProcess& process);

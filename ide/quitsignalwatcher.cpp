@@ -5,10 +5,11 @@
 
 #include "platform/linuxquitsignals.h"
 
-QuitSignalWatcher::QuitSignalWatcher(QObject* parent) : QObject(parent), readEnd(platform::watchQuitSignals()) {
+QuitSignalWatcher::QuitSignalWatcher(QObject* parent) : QObject(parent) {
+    const int readEnd = platform::watchQuitSignals();
     if (readEnd < 0) return;
-    notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] {
+    auto* notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, readEnd] {
         if (platform::takeQuitSignals(readEnd)) Q_EMIT quitRequested();
     });
 }

@@ -4,8 +4,6 @@
 
 #include <QObject>
 
-class QSocketNotifier;
-
 class QuitSignalWatcher : public QObject {
     Q_OBJECT
 
@@ -17,8 +15,4 @@ public:
 Q_SIGNALS:
     // One of the signals arrived (several that arrive together give one notice).
     void quitRequested();
-
-private:
-    QSocketNotifier* notifier = nullptr;
-    int readEnd = -1;
 };

@@ -73,16 +73,19 @@ bool childrenLeft() {
     _exit(128 + signal);
 }
 
-[[noreturn]] void endTheGroup() {
-    // The guardian's own SIGTERM stays blocked while it asks the group.
-    kill(0, SIGTERM);
-    const long long until = monotonicMs() + processGroupGraceMs;
+// Until no child is left, or for ms at most.
+void waitWhileChildrenLeft(int ms) {
+    const long long until = monotonicMs() + ms;
     while (childrenLeft() && monotonicMs() < until) {
         const timespec pause{0, endCheckNs};
         nanosleep(&pause, nullptr);
     }
-    // The guardian is a member still, so the number is this group's: the kill ends the guardian too.
-    if (childrenLeft()) kill(0, SIGKILL);
+}
+
+[[noreturn]] void endTheGroup() {
+    // The guardian's own SIGTERM stays blocked while it asks the group. It is a member still, so
+    // the number is this group's: a kill ends the guardian too.
+    endProcessGroup(getpid(), waitWhileChildrenLeft, childrenLeft);
     _exit(0);
 }
 

@@ -22,10 +22,10 @@ void guardToolProcessGroup(int64_t ide, const char* guardianProgram);
 // code, or by its signal), so that the IDE sees the tool's end in the guardian's; signals sent
 // to the group reach the tool and leave the guardian waiting for it. After the IDE's own
 // SIGTERM (endProcessGroup) it ends only once every member has, so that the group's output
-// stays heard through the grace. Once the IDE has gone, it ends the group as endProcessGroup does: SIGTERM to every member,
-// processGroupGraceMs for all of them to end, then SIGKILL while any still runs. As a subreaper
-// it adopts every orphan below it, so it knows when none is left. The end of the IDE's thread
-// that started the tool is not taken for the IDE's. Async-signal-safe.
+// stays heard through the grace. Once the IDE has gone, it ends the group itself through
+// platform::endProcessGroup. As a subreaper it adopts every orphan below it, so a child left is
+// a member that still runs, and no child left means none is. The end of the IDE's thread that
+// started the tool is not taken for the IDE's. Async-signal-safe.
 [[noreturn]] void runToolGuardian(int64_t ide, int64_t tool);
 
 // Whether this process can be the guardian of tool: the leader of its group, tool its child.

@@ -14,6 +14,22 @@ constexpr int processGroupGraceMs = 1000;
 void terminateProcessGroup(int64_t leader);
 void killProcessGroup(int64_t leader);
 
+// Ends the group that leader leads: SIGTERM to every member, processGroupGraceMs for all of
+// them to end (waitUpTo(ms) returns once none runs, or when the time is up), then SIGKILL only
+// while a member still runs (runs()): the number of a group that has emptied may already name
+// another process's group. A kill is delivered a moment later: waitUpTo has another grace for
+// it. Answers whether it killed. Async-signal-safe when waitUpTo and runs are: both the IDE
+// and a tool's guardian end a group through it.
+template <typename WaitUpTo, typename Runs>
+bool endProcessGroup(int64_t leader, WaitUpTo waitUpTo, Runs runs) {
+    terminateProcessGroup(leader);
+    waitUpTo(processGroupGraceMs);
+    if (!runs()) return false;
+    killProcessGroup(leader);
+    waitUpTo(processGroupGraceMs);
+    return true;
+}
+
 // Whether the kernel knows any process of that group, one that has ended and waits to be
 // reaped included. Cheap: no process table is read.
 bool processGroupHasMembers(int64_t leader);

@@ -268,6 +268,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startIde());
         ASSERT_NO_FATAL_FAILURE(pressInDialog(stepsBack));
     }
+    // Within a second of the signal the port is free and the server gone. The port frees as the
+    // server's files close, a moment before its process has ended: the two are waited for together.
+    void expectServerEndsAtOnce(long server) {
+        waitUntil([&] { return portFree(port) && !alive(server); }, 1000);
+        EXPECT_TRUE(portFree(port)) << "the port is still held";
+        EXPECT_FALSE(alive(server));
+    }
     // The key pressed in the IDE's "Unsaved changes" question, which must show.
     void answerTheQuestion(KeySym key) {
         const unsigned long question = windowOfIde("Unsaved changes", 10000);
@@ -299,8 +306,7 @@ TEST_F(EndedFromOutsideTest, TheServerEndsWithTheIdeHoweverItEndsAndTheBrowserSt
         EXPECT_FALSE(portFree(port));
 
         ::kill(pid_t(ide.processId()), c.signal);
-        EXPECT_TRUE(waitUntil([&] { return portFree(port); }, 1000)) << "the port is still held";
-        EXPECT_FALSE(alive(server));
+        expectServerEndsAtOnce(server);
         ASSERT_TRUE(ide.waitForFinished(10000));
         if (c.signal != SIGKILL) {
             // Ended as a close ends it, not by the signal.
@@ -373,8 +379,7 @@ TEST_F(EndedFromOutsideTest, UnsavedChangesAreAskedAboutAndTheAnswerDecidesWhile
         const long webServer = pidsIn(sdk.path() + "/server.pids").back();
 
         ::kill(pid_t(ide.processId()), c.signal);
-        EXPECT_TRUE(waitUntil([&] { return portFree(port); }, 1000)) << "the port is still held";
-        EXPECT_FALSE(alive(webServer));
+        expectServerEndsAtOnce(webServer);
         if (c.cancelFirst) {
             ASSERT_NO_FATAL_FAILURE(answerTheQuestion(XK_Escape));
             EXPECT_TRUE(waitUntil([&] { return keys->windowOf(ide.processId(), "Unsaved changes") == 0; }, 5000));

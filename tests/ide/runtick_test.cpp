@@ -6,17 +6,17 @@
 #include <chrono>
 #include <thread>
 
-#include "compiler/velbasiccompiler.h"
 #include "ide/runtick.h"
 #include "ide/runwatchdog.h"
+#include "tests/ide/libraryvmfixture.h"
 #include "vm/emptylibrary.h"
 #include "vm/idll_vornic_plugin.h"
-#include "vm/pluginmanager.h"
-#include "vm/velvm.h"
 
 namespace {
 
-// "slow" takes four budgets each call, as a library call on a huge string does.
+// "slow" takes four budgets each call, as a library call on a huge string does, and then goes on
+// until the watchdog has interrupted the machine: a watchdog that a busy computer wakes late
+// still comes inside the call (one that never comes ends the wait after a second).
 class SlowLibrary final : public EmptyLibrary {
 public:
     bool load(IDLL_Vornic_FunctionRegistry& registry, bool) override {
@@ -24,33 +24,26 @@ public:
         return true;
     }
     static inline int calls = 0;
+    static inline const VelVM* machine = nullptr;
 
 private:
     static void slow(IDLL_Vornic_Runtime&) {
         ++calls;
         std::this_thread::sleep_for(4 * tickBudget);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!machine->interrupted() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 };
 
-class RunTickTest : public testing::Test {
+class RunTickTest : public LibraryVmFixture<SlowLibrary> {
 protected:
-    SlowLibrary library;
-    PluginManager plugins{true};
-    VelVM vm{&plugins, nullptr, 100000, 1000};
-    VelBasicCompiler compiler{vm, plugins, false};
     RunWatchdog watchdog{vm};
 
     void SetUp() override {
-        ASSERT_TRUE(plugins.addLibrary(&library));
-        plugins.resolveFunctionSpecs();
+        LibraryVmFixture::SetUp();
         SlowLibrary::calls = 0;
-    }
-    void TearDown() override { plugins.unloadAll(); }
-
-    void load(std::vector<std::string> lines) {
-        compiler.parser.lines = std::move(lines);
-        ASSERT_TRUE(compiler.compile()) << compiler.getError();
-        vm.restart();
+        SlowLibrary::machine = &vm;
     }
 };
 

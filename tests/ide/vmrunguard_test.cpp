@@ -5,12 +5,10 @@
 #include <new>
 #include <stdexcept>
 
-#include "compiler/velbasiccompiler.h"
 #include "ide/vmrunguard.h"
+#include "tests/ide/libraryvmfixture.h"
 #include "vm/emptylibrary.h"
 #include "vm/idll_vornic_plugin.h"
-#include "vm/pluginmanager.h"
-#include "vm/velvm.h"
 
 namespace {
 
@@ -34,25 +32,7 @@ private:
     }
 };
 
-class RunGuardTest : public testing::Test {
-protected:
-    ThrowingLibrary library;
-    PluginManager plugins{true};
-    VelVM vm{&plugins, nullptr, 100000, 1000};
-    VelBasicCompiler compiler{vm, plugins, false};
-
-    void SetUp() override {
-        ASSERT_TRUE(plugins.addLibrary(&library));
-        plugins.resolveFunctionSpecs();
-    }
-    void TearDown() override { plugins.unloadAll(); }
-
-    void load(std::vector<std::string> lines) {
-        compiler.parser.lines = std::move(lines);
-        ASSERT_TRUE(compiler.compile()) << compiler.getError();
-        vm.restart();
-    }
-};
+using RunGuardTest = LibraryVmFixture<ThrowingLibrary>;
 
 }  // namespace
 
