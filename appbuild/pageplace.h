@@ -13,6 +13,7 @@ enum class PageLayer {
     ScriptString,      // inside a JavaScript string, template literal, comment or regular expression
     ScriptCode,        // JavaScript outside all of those: the value goes in as a string
     Css,               // a style sheet or a style attribute
+    Unknown,           // where the browser may run what goes in and the readers cannot tell how
 };
 
 // Innermost first.

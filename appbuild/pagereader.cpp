@@ -37,24 +37,35 @@ bool breaksOutOfForeignContent(const QString& name, const QMap<QString, QString>
 
 std::unique_ptr<PageContentReader> styleContent() { return std::make_unique<FixedPlace>(PagePlace{PageLayer::Css}); }
 
+// The types a script element runs as JavaScript.
+bool isJavaScriptType(const QString& type) {
+    static const QStringList types = {
+        "application/ecmascript", "application/javascript", "application/x-ecmascript", "application/x-javascript",
+        "text/ecmascript",        "text/javascript",        "text/javascript1.0",       "text/javascript1.1",
+        "text/javascript1.2",     "text/javascript1.3",     "text/javascript1.4",       "text/javascript1.5",
+        "text/jscript",           "text/livescript",        "text/x-ecmascript",        "text/x-javascript"};
+    return types.contains(type);
+}
+
 // A URL as the browser reads it: its scheme, and after "javascript:" a script, after
-// "data:text/html," (or another markup type) a document, both percent-decoded.
+// "data:text/html," (or another markup type) a document, after "data:text/javascript," (or
+// another JavaScript type) a script, each percent-decoded. The string a javascript: URL
+// gives back becomes the frame's document, so a string there is markup too; its code, and
+// the content of a data: URL of any other type or in base64, may run in ways no reader here
+// follows.
 class UrlReader : public PageContentReader {
 public:
     void read(uint c) override;
-    PagePlace place() const override {
-        PagePlace place = inner ? inner->place() : PagePlace();
-        place << PageLayer::Url;
-        return place;
-    }
+    PagePlace place() const override;
 
 private:
-    enum Phase { Scheme, DataType, Content, Other };
+    enum Phase { Scheme, DataType, Content, UnreadData, Other };
     void byte(uchar b);  // a percent-decoded byte
     void decoded(uint c);
     void flushBytes();
 
     Phase phase = Scheme;
+    bool javaScript = false;  // the content is a javascript: URL's script
     QString scheme, dataType;
     std::unique_ptr<PageContentReader> inner;
     QString percent;    // a '%' and the hex digits after it
@@ -70,6 +81,7 @@ void UrlReader::read(uint c) {
             const QString name = scheme.toLower();
             if (name == "javascript") {
                 inner = std::make_unique<ScriptReader>();
+                javaScript = true;
                 phase = Content;
             } else {
                 phase = name == "data" ? DataType : Other;
@@ -88,11 +100,16 @@ void UrlReader::read(uint c) {
             const bool base64 = parts.size() > 1 && parts.last().trimmed().compare("base64", Qt::CaseInsensitive) == 0;
             static const QStringList markup = {"text/html", "application/xhtml+xml", "image/svg+xml", "text/xml",
                                                "application/xml"};
-            if (!base64 && markup.contains(type)) {
+            if (base64) {
+                phase = UnreadData;
+            } else if (markup.contains(type)) {
                 inner = std::make_unique<PageReader>();
                 phase = Content;
+            } else if (isJavaScriptType(type)) {
+                inner = std::make_unique<ScriptReader>();
+                phase = Content;
             } else {
-                phase = Other;
+                phase = UnreadData;
             }
         } else {
             dataType += QChar(c);
@@ -115,9 +132,19 @@ void UrlReader::read(uint c) {
         else
             decoded(c);
         break;
+    case UnreadData:
     case Other:
         break;
     }
+}
+
+PagePlace UrlReader::place() const {
+    if (phase == UnreadData) return {PageLayer::Unknown};
+    PagePlace place = inner ? inner->place() : PagePlace();
+    if (javaScript && place == PagePlace{PageLayer::ScriptCode}) return {PageLayer::Unknown};
+    if (javaScript && place == PagePlace{PageLayer::ScriptString}) place.prepend(PageLayer::HtmlText);
+    place << PageLayer::Url;
+    return place;
 }
 
 void UrlReader::byte(uchar b) {
@@ -655,16 +682,11 @@ void PageReader::startElementContent() {
 // A script of a JavaScript type, a module or JSON is read as script; any other type is a
 // data block, whose text is markup for the library that uses it.
 std::unique_ptr<PageContentReader> PageReader::scriptContent() const {
-    static const QStringList javaScriptTypes = {
-        "application/ecmascript", "application/javascript", "application/x-ecmascript", "application/x-javascript",
-        "text/ecmascript",        "text/javascript",        "text/javascript1.0",       "text/javascript1.1",
-        "text/javascript1.2",     "text/javascript1.3",     "text/javascript1.4",       "text/javascript1.5",
-        "text/jscript",           "text/livescript",        "text/x-ecmascript",        "text/x-javascript"};
     QString type = attributes.value("type");
     if (!attributes.contains("type") && !attributes.value("language").isEmpty())
         type = "text/" + attributes.value("language");
     type = type.trimmed().toLower();
-    if (type.isEmpty() || javaScriptTypes.contains(type)) return std::make_unique<ScriptReader>();
+    if (type.isEmpty() || isJavaScriptType(type)) return std::make_unique<ScriptReader>();
     const QString essence = type.section(';', 0, 0).trimmed();
     if (type == "module" || type == "importmap" || type == "speculationrules" || essence == "application/json" ||
         essence == "text/json" || essence.endsWith("+json"))

@@ -27,9 +27,13 @@ void ScriptReader::read(uint c) {
         break;
     case SingleQuoted:
     case DoubleQuoted:
-        if (!backslashed(c) && (c == (mode == SingleQuoted ? '\'' : '"') || c == '\n' || c == '\r'))
-            endLiteral();  // a line end leaves the string unclosed: the engine stops there
-        if (c == '\n' || c == '\r') lineStart = true;
+        if (backslashed(c)) break;  // a backslash before a line end continues the string
+        if (c == (mode == SingleQuoted ? '\'' : '"')) {
+            endLiteral();
+        } else if (c == '\n' || c == '\r') {
+            endLiteral();  // the line end leaves the string unclosed: the engine stops there
+            lineStart = true;
+        }
         break;
     case Template:
         if (backslashed(c)) {
@@ -70,11 +74,14 @@ void ScriptReader::read(uint c) {
 }
 
 void ScriptReader::code(uint c) {
+    const bool afterSign = sign;
+    sign = false;
     if (slash) {
         slash = false;
         if (c == '/' || c == '*') {
             mode = c == '/' ? LineComment : BlockComment;
             star = false;
+            lineStart = slashAtLineStart;  // a comment is no token: "-->" may still open the line
             return;
         }
         if (regexMayStart()) {
@@ -108,6 +115,7 @@ void ScriptReader::code(uint c) {
             return;
         }
     }
+    const bool began = lineStart;
     lineStart = false;
     recent = (recent + QChar(c)).right(3);
 
@@ -129,7 +137,20 @@ void ScriptReader::code(uint c) {
         mode = Template;
         dollar = false;
         break;
-    case '/': slash = true; break;
+    case '/':
+        slash = true;
+        slashAtLineStart = began;
+        break;
+    case '+':
+    case '-':
+        // "i++ / 2" divides; "a + +b" and "a\n++b" (a new statement) hold no postfix.
+        if (afterSign && previous == c) {
+            last = Increment;
+        } else {
+            sign = !began && endsOperand();
+            last = Operator;
+        }
+        break;
     case '(': {
         static const QStringList conditions = {"if", "while", "for", "with"};
         parens.append(last == Name && conditions.contains(name));
@@ -182,8 +203,14 @@ void ScriptReader::endName() {
 }
 
 bool ScriptReader::backslashed(uint c) {
+    // A backslash, CR and LF are one line continuation.
+    if (escapedCr) {
+        escapedCr = false;
+        if (c == '\n') return true;
+    }
     if (escaped) {
         escaped = false;
+        escapedCr = c == '\r';
         return true;
     }
     escaped = c == '\\';
@@ -206,9 +233,20 @@ bool ScriptReader::regexMayStart() const {
     case CloseBrace: return regexAfterLast;
     case Name:
     case Literal:
-    case CloseBracket: return false;
+    case CloseBracket:
+    case Increment: return false;
     }
     return false;
+}
+
+bool ScriptReader::endsOperand() const {
+    switch (last) {
+    case Name:
+    case Literal:
+    case CloseBracket: return true;
+    case CloseParen: return !regexAfterLast;  // not the ')' of "if (...)"
+    default: return false;
+    }
 }
 
 PagePlace ScriptReader::place() const {

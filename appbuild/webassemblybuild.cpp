@@ -58,6 +58,7 @@ QString trueOrFalse(bool value) { return value ? "true" : "false"; }
 // The two placeholders that carry the user's texts.
 const QString fileNamePlaceholder = "[FILENAME]";
 const QString titlePlaceholder = "[TITLE]";
+const QStringList userTexts = {fileNamePlaceholder, titlePlaceholder};
 
 QMap<QString, QString> pagePlaceholders(const WebAssemblyAppSettings& options) {
     if (options.resolutionIndex < 0 || options.resolutionIndex >= screenResolutionCount)
@@ -84,9 +85,12 @@ QString webAssemblyBuildFolder(const WebAssemblyAppSettings& options) {
 void checkWebAssemblyBuild(const WebAssemblyAppSettings& options, const WebAssemblyToolPaths& toolPaths,
                            ILogger& logger) {
     requireFolderCanBeMade(webAssemblyBuildFolder(options));
-    webAssemblyTemplate().require(logger);
+    const PlayerTemplate player = webAssemblyTemplate();
+    player.require(logger);
     requireFilesBelow(QDir::currentPath(), options.assetFiles, logger);
-    pagePlaceholders(options);
+    // A page that would put the title or file name where no escape is sure of is refused now,
+    // while the last good build is still there.
+    checkPagePlaces(player.pathOf(page), pagePlaceholders(options), userTexts);
     // The build script runs the compiler by this path.
     requireFile(emscriptenTool(toolPaths.emsdkPath, toolnames::emcc), "The Emscripten SDK's compiler is missing",
                 logger);
@@ -116,8 +120,7 @@ void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPath
     logger.info("Updating webpage template");
     // The user's texts are escaped for the place each stands in; the others are words and
     // numbers that read the same everywhere.
-    replacePlaceholdersInFile(project + page, placeholders,
-                              pagePlaceholderPut({fileNamePlaceholder, titlePlaceholder}));
+    replacePlaceholdersInFile(project + page, placeholders, pagePlaceholderPut(userTexts, page));
 
     const QString buildScript = project + "build.sh";
     writeScript(buildScript, webAssemblyBuildScript(toolPaths.emsdkPath, fileName));

@@ -16,7 +16,8 @@ class VelVM;
 QString webAssemblyBuildFolder(const WebAssemblyAppSettings& options);
 
 // What the build needs, looked at before anything is written or removed: a place for the
-// project folder, the player template, the assets, the resolution and the SDK's compiler. The
+// project folder, the player template, the assets, the resolution, a page that puts the
+// title and file name only where they can be escaped, and the SDK's compiler. The
 // first problem throws std::runtime_error as the build would, a missing file with its line in
 // the log first.
 void checkWebAssemblyBuild(const WebAssemblyAppSettings& options, const WebAssemblyToolPaths& toolPaths,

@@ -1,10 +1,14 @@
 // The page escapes, and the placeholders of a page filled through the page reader.
 #include "appbuild/webpageescapes.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <memory>
+#include <stdexcept>
 
 #include "appbuild/asciiclasses.h"
 #include "appbuild/pagereader.h"
+#include "base/qt/qtstrings.h"
 
 namespace {
 
@@ -23,6 +27,14 @@ QString escapedEach(const Characters& characters, bool keepSpace, Escape escape)
 }
 
 QString numericReference(uint c) { return "&#x" + hex(c) + ";"; }
+
+// As an editor counts them: CR LF, CR and LF each end a line.
+int lineBreaks(const QString& text) {
+    int count = 0;
+    for (int i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++count;
+    return count;
+}
 
 }  // namespace
 
@@ -55,22 +67,45 @@ QString escapedFor(const PagePlace& place, const QString& value) {
         case PageLayer::ScriptString: text = javaScriptEscaped(text); break;
         case PageLayer::ScriptCode: text = "\"" + javaScriptEscaped(text) + "\""; break;
         case PageLayer::Css: text = cssEscaped(text); break;
+        case PageLayer::Unknown: throw std::invalid_argument("No escape is sure of this place in the page");
         }
     }
     return text;
 }
 
-PlaceholderPut pagePlaceholderPut(const QStringList& texts) {
-    // The reader reads what the browser will: the page as filled so far.
-    const auto reader = std::make_shared<PageReader>();
-    return [reader, texts](const QString& before, const QString& placeholder, const QString& value) {
-        reader->read(before);
-        const QString put = texts.contains(placeholder) ? escapedFor(reader->place(), value) : value;
-        reader->read(put);
+PlaceholderPut pagePlaceholderPut(const QStringList& texts, const QString& pageName) {
+    // The reader reads what the browser will: the page as filled so far. The line is the
+    // template's: values are not counted.
+    struct Filling {
+        PageReader reader;
+        int line = 1;
+    };
+    const auto filling = std::make_shared<Filling>();
+    return [filling, texts, pageName](const QString& before, const QString& placeholder, const QString& value) {
+        filling->reader.read(before);
+        filling->line += lineBreaks(before);
+        QString put = value;
+        if (texts.contains(placeholder)) {
+            const PagePlace place = filling->reader.place();
+            if (place.contains(PageLayer::Unknown))
+                throw std::runtime_error(toStdStringLatin1("The template puts " + placeholder +
+                                                           " where the browser would run it: " + pageName +
+                                                           " line " + QString::number(filling->line)));
+            put = escapedFor(place, value);
+        }
+        filling->reader.read(put);
         return put;
     };
 }
 
-QString filledPage(const QString& page, const QMap<QString, QString>& placeholders, const QStringList& texts) {
-    return placeholdersFilled(page, placeholders, pagePlaceholderPut(texts));
+QString filledPage(const QString& page, const QMap<QString, QString>& placeholders, const QStringList& texts,
+                   const QString& pageName) {
+    return placeholdersFilled(page, placeholders, pagePlaceholderPut(texts, pageName));
+}
+
+void checkPagePlaces(const QString& file, const QMap<QString, QString>& placeholders, const QStringList& texts) {
+    QFile in(file);
+    if (!QFileInfo(file).isFile() || !in.open(QIODevice::ReadOnly)) return;
+    // Read as replacePlaceholdersInFile reads it.
+    filledPage(QString::fromLocal8Bit(in.readAll()), placeholders, texts, QFileInfo(file).fileName());
 }

@@ -244,6 +244,17 @@ TEST(BuildFiles, PlaceholdersAreFilledEveryOccurrenceInOnePass) {
               "a<1><2>c<2>");
     EXPECT_EQ(seen, QStringList({"a|[A]", "|[A]B]", "c|[A]B]"}));
 
+    // A put that refuses a placeholder (a page that would run it) leaves the file as it was.
+    f.write("refused.html", "<a>[TITLE]</a>\n");
+    EXPECT_EQ(failure([&] {
+                  replacePlaceholdersInFile(f.path("refused.html"), {{"[TITLE]", "x"}},
+                                            [](const QString&, const QString&, const QString&) -> QString {
+                                                throw std::runtime_error("refused");
+                                            });
+              }),
+              "refused");
+    EXPECT_EQ(f.read("refused.html"), "<a>[TITLE]</a>\n");
+
     f.write("plain.txt", "no placeholders\n");
     replacePlaceholdersInFile(f.path("plain.txt"), {{"[TITLE]", "x"}});
     EXPECT_EQ(f.read("plain.txt"), "no placeholders\n");

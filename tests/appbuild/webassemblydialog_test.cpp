@@ -661,6 +661,31 @@ TEST_F(WebAssemblyDialogTest, ABuildThatCannotGoAheadKeepsTheLastGoodPage) {
     EXPECT_TRUE(program.read("Ball.webassemblyoptions").contains(project.toUtf8()));
 }
 
+// A template that puts the title where no escape is sure of (a javascript: URL's code) is
+// refused at the check with its line, before the last good page is removed or anything runs.
+TEST_F(WebAssemblyDialogTest, ATemplateThatWouldRunTheTitleIsRefusedAndTheLastGoodPageStays) {
+    const QString projectRelative = "build_Ball/vornicmobile_webassembly_project/";
+    WebAssemblyAppDialog dialog;
+    QStringList afterFirst, afterSecond;
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        buildAndWait(dialog);
+        afterFirst = logText(dialog).split('\n');
+        app.write("Standalone/webassembly/template.html",
+                  "<title>[TITLE]</title>\r\n<h1>[TITLE]</h1>\n<a href=\"javascript:start('[FILENAME]', [TITLE])\">\n");
+        tools.clearCalls();
+        buildAndWait(dialog);
+        afterSecond = logText(dialog).split('\n').mid(afterFirst.size());
+        EXPECT_TRUE(widget<QPushButton>(dialog, "showFilesBtn")->isEnabled());
+    });
+    EXPECT_EQ(afterFirst.last(), "Build succeeded");
+    EXPECT_EQ(afterSecond,
+              QStringList({"Build failed",
+                           "The template puts [TITLE] where the browser would run it: template.html line 3"}));
+    EXPECT_TRUE(tools.calls().empty());
+    EXPECT_EQ(program.read(projectRelative + "distributed/Ball.wasm"), "wasm");
+    EXPECT_TRUE(program.read(projectRelative + "distributed/index.html").startsWith("<title>Ball</title>"));
+}
+
 // Build, Run, then build again: the server serving the folder the build replaces is ended
 // first, and the log says so; another project's build leaves it alone; Run starts it again.
 TEST_F(WebAssemblyDialogTest, RebuildingTheServedProjectEndsItsServerFirst) {

@@ -2,7 +2,8 @@
 // escape, with Debian's emscripten against a stand-in player made here, and headless
 // Chromium loads the page from the SDK's server and shows what the player printed. And
 // hostile templates filled as the build fills them, each loaded in Chromium with titles that
-// try to run: none runs, and each page shows the title and file name as typed.
+// try to run: none runs, and each page shows the title and file name as typed (where a
+// script is handed a javascript: URL's string, as the HTML that shows it).
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -128,66 +129,119 @@ const char* const hostilePageStart =
     "});\n</script></head>\n<body><h1 id=\"heading\">[TITLE]</h1>\n<p id=\"name\">[FILENAME]</p>\n"
     "<p id=\"shown\"></p><p id=\"styled\"></p>\n";
 
-// What a template does with the title, as long-standing pages write them.
-const char* const hostileTemplates[] = {
-    "<!--><script>var title = [TITLE]; show(title);</script>",
-    "<!---><script>var title = [TITLE]; show(title);</script>",
-    "<!-- old --!><script>var title = [TITLE]; show(title);</script>",
-    "<script><!--\ndocument.write('<script src=a.js></script>');\nvar title = [TITLE]; show(title);\n//--></script>",
-    "<body onload=\"show(&quot;[TITLE]&quot;)\">",
-    "<script>function t(s) { return /'/.test(s) } var title = [TITLE]; show(title);</script>",
-    "<script type=\"text/template\" id=\"template\"><h2>[TITLE]</h2></script><div id=\"rendered\"></div>\n"
-    "<script>document.getElementById('rendered').innerHTML = document.getElementById('template').textContent;\n"
-    "show(document.querySelector('#rendered h2').textContent);</script>",
-    "<iframe src=\"data:text/html,<p>[TITLE]</p><script>parent.postMessage('shown:' + "
-    "document.querySelector('p').textContent, '*')</script>\"></iframe>",
-    "<style>#styled::after { content: \"[TITLE] rocks\" }</style>\n"
-    "<script>show(getComputedStyle(document.getElementById('styled'), '::after').content);</script>",
-    "<svg><script>var title = &quot;[TITLE]&quot;; show(title);</script></svg>",
-    "<noscript><!--</noscript><script>var title = [TITLE]; show(title);</script>-->",
-    "<a id=\"go\" href=\"javascript:show('[TITLE]')\">go</a><script>document.getElementById('go').click();</script>",
-    "<iframe srcdoc=\"<script>parent.show([TITLE])</script>\"></iframe>",
-    "<script type=\"application/json\" id=\"data\">{\"title\": \"[TITLE]\"}</script>\n"
-    "<script>show(JSON.parse(document.getElementById('data').textContent).title);</script>",
+// How the template's own script shows the title: as it was typed, as CSS gives back a
+// content string, or, from a string of a javascript: URL (which may become a document), as
+// the HTML that shows it.
+enum class Shown { AsTyped, AsCssString, AsHtml };
+
+struct HostileTemplate {
+    const char* markup;
+    Shown shown;
 };
 
-TEST(WebAssemblyPage, HostileTemplatesShowTheTitleAndFileNameAsTypedAndRunNeither) {
+// What a template does with the title, as long-standing pages write them.
+const HostileTemplate hostileTemplates[] = {
+    {"<!--><script>var title = [TITLE]; show(title);</script>", Shown::AsTyped},
+    {"<!---><script>var title = [TITLE]; show(title);</script>", Shown::AsTyped},
+    {"<!-- old --!><script>var title = [TITLE]; show(title);</script>", Shown::AsTyped},
+    {"<script><!--\ndocument.write('<script src=a.js></script>');\nvar title = [TITLE]; show(title);\n//--></script>",
+     Shown::AsTyped},
+    {"<body onload=\"show(&quot;[TITLE]&quot;)\">", Shown::AsTyped},
+    {"<script>function t(s) { return /'/.test(s) } var title = [TITLE]; show(title);</script>", Shown::AsTyped},
+    {"<script type=\"text/template\" id=\"template\"><h2>[TITLE]</h2></script><div id=\"rendered\"></div>\n"
+     "<script>document.getElementById('rendered').innerHTML = document.getElementById('template').textContent;\n"
+     "show(document.querySelector('#rendered h2').textContent);</script>",
+     Shown::AsTyped},
+    {"<iframe src=\"data:text/html,<p>[TITLE]</p><script>parent.postMessage('shown:' + "
+     "document.querySelector('p').textContent, '*')</script>\"></iframe>",
+     Shown::AsTyped},
+    {"<style>#styled::after { content: \"[TITLE] rocks\" }</style>\n"
+     "<script>show(getComputedStyle(document.getElementById('styled'), '::after').content);</script>",
+     Shown::AsCssString},
+    {"<svg><script>var title = &quot;[TITLE]&quot;; show(title);</script></svg>", Shown::AsTyped},
+    {"<noscript><!--</noscript><script>var title = [TITLE]; show(title);</script>-->", Shown::AsTyped},
+    {"<a id=\"go\" href=\"javascript:show('[TITLE]')\">go</a><script>document.getElementById('go').click();</script>",
+     Shown::AsHtml},
+    {"<iframe srcdoc=\"<script>parent.show([TITLE])</script>\"></iframe>", Shown::AsTyped},
+    {"<script type=\"application/json\" id=\"data\">{\"title\": \"[TITLE]\"}</script>\n"
+     "<script>show(JSON.parse(document.getElementById('data').textContent).title);</script>",
+     Shown::AsTyped},
+};
+
+// The string of a javascript: URL as a frame's document, loaded and clicked; a script's
+// data: URL; the forms the script reader once misread; and one template for each rule of
+// the script and URL readers that nothing else shows.
+const char* const documentShowsItsParagraph =
+    "<script>parent.postMessage(\\x22shown:\\x22 + document.querySelector(\\x22p\\x22).textContent, \\x22*\\x22)"
+    "</script>";
+const HostileTemplate laterHostileTemplates[] = {
+    {"<iframe src=\"javascript:'<p>[TITLE]</p>[SHOW]'\"></iframe>", Shown::AsTyped},
+    {"<iframe name=\"clicked\"></iframe><a id=\"go\" target=\"clicked\" href=\"javascript:'<p>[TITLE]</p>[SHOW]'\">"
+     "go</a><script>document.getElementById('go').click();</script>",
+     Shown::AsTyped},
+    {"<script src=\"data:text/javascript,show('[TITLE]')\"></script>", Shown::AsTyped},
+    {"<script src=\"data:application/x-javascript,var title = [TITLE]; show(title)\"></script>", Shown::AsTyped},
+    {"<script>var i = 0, h = i++ / 2; var title = [TITLE]; show(title);</script>", Shown::AsTyped},
+    {"<script>var s = 'a\\\r\nb'; var title = [TITLE]; show(title);</script>", Shown::AsTyped},
+    {"<script>var x = 1 <!-- /*\nvar title = [TITLE]; show(title); // */</script>", Shown::AsTyped},
+    {"<script>var x = 1\n /**/ --> /*\nvar title = [TITLE]; show(title); // */</script>", Shown::AsTyped},
+    {"<script>var f = () => {}\n/'/.test(''); var title = [TITLE]; show(title);</script>", Shown::AsTyped},
+    {"<a id=\"go\" href=\"java&#9;scr&#10;ipt&#13;:show('[TITLE]')\">go</a>"
+     "<script>document.getElementById('go').click();</script>",
+     Shown::AsHtml},
+};
+
+// Each template filled as the build fills it, with titles that try to tell the page they
+// ran, from a frame too, with no quote of their own or closing a string, and loaded in
+// Chromium: none ran, and the page shows the title and the file name as typed.
+template <size_t count>
+void expectHostileTemplatesRunNothing(const HostileTemplate (&templates)[count]) {
     const QString emrun = QString::fromStdString(installedTool("emrun"));
     if (emrun.isEmpty()) GTEST_SKIP() << "no emrun here (Debian's emscripten brings it)";
     if (chromiumPath().isEmpty()) GTEST_SKIP() << "no Chromium here (Debian's chromium brings it)";
 
-    // Each title tries to tell the page it ran, from a frame too, and with no quote of its own.
     const QString ran = "top.postMessage(1,String.fromCharCode(42))";
     const QStringList titles = {ran, "</script><script>" + ran + "//", "--><script>" + ran + "</script>",
-                                "'\"`${" + ran + "}`"};
+                                "'\"`${" + ran + "}`", "');" + ran + "//"};
     const QString fileName = "it's \"game\" [TITLE]";
     TestFolder site;
     QStringList pages;
-    for (const char* hostile : hostileTemplates) {
+    for (const HostileTemplate& hostile : templates) {
+        const QString markup = QString(hostile.markup).replace("[SHOW]", documentShowsItsParagraph);
         for (const QString& title : titles) {
             const QString page = "page" + QString::number(pages.size()) + ".html";
             const QString filled =
-                filledPage(QString(hostilePageStart) + hostile + "\n</body></html>\n",
-                           {{"[TITLE]", title}, {"[FILENAME]", fileName}}, {"[TITLE]", "[FILENAME]"});
+                filledPage(QString(hostilePageStart) + markup + "\n</body></html>\n",
+                           {{"[TITLE]", title}, {"[FILENAME]", fileName}}, {"[TITLE]", "[FILENAME]"}, "template.html");
             site.write(page, filled.toUtf8());
             pages << page;
         }
     }
     const QVector<LoadedPage> loaded = loadServedPages(emrun, site.path(""), pages);
     for (int i = 0; i < pages.size(); ++i) {
+        const HostileTemplate& hostile = templates[size_t(i / titles.size())];
         const QString& title = titles[i % titles.size()];
-        const bool styled = QString(hostileTemplates[i / titles.size()]).startsWith("<style>");
         const QString& dom = loaded[i].dom;
-        SCOPED_TRACE(std::string(hostileTemplates[i / titles.size()]) + "\nwith the title " + title.toStdString() +
-                     "\n" + dom.toStdString());
+        SCOPED_TRACE(std::string(hostile.markup) + "\nwith the title " + title.toStdString() + "\n" +
+                     dom.toStdString());
         ASSERT_EQ(loaded[i].problem, "");
         EXPECT_FALSE(dom.contains("data-ran=\""));
         EXPECT_TRUE(dom.contains("<title>" + domText(title) + "</title>"));
         EXPECT_TRUE(dom.contains("<h1 id=\"heading\">" + domText(title) + "</h1>"));
         EXPECT_TRUE(dom.contains("<p id=\"name\">" + domText(fileName) + "</p>"));
-        const QString shown = styled ? cssString(title + " rocks") : title;
+        const QString shown = hostile.shown == Shown::AsCssString ? cssString(title + " rocks")
+                              : hostile.shown == Shown::AsHtml    ? htmlEscaped(title)
+                                                                  : title;
         EXPECT_TRUE(dom.contains("<p id=\"shown\">" + domText(shown) + "</p>"));
     }
+}
+
+TEST(WebAssemblyPage, HostileTemplatesShowTheTitleAndFileNameAsTypedAndRunNeither) {
+    expectHostileTemplatesRunNothing(hostileTemplates);
+}
+
+TEST(WebAssemblyPage, JavaScriptUrlDocumentsScriptDataUrlsAndEveryReaderRuleRunNoTitle) {
+    expectHostileTemplatesRunNothing(laterHostileTemplates);
 }
 
 }  // namespace

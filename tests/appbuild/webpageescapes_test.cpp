@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "appbuild/webpageescapes.h"
 
@@ -42,7 +43,7 @@ QString url(const QString& v) { return urlEscaped(v); }
 QString css(const QString& v) { return cssEscaped(v); }
 
 QString titled(const QString& page, const QString& title) {
-    return filledPage(page, {{"[TITLE]", title}}, {"[TITLE]"});
+    return filledPage(page, {{"[TITLE]", title}}, {"[TITLE]"}, "template.html");
 }
 
 TEST(WebPageEscapes, APlaceholderIsEscapedForWhereItStands) {
@@ -81,10 +82,28 @@ TEST(WebPageEscapes, APlaceholderIsEscapedForWhereItStands) {
         {"after the script ends", "<script>s = '</script><p>[TITLE]", "<script>s = '</script><p>" + text(v)},
         {"an event handler", "<body onload=\"start('[TITLE]', [TITLE])\">",
          "<body onload=\"start('" + text(string(v)) + "', " + text(code(v)) + ")\">"},
+        // A javascript: URL's string may become the frame's document: HTML beneath its escapes.
         {"a javascript: URL", "<a href=\"javascript:go('[TITLE]')\">",
-         "<a href=\"javascript:go('" + text(url(string(v))) + "')\">"},
+         "<a href=\"javascript:go('" + text(url(string(text(v)))) + "')\">"},
         {"a javascript: URL in another case, after spaces",
-         "<form action=\" JavaScript:go([TITLE])\">", "<form action=\" JavaScript:go(" + text(url(code(v))) + ")\">"},
+         "<form action=\" JavaScript:go('[TITLE]')\">",
+         "<form action=\" JavaScript:go('" + text(url(string(text(v)))) + "')\">"},
+        {"a script's data: URL", "<script src=\"data:text/javascript,go('[TITLE]'); t = [TITLE]\"></script>",
+         "<script src=\"data:text/javascript,go('" + text(url(string(v))) + "'); t = " + text(url(code(v))) +
+             "\"></script>"},
+        {"a data: URL of another JavaScript type, with parameters",
+         "<script src='data:Application/X-JavaScript;charset=utf-8,t = `[TITLE]`'></script>",
+         "<script src='data:Application/X-JavaScript;charset=utf-8,t = `" + text(url(string(v))) + "`'></script>"},
+        {"a division after a postfix ++ and --", "<script>var h = i++ / 2;\nvar k = j-- /2, t = [TITLE];</script>",
+         "<script>var h = i++ / 2;\nvar k = j-- /2, t = " + code(v) + ";</script>"},
+        {"a prefix ++ after a line break, then a regular expression",
+         "<script>a\n++/'/.lastIndex; t = [TITLE]</script>",
+         "<script>a\n++/'/.lastIndex; t = " + code(v) + "</script>"},
+        {"a string continued past each line end",
+         QString::fromUtf8("<script>s = 'a\\\r\nb\\\rc\\\nd\\\xe2\x80\xa8" "e\\\xe2\x80\xa9" "f'; "
+                           "t = [TITLE]</script>"),
+         QString::fromUtf8("<script>s = 'a\\\r\nb\\\rc\\\nd\\\xe2\x80\xa8" "e\\\xe2\x80\xa9" "f'; t = ") +
+             code(v) + "</script>"},
         {"a style", "<p style=\"content: '[TITLE]'\"><style>p::after { content: '[TITLE]' }</style>",
          "<p style=\"content: '" + text(css(v)) + "'\"><style>p::after { content: '" + css(v) + "' }</style>"},
         {"an iframe's document", "<iframe srcdoc=\"<b>[TITLE]</b>\">",
@@ -107,7 +126,7 @@ TEST(WebPageEscapes, APlaceholderIsEscapedForWhereItStands) {
 // followed the browser less closely, and a value then ran.
 TEST(WebPageEscapes, HostileTemplatesGetEveryValueAsInertText) {
     const QStringList values = {"alert(1)", "</script><script>alert(1)//", "--><script>alert(1)</script>",
-                                "'\"`${alert(1)}`"};
+                                "'\"`${alert(1)}`", "');alert(1)//"};
     struct Case {
         const char* where;
         QString page;
@@ -168,8 +187,9 @@ TEST(WebPageEscapes, HostileTemplatesGetEveryValueAsInertText) {
          [](const QString& v) { return text(code(v)); },
          "<iframe srcdoc=\"<script>t = &#x22;alert&#x5C;u00281&#x5C;u0029&#x22;</script>\"></iframe>"},
         {"a javascript: URL, percent-encoded", "<a href=\"javascript:go(%22[TITLE]%22)\">",
-         [](const QString& v) { return text(url(string(v))); },
-         "<a href=\"javascript:go(%22alert&#x25;5Cu00281&#x25;5Cu0029%22)\">"},
+         [](const QString& v) { return text(url(string(text(v)))); },
+         "<a href=\"javascript:go(%22alert&#x25;5Cu0026&#x25;5Cu0023x28&#x25;5Cu003B1&#x25;5Cu0026&#x25;5Cu0023x29"
+         "&#x25;5Cu003B%22)\">"},
         {"a data block holding an event handler",
          "<script type=\"text/x-template\"><b onclick=\"go('[TITLE]')\"></b></script>",
          [](const QString& v) { return text(string(v)); },
@@ -178,6 +198,37 @@ TEST(WebPageEscapes, HostileTemplatesGetEveryValueAsInertText) {
          "<![CDATA[ x > <script>t = \"alert\\u00281\\u0029\"</script> ]]>"},
         {"HTML after a paragraph breaks out of SVG", "<svg><p><style>[TITLE]</style></svg>", css,
          "<svg><p><style>alert\\28 1\\29 </style></svg>"},
+        {"a javascript: URL's string as an iframe's document", "<iframe src=\"javascript:'<p>[TITLE]</p>'\">",
+         [](const QString& v) { return text(url(string(text(v)))); },
+         "<iframe src=\"javascript:'<p>alert&#x25;5Cu0026&#x25;5Cu0023x28&#x25;5Cu003B1&#x25;5Cu0026&#x25;5Cu0023x29"
+         "&#x25;5Cu003B</p>'\">"},
+        {"a clicked link's javascript: string", "<a href=\"javascript:'[TITLE]'\">go</a>",
+         [](const QString& v) { return text(url(string(text(v)))); },
+         "<a href=\"javascript:'alert&#x25;5Cu0026&#x25;5Cu0023x28&#x25;5Cu003B1&#x25;5Cu0026&#x25;5Cu0023x29"
+         "&#x25;5Cu003B'\">go</a>"},
+        {"a script's data: URL", "<script src=\"data:text/javascript,show('[TITLE]')\"></script>",
+         [](const QString& v) { return text(url(string(v))); },
+         "<script src=\"data:text/javascript,show('alert&#x25;5Cu00281&#x25;5Cu0029')\"></script>"},
+        {"a script's data: URL, the title in its code", "<script src=\"data:text/javascript,show([TITLE])\"></script>",
+         [](const QString& v) { return text(url(code(v))); },
+         "<script src=\"data:text/javascript,show(&#x25;22alert&#x25;5Cu00281&#x25;5Cu0029&#x25;22)\"></script>"},
+        {"a division after a postfix ++", "<script>var i = 0, h = i++ / 2; var title = [TITLE];</script>", code,
+         "<script>var i = 0, h = i++ / 2; var title = \"alert\\u00281\\u0029\";</script>"},
+        {"a string continued past CR LF", "<script>var s = 'a\\\r\nb'; var title = [TITLE];</script>", code,
+         "<script>var s = 'a\\\r\nb'; var title = \"alert\\u00281\\u0029\";</script>"},
+        // One for each rule of the script and URL readers that only such a template shows.
+        {"an HTML-like comment opened by <!--", "<script>x = 1 <!-- /*\nvar title = [TITLE]; // */</script>", code,
+         "<script>x = 1 <!-- /*\nvar title = \"alert\\u00281\\u0029\"; // */</script>"},
+        {"an HTML-like comment opened by --> at a line's start",
+         "<script>x = 1\n /**/ --> /*\nvar title = [TITLE]; // */</script>", code,
+         "<script>x = 1\n /**/ --> /*\nvar title = \"alert\\u00281\\u0029\"; // */</script>"},
+        {"an arrow function's block, then a regular expression",
+         "<script>var f = () => {}\n/'/.test(''); var title = [TITLE];</script>", code,
+         "<script>var f = () => {}\n/'/.test(''); var title = \"alert\\u00281\\u0029\";</script>"},
+        {"a javascript: URL with tab, LF and CR in its scheme", "<a href=\"java&#9;scr&#10;ipt&#13;:go('[TITLE]')\">",
+         [](const QString& v) { return text(url(string(text(v)))); },
+         "<a href=\"java&#9;scr&#10;ipt&#13;:go('alert&#x25;5Cu0026&#x25;5Cu0023x28&#x25;5Cu003B1&#x25;5Cu0026"
+         "&#x25;5Cu0023x29&#x25;5Cu003B')\">"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(titled(c.page, "alert(1)"), c.forAlert) << c.where;
@@ -195,7 +246,7 @@ TEST(WebPageEscapes, AValueIsNeverSearchedForPlaceholders) {
                          "<script>var w = [DISPLAYWIDTH], t = [TITLE];</script>";
     const QMap<QString, QString> placeholders = {
         {"[FILENAME]", "game[TITLE]"}, {"[TITLE]", "My [DISPLAYWIDTH] Title"}, {"[DISPLAYWIDTH]", "640"}};
-    EXPECT_EQ(filledPage(page, placeholders, {"[FILENAME]", "[TITLE]"}),
+    EXPECT_EQ(filledPage(page, placeholders, {"[FILENAME]", "[TITLE]"}, "template.html"),
               "<title>My &#x5B;DISPLAYWIDTH&#x5D; Title</title><h1>game&#x5B;TITLE&#x5D;</h1>"
               "<script src=\"game&#x25;5BTITLE&#x25;5D.js\"></script>"
               "<script>var w = 640, t = \"My \\u005BDISPLAYWIDTH\\u005D Title\";</script>");
@@ -203,13 +254,59 @@ TEST(WebPageEscapes, AValueIsNeverSearchedForPlaceholders) {
 
 TEST(WebPageEscapes, PlainValuesAndPagesWithoutThePlaceholderStayAsTheyAre) {
     const QString page = "<title>[T]</title><script src=\"[T].js\"></script><script>n='[T]'; m=[T]</script>";
-    EXPECT_EQ(filledPage(page, {{"[T]", "Ball 2"}}, {"[T]"}),
+    EXPECT_EQ(filledPage(page, {{"[T]", "Ball 2"}}, {"[T]"}, "template.html"),
               "<title>Ball 2</title><script src=\"Ball&#x25;202.js\"></script>"
               "<script>n='Ball 2'; m=\"Ball 2\"</script>");
-    EXPECT_EQ(filledPage(page, {{"[X]", "Ball"}}, {"[X]"}), page);
-    EXPECT_EQ(filledPage("[T][T]", {{"[T]", ""}}, {"[T]"}), "");
+    EXPECT_EQ(filledPage(page, {{"[X]", "Ball"}}, {"[X]"}, "template.html"), page);
+    EXPECT_EQ(filledPage("[T][T]", {{"[T]", ""}}, {"[T]"}, "template.html"), "");
     // A word or number the build gives goes in as it is, also in script code.
-    EXPECT_EQ(filledPage("<script>w = [W];</script>", {{"[W]", "640"}}, {}), "<script>w = 640;</script>");
+    EXPECT_EQ(filledPage("<script>w = [W];</script>", {{"[W]", "640"}}, {}, "template.html"),
+              "<script>w = 640;</script>");
+}
+
+// Where no escape is sure of what the browser makes of a text, the page is refused with the
+// template's line: a javascript: URL's code, whose result may be a document, and a data: URL
+// of a type no reader here reads, or in base64, which a script element runs as it is.
+TEST(WebPageEscapes, APlaceNoEscapeIsSureOfIsRefusedWithItsLine) {
+    const QMap<QString, QString> placeholders = {
+        {"[TITLE]", "a\nb\r\nc')"}, {"[FILENAME]", "game"}, {"[DISPLAYWIDTH]", "640"}};
+    auto refusal = [&](const QString& page) -> std::string {
+        try {
+            filledPage(page, placeholders, {"[TITLE]", "[FILENAME]"}, "template.html");
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "";
+    };
+    const std::string title = "The template puts [TITLE] where the browser would run it: template.html line ";
+    struct Case {
+        const char* where;
+        QString page;
+        std::string refusal;
+    } cases[] = {
+        {"a javascript: URL's code", "<a href=\"javascript:go([TITLE])\">", title + "1"},
+        {"in another case, after spaces", "<form action=\" JavaScript:go([TITLE])\">", title + "1"},
+        {"a substitution of its template literal", "<iframe src=\"javascript:`<p>${[TITLE]}</p>`\">", title + "1"},
+        {"its code after a string", "<a href=\"javascript:'x' + [TITLE]\">", title + "1"},
+        {"inside an iframe's document", "<iframe srcdoc=\"<a href='javascript:go([TITLE])'>\">", title + "1"},
+        {"a data: URL of plain text", "<script src=\"data:text/plain,go('[TITLE]')\"></script>", title + "1"},
+        {"a data: URL of no type", "<script src=\"data:,[TITLE]\"></script>", title + "1"},
+        {"a data: URL of JSON", "<script src=\"data:application/json,{&quot;t&quot;: &quot;[TITLE]&quot;}\">",
+         title + "1"},
+        {"markup in base64", "<iframe src=\"data:text/html;base64,[TITLE]\"></iframe>", title + "1"},
+        {"script in base64", "<script src=\"data:text/javascript; Base64,[TITLE]\"></script>", title + "1"},
+        {"the file name", "<script src=\"data:text/plain,[FILENAME]\"></script>",
+         "The template puts [FILENAME] where the browser would run it: template.html line 1"},
+        // Lines end at CR LF, CR and LF; the values filled before do not count.
+        {"on a later line", "<html>\r\n<body>\r<h1>[TITLE]</h1>\n<p>[TITLE]\n</p><a href=\"javascript:go([TITLE])\">",
+         title + "5"},
+        // Where escaping is sure: the build's own words, a string, the data: URL's type.
+        {"a word of the build's", "<a href=\"javascript:go([DISPLAYWIDTH])\">", ""},
+        {"a string, and a comment", "<a href=\"javascript:go('[TITLE]') // [TITLE]\">", ""},
+        {"a data: URL's type", "<script src=\"data:[TITLE],go()\"></script>", ""},
+        {"another scheme", "<img src=\"https://example.org/[TITLE].png\">", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusal(c.page), c.refusal) << c.where;
 }
 
 }  // namespace
