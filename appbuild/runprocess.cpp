@@ -4,7 +4,6 @@
 #include <QDeadlineTimer>
 #include <algorithm>
 #include <atomic>
-#include <stdexcept>
 
 #include "appbuild/ilogger.h"
 #include "appbuild/processlogger.h"
@@ -21,14 +20,6 @@ std::atomic<int> stops{0};
 // How often a running tool's wait looks whether tools were stopped.
 constexpr int stopCheckMs = 20;
 
-[[noreturn]] void toolFailed(const QString& program, int exitCode) {
-    throw std::runtime_error(toStdStringLatin1(program + " failed.\nExit code: " + QString::number(exitCode)));
-}
-
-[[noreturn]] void toolStopped(const QString& program) {
-    throw std::runtime_error(toStdStringLatin1(program + " was stopped: Vornic Mobile is quitting"));
-}
-
 }  // namespace
 
 void stopTools() {
@@ -44,7 +35,7 @@ void runProcess(const QString& program, const QString& workingFolder, const QStr
     if (int limit = timeoutLimitMs; limit > 0) timeoutMs = std::min(timeoutMs, limit);
     // Read in this order, against stopTools' order: a stop in between is seen by one or the other.
     const int stopsBefore = stops;
-    if (toolsStopped) toolStopped(program);
+    if (toolsStopped) throw ToolStopped(toolStoppedText(program, true));
     logger.info("Running: " + toStdStringLatin1(program));
 
     ToolProcess process;
@@ -58,24 +49,27 @@ void runProcess(const QString& program, const QString& workingFolder, const QStr
         process.setProcessEnvironment(environment);
     }
 
-    QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(timeoutMs);
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(int(deadline.remainingTime()))) {
-        logger.error(toStdStringLatin1(process.errorString()));
-        toolFailed(program, 0);
+        if (process.state() != QProcess::NotRunning) {
+            endProcessGroup(process);
+            throw ToolFailed(toolTimedOutText(program, timeoutMs));
+        }
+        throw ToolFailed(toolStartFailedText(program, failedStartProblem(program, workingFolder, process.errorString())));
     }
     // Nothing is ever written to a tool: one that asks for input reads end of file at once.
     process.closeWriteChannel();
     while (process.state() != QProcess::NotRunning && !process.waitForFinished(stopCheckMs)) {
         if (stops != stopsBefore) {
             endProcessGroup(process);
-            toolStopped(program);
+            throw ToolStopped(toolStoppedText(program, true));
         }
         if (deadline.hasExpired()) {
             endProcessGroup(process);
-            toolFailed(program, 0);
+            throw ToolFailed(toolTimedOutText(program, timeoutMs));
         }
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        toolFailed(program, process.exitCode());
+    if (process.exitStatus() != QProcess::NormalExit) throw ToolFailed(toolSignalledText(program, process.exitCode()));
+    if (process.exitCode() != 0) throw ToolFailed(toolExitFailedText(program, process.exitCode()));
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "appbuild/toolfailures.h"
+
 class ILogger;
 
 // Logs "Running: " + program, then runs it in the working folder with each argument passed
@@ -13,11 +15,11 @@ class ILogger;
 // standard output logged as info and its standard error as error. The extra variables join
 // the child's environment only (key tool passwords travel this way); nothing logs the
 // environment or the arguments.
-// Throws program + " failed.\nExit code: " + code when it exits with a code other than 0 or
-// is killed; the code is 0 when it could not start (its reason logged as an error line) or
-// outlasted the time-out (the whole group is then ended: SIGTERM, then SIGKILL).
-// After stopTools() it ends its tool's group at once, as at a time-out, and throws
-// program + " was stopped: Vornic Mobile is quitting"; every later call throws that at once.
+// Throws ToolFailed with the texts of appbuild/toolfailures.h: a program that cannot be started
+// ("Could not start ", the reason and 127 or 126), one that exits with a code other than 0 or
+// is ended by a signal, one that outlasts the time-out (its whole group is then ended: SIGTERM,
+// a second's grace, SIGKILL). After stopTools() it ends its tool's group at once, as at a
+// time-out, and throws ToolStopped; every later call then throws it at once.
 void runProcess(const QString& program, const QString& workingFolder, const QStringList& arguments,
                 ILogger& logger, int timeoutMs,
                 const QProcessEnvironment& extraEnvironment = QProcessEnvironment());
