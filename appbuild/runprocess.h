@@ -14,7 +14,8 @@ class ILogger;
 // as one argument, standard input at end of file, in a process group of its own, its
 // standard output logged as info and its standard error as error. The extra variables join
 // the child's environment only (key tool passwords travel this way); nothing logs the
-// environment or the arguments.
+// environment or the arguments. The group ends with the tool: what the tool leaves running
+// in it is ended too.
 // Throws ToolFailed with the texts of appbuild/toolfailures.h: a program that cannot be started
 // ("Could not start ", the reason and 127 or 126), one that exits with a code other than 0 or
 // is ended by a signal, one that outlasts the time-out (its whole group is then ended: SIGTERM,
