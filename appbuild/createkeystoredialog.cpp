@@ -11,6 +11,7 @@
 #include "appbuild/buildfiles.h"
 #include "appbuild/ilogger.h"
 #include "appbuild/runprocess.h"
+#include "appbuild/waitedfortool.h"
 #include "base/qt/filereplacing.h"
 #include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
@@ -119,7 +120,7 @@ bool CreateKeystoreDialog::validate() {
 }
 
 bool CreateKeystoreDialog::createKeystore(const QString& keyTool, const QString& suggestedPath,
-                                          const QString& suggestedName, ILogger& logger) {
+                                          const QString& suggestedName, ILogger& logger, WaitedForTool& toolWait) {
     ui->keyNameEdit->setText(suggestedName);
     for (QLineEdit* edit : {ui->filePasswordEdit, ui->confirmFilePasswordEdit, ui->keyPasswordEdit,
                             ui->confirmKeyPasswordEdit})
@@ -160,10 +161,18 @@ bool CreateKeystoreDialog::createKeystore(const QString& keyTool, const QString&
         "-dname", "CN=" + distinguishedNameEscaped(name),
     };
     try {
-        runProcess(keyTool, keystore.absolutePath(), arguments, logger, keyToolTimeoutMs, passwords);
+        const QString folder = keystore.absolutePath();
+        toolWait.run(
+            [&](ILogger& log, const ToolStop& stop) {
+                runProcess(keyTool, folder, arguments, log, keyToolTimeoutMs, passwords, &stop);
+            },
+            logger);
         if (!QFile::setPermissions(storePath, QFile::ReadOwner | QFile::WriteOwner))
             throw std::runtime_error(toStdStringLatin1("Could not set the permissions of " + storePath));
         replaceFile(storePath, keystorePath);
+    } catch (const ToolStopped& e) {
+        logger.warn(e.what());
+        return false;
     } catch (const std::exception& e) {
         showMessageBox(e.what());  // whatever the key tool left goes with its folder
         return false;

@@ -3,7 +3,6 @@
 
 #include <QDeadlineTimer>
 #include <algorithm>
-#include <atomic>
 
 #include "appbuild/ilogger.h"
 #include "appbuild/processlogger.h"
@@ -20,7 +19,14 @@ std::atomic<int> stops{0};
 // How often a running tool's wait looks whether tools were stopped.
 constexpr int stopCheckMs = 20;
 
+// Which stop ended a run, if any: the IDE's quitting or the task's own.
+enum class Stopped { No, Quitting, OnRequest };
+
 }  // namespace
+
+ToolStop::ToolStop() : stopsBefore(stops) {}
+bool ToolStop::requested() const { return asked || quitting(); }
+bool ToolStop::quitting() const { return stops != stopsBefore; }
 
 void stopTools() {
     toolsStopped = true;
@@ -31,11 +37,16 @@ void allowToolsAgain() { toolsStopped = false; }
 void setRunProcessTimeoutLimit(int limitMs) { timeoutLimitMs = limitMs; }
 
 void runProcess(const QString& program, const QString& workingFolder, const QStringList& arguments,
-                ILogger& logger, int timeoutMs, const QProcessEnvironment& extraEnvironment) {
+                ILogger& logger, int timeoutMs, const QProcessEnvironment& extraEnvironment, const ToolStop* stop) {
     if (int limit = timeoutLimitMs; limit > 0) timeoutMs = std::min(timeoutMs, limit);
     // Read in this order, against stopTools' order: a stop in between is seen by one or the other.
     const int stopsBefore = stops;
+    const auto stopped = [&] {
+        if (stops != stopsBefore || (stop && stop->quitting())) return Stopped::Quitting;
+        return stop && stop->requested() ? Stopped::OnRequest : Stopped::No;
+    };
     if (toolsStopped) throw ToolStopped(toolStoppedText(program, true));
+    if (const Stopped why = stopped(); why != Stopped::No) throw ToolStopped(toolStoppedText(program, why == Stopped::Quitting));
     logger.info("Running: " + toStdStringLatin1(program));
 
     ToolProcess process;
@@ -61,9 +72,9 @@ void runProcess(const QString& program, const QString& workingFolder, const QStr
     // Nothing is ever written to a tool: one that asks for input reads end of file at once.
     process.closeWriteChannel();
     while (process.state() != QProcess::NotRunning && !process.waitForFinished(stopCheckMs)) {
-        if (stops != stopsBefore) {
+        if (const Stopped why = stopped(); why != Stopped::No) {
             endProcessGroup(process);
-            throw ToolStopped(toolStoppedText(program, true));
+            throw ToolStopped(toolStoppedText(program, why == Stopped::Quitting));
         }
         if (deadline.hasExpired()) {
             endProcessGroup(process);

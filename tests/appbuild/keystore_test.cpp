@@ -3,7 +3,10 @@
 // from it, failures, and a key store made by the real key tool without a password showing.
 #include "tests/appbuild/androidfixture.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -434,6 +437,65 @@ TEST_F(KeyStore, ReplacingAStoreMakesANewOneAndAFailureLeavesTheOldAsItWas) {
     for (size_t i = 0; i < calls.size(); ++i)
         EXPECT_TRUE(isPrivateStoreOf(privateStore(calls[i].arguments), "ball.keystore"))
             << privateStore(calls[i].arguments).toStdString();
+}
+
+// The key tool hanging: the builder goes on painting while it waits (its timers run, its controls
+// are off), and its Close, or a quit signal, ends the key tool with its group within two seconds
+// and closes it; no store is made, the signing fields stay, no box is shown and nothing is left
+// beside the file.
+TEST_F(KeyStore, CloseOrAQuitSignalEndsAHangingKeyToolAndLeavesNothing) {
+    StandInBehaviour hangs;
+    hangs.script = "printf '" + QString::fromLatin1(jksStart) + "' >\"$4\"";
+    hangs.sleepSeconds = 60;
+    keyTool = standIns.tools.add("keytool", hangs, "jdk/bin");
+    for (bool byClose : {true, false}) {
+        SCOPED_TRACE(byClose ? "Close" : "a quit signal");
+        QFile::remove(standIns.tools.path("keytool.pids"));
+        std::vector<long> pids;
+        bool controlsOff = false;
+        QElapsedTimer sinceEnd;
+        openAnd([&] {
+            edit("keyToolPathEdit")->setText(keyTool);
+            find<QRadioButton>("releaseBuildRadio")->click();
+            QTimer watch;
+            watch.setInterval(20);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (!pids.empty() || standIns.tools.pids("keytool").size() != 2) return;
+                pids = standIns.tools.pids("keytool");
+                controlsOff = !button("createAppButton")->isEnabled() && !tabs()->isEnabled();
+                sinceEnd.start();
+                if (byClose) {
+                    dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Close)->click();
+                } else {
+                    // What the quit signal's path does (ide/: closeForQuitSignal).
+                    stopTools();
+                    dialog->endForQuit();
+                    QCoreApplication::quit();
+                }
+            });
+            watch.start();
+            fillWhenShown("file-secret");
+            dialogs.answers = {program.path("Ball.keystore")};
+            button("createKeyFileButton")->click();
+            expectSigningFields(program.path("Ball.keystore"), QString(), "Ball", false, QString());
+            EXPECT_FALSE(dialog->isVisible());
+        });
+        ASSERT_EQ(pids.size(), 2u) << "the key tool never ran";
+        EXPECT_TRUE(waitUntil([&] { return !processAlive(pids[0]) && !processAlive(pids[1]); },
+                              int(std::max<qint64>(0, 2000 - sinceEnd.elapsed()))))
+            << "the key tool ran on";
+        EXPECT_TRUE(controlsOff);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+        EXPECT_EQ(shownLines(log()).back().text,
+                  keyTool + (byClose ? " was stopped" : " was stopped: Vornic Mobile is quitting"));
+        EXPECT_EQ(QDir(program.path()).entryList({"*Ball.keystore*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+        if (!byClose) {
+            allowToolsAgain();
+            // One application loop clears the quit, so the loops that follow run again.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QCoreApplication::exec();
+        }
+    }
 }
 
 }  // namespace
