@@ -241,6 +241,10 @@ bool AndroidAppDialog::validateOptions() {
         if (containsControlCharacter(ui->keyNameEdit->text()))
             return refuse(signing, ui->keyNameEdit,
                           "Please enter a code signing key name without control characters (such as line breaks)");
+        // Ant's signing would read it as an option.
+        if (ui->keyNameEdit->text().startsWith('-'))
+            return refuse(signing, ui->keyNameEdit,
+                          "Please enter a code signing key name that does not start with \"-\" (Ant would take it for an option)");
         if (ui->separateKeyPasswordCheck2->isChecked() && ui->keyNamePasswordEdit->text().isEmpty())
             return refuse(signing, ui->keyNamePasswordEdit, "Please enter the password for the code signing key");
     }

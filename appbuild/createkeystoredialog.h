@@ -26,7 +26,8 @@ public:
     // into the log. A store chosen to be replaced is replaced only by a complete new one,
     // written as a save writes a file over: it keeps its mode, owner and group, a link to it
     // stays a link, and a failure leaves it as it was. A new store is readable by its owner
-    // alone.
+    // alone. The key tool writes it in a private folder beside the chosen file; such folders
+    // that a creation cut short left there are removed first.
     bool createKeystore(const QString& keyTool, const QString& suggestedPath, const QString& suggestedName,
                         ILogger& logger, WaitedForTool& toolWait);
 
