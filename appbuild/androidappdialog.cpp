@@ -9,6 +9,7 @@
 #include "appbuild/buildfiles.h"
 #include "appbuild/createkeystoredialog.h"
 #include "appbuild/projectfolders.h"
+#include "appbuild/runprocess.h"
 #include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
 #include "base/qt/qtstrings.h"
@@ -240,6 +241,10 @@ bool AndroidAppDialog::validateOptions() {
         if (containsControlCharacter(ui->keyNameEdit->text()))
             return refuse(signing, ui->keyNameEdit,
                           "Please enter a code signing key name without control characters (such as line breaks)");
+        // Ant's signing would read it as an option.
+        if (ui->keyNameEdit->text().startsWith('-'))
+            return refuse(signing, ui->keyNameEdit,
+                          "Please enter a code signing key name that does not start with \"-\" (Ant would take it for an option)");
         if (ui->separateKeyPasswordCheck2->isChecked() && ui->keyNamePasswordEdit->text().isEmpty())
             return refuse(signing, ui->keyNamePasswordEdit, "Please enter the password for the code signing key");
     }
@@ -300,7 +305,7 @@ void AndroidAppDialog::on_createKeyFileButton_clicked() {
     if (suggested.isEmpty()) suggested = QFileInfo(programPath).absolutePath() + "/" + base + ".keystore";
     QString name = ui->keyNameEdit->text();
     if (name.isEmpty()) name = base;
-    if (!keystoreDialog->createKeystore(ui->keyToolPathEdit->text(), suggested, name, *this)) return;
+    if (!keystoreDialog->createKeystore(ui->keyToolPathEdit->text(), suggested, name, *this, toolWait())) return;
     bool separate = keystoreDialog->isSeparateKeyPassword();
     ui->keyFilenameEdit->setText(keystoreDialog->createdKeystorePath());
     ui->keyFilePasswordEdit->setText(keystoreDialog->filePassword());
@@ -328,7 +333,7 @@ void AndroidAppDialog::on_showApkButton_clicked() {
     if (packageBuilt()) showInExplorer(options.apkFile);
 }
 
-// On the GUI thread: the dialog does not respond while adb runs, which the question warns of.
+// adb runs on a thread of its own: the dialog keeps painting, and its Close ends adb.
 void AndroidAppDialog::on_installAndRunButton_clicked() {
     if (!packageBuilt()) return;
     widgetsToToolPaths();
@@ -347,7 +352,12 @@ void AndroidAppDialog::on_installAndRunButton_clicked() {
                      "enabled. (Otherwise Vornic Mobile may lockup for a few seconds.)\n\nContinue?"))
         return;
     try {
-        installAndStartPackage(toolPaths.adbPath, options.apkFile, options.packageName, *this);
+        const QString adb = toolPaths.adbPath, apk = options.apkFile, package = options.packageName;
+        toolWait().run([=](ILogger& log, const ToolStop& stop) { installAndStartPackage(adb, apk, package, log, &stop); },
+                       *this);
+    } catch (const ToolStopped& e) {
+        warn(e.what());
+        return;
     } catch (const std::exception& e) {
         showMessageBox(e.what());
         return;

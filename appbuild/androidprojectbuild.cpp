@@ -176,15 +176,18 @@ void buildAndroidProject(AndroidAppSettings options, AndroidToolPaths tools, con
 }
 
 void installAndStartPackage(const QString& adb, const QString& apkFile, const QString& packageName,
-                            ILogger& logger) {
+                            ILogger& logger, const ToolStop* stop) {
     QFileInfo package(apkFile);
     QString folder = package.absolutePath();
+    const QProcessEnvironment noExtra;
     try {
-        runProcess(adb, folder, {"uninstall", packageName}, logger, adbInstallTimeoutMs);
+        runProcess(adb, folder, {"uninstall", packageName}, logger, adbInstallTimeoutMs, noExtra, stop);
+    } catch (const ToolStopped&) {
+        throw;
     } catch (const std::exception&) {
         logger.info("Uninstall failed (maybe not installed to begin with?), proceeding anyway.");
     }
-    runProcess(adb, folder, {"install", "-rdt", package.fileName()}, logger, adbInstallTimeoutMs);
+    runProcess(adb, folder, {"install", "-rdt", package.fileName()}, logger, adbInstallTimeoutMs, noExtra, stop);
     runProcess(adb, folder, {"shell", "am", "start", "-n", packageName + "/android.app.NativeActivity"}, logger,
-               adbStartTimeoutMs);
+               adbStartTimeoutMs, noExtra, stop);
 }

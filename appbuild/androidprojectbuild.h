@@ -9,6 +9,7 @@
 #include "appbuild/androidtoolpaths.h"
 
 class ILogger;
+class ToolStop;
 class VelBasicCompiler;
 class VelVM;
 
@@ -39,6 +40,7 @@ void buildAndroidProject(AndroidAppSettings options, AndroidToolPaths tools, con
 
 // Uninstalls the package from the connected device (a failure is logged and passed over),
 // installs the file and starts its activity, all in the package file's folder; throws the
-// tool runner's message when the install or the start fails.
+// tool runner's message when the install or the start fails, and ToolStopped, going no further,
+// once the stop is requested.
 void installAndStartPackage(const QString& adb, const QString& apkFile, const QString& packageName,
-                            ILogger& logger);
+                            ILogger& logger, const ToolStop* stop = nullptr);

@@ -27,7 +27,13 @@ const char* const pleaseWaitText = "Please wait for build to complete";
 
 }  // namespace
 
-AppDialogBase::AppDialogBase(QWidget* parent) : QDialog(parent) {
+AppDialogBase::AppDialogBase(QWidget* parent)
+    : QDialog(parent), waitedForTool([this](bool running) {
+          setControlsEnabled(!running);
+          if (running || !closeWhenToolEnds) return;
+          closeWhenToolEnds = false;
+          QDialog::reject();
+      }) {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }
 
@@ -74,6 +80,15 @@ void AppDialogBase::endBuildForQuit() {
 void AppDialogBase::endForQuit() {
     endBuildForQuit();
     if (isVisible()) reject();
+}
+
+void AppDialogBase::reject() {
+    if (!waitedForTool.isRunning()) {
+        QDialog::reject();
+        return;
+    }
+    waitedForTool.stop();
+    closeWhenToolEnds = true;
 }
 
 void AppDialogBase::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "appbuild/ilogger.h"
+#include "appbuild/waitedfortool.h"
 
 class BackgroundTask;
 class QCloseEvent;
@@ -54,6 +55,10 @@ public:
 
     // While a build runs the controls are off and the dialog does not close.
     bool isBuilding() const { return buildTask != nullptr; }
+
+    // Close, Escape and the window's close: while a tool the dialog waits for runs, that tool is
+    // ended (WaitedForTool::stop) and the dialog closes once it has.
+    void reject() override;
 
 protected:
     // ---- what each dialog supplies ----
@@ -102,6 +107,9 @@ protected:
     bool isUnnamedProgram() const;
     // Beside the program, named after it: ".androidoptions" gives <folder>/<base>.androidoptions.
     QString optionFilePath(const QString& extension) const;
+    // What runs the tools the dialog waits for (WaitedForTool::run, with the dialog as logger or
+    // another): the window keeps painting, the controls are off meanwhile, and Close ends the tool.
+    WaitedForTool& toolWait() { return waitedForTool; }
     // A failed save of the option file (reason not empty) as an error line in the log:
     // "Could not save option file " + path + ": " + reason.
     void reportOptionFileSave(const QString& path, const QString& reason);
@@ -125,4 +133,6 @@ private:
     void appendLogLine(const std::string& text, const QColor& colour);
 
     BackgroundTask* buildTask = nullptr;  // a child of the dialog while a build runs
+    WaitedForTool waitedForTool;
+    bool closeWhenToolEnds = false;  // Close came while a waited-for tool ran
 };

@@ -4,18 +4,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <stdexcept>
 
 #include "appbuild/androidescapes.h"
 #include "appbuild/buildfiles.h"
 #include "appbuild/ilogger.h"
 #include "appbuild/runprocess.h"
+#include "appbuild/waitedfortool.h"
 #include "base/qt/filereplacing.h"
 #include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
 #include "base/qt/qtstrings.h"
 #include "platform/linuxfilewrite.h"
+#include "platform/linuxprogramstart.h"
+#include "platform/linuxtoolfolders.h"
 #include "ui_createkeystoredialog.h"
 
 // A password's checks, in order, and their messages.
@@ -51,6 +53,10 @@ bool isAscii(const QString& text) {
         if (c.unicode() >= 0x80) return false;
     return true;
 }
+
+// The key tool, and Ant's signing after it, would read such a name as an option.
+const char* const keyNameOptionText =
+    "Please enter a key name that does not start with \"-\" (the key tool and Ant would take it for an option)";
 
 const PasswordTexts filePasswordTexts = {
     "Please enter password for the key file", "File password must be at least 6 characters long",
@@ -115,11 +121,12 @@ bool CreateKeystoreDialog::validate() {
     // The name becomes the key's alias and its certificate's name, each one line.
     if (containsControlCharacter(keyName()))
         return refuse(ui->keyNameEdit, "Please enter a key name without control characters (such as line breaks)");
+    if (keyName().startsWith('-')) return refuse(ui->keyNameEdit, keyNameOptionText);
     return !isSeparateKeyPassword() || validPassword(ui->keyPasswordEdit, ui->confirmKeyPasswordEdit, keyPasswordTexts);
 }
 
 bool CreateKeystoreDialog::createKeystore(const QString& keyTool, const QString& suggestedPath,
-                                          const QString& suggestedName, ILogger& logger) {
+                                          const QString& suggestedName, ILogger& logger, WaitedForTool& toolWait) {
     ui->keyNameEdit->setText(suggestedName);
     for (QLineEdit* edit : {ui->filePasswordEdit, ui->confirmFilePasswordEdit, ui->keyPasswordEdit,
                             ui->confirmKeyPasswordEdit})
@@ -136,18 +143,24 @@ bool CreateKeystoreDialog::createKeystore(const QString& keyTool, const QString&
     if (chosen.isEmpty()) return false;
     const QFileInfo keystore(chosen);
     keystorePath = keystore.absoluteFilePath();
+    // What a creation cut short left here (the IDE killed while the key tool ran) goes first: it
+    // may hold a key nobody knows of.
+    for (const std::string& left : platform::removeLeftToolFolders(QFile::encodeName(keystore.absolutePath()).toStdString()))
+        logger.info(toStdStringLatin1("Removed " + QFile::decodeName(left.c_str()) +
+                                      ", left by a key store creation that did not finish"));
     // The key tool makes the store in a folder of the user's alone beside the chosen file, so
     // that nobody else can read the key while it is written. The store takes the chosen file's
     // place only when it is complete (the chooser asked before replacing one), as a save
     // writes a file over: a replaced store keeps its own mode, a new one is its owner's alone.
-    QTemporaryDir privateFolder(keystore.absolutePath() + "/." + keystore.fileName() + ".new-XXXXXX");
-    if (!privateFolder.isValid()) {
+    const platform::ToolFolder privateFolder(QFile::encodeName(keystorePath).toStdString());
+    if (privateFolder.path().empty()) {
         showMessageBox(toStdStringLatin1("Could not create a folder beside " + keystorePath + ": " +
-                                         privateFolder.errorString()));
+                                         QString::fromLocal8Bit(platform::systemReason(privateFolder.error()).c_str())));
         return false;
     }
-    const QString storeName = QFileInfo(privateFolder.path()).fileName() + "/" + keystore.fileName();
-    const QString storePath = privateFolder.path() + "/" + keystore.fileName();
+    const QString folderPath = QFile::decodeName(privateFolder.path().c_str());
+    const QString storeName = QFileInfo(folderPath).fileName() + "/" + keystore.fileName();
+    const QString storePath = folderPath + "/" + keystore.fileName();
 
     QProcessEnvironment passwords;
     passwords.insert(storePasswordVariable, filePassword());
@@ -160,10 +173,18 @@ bool CreateKeystoreDialog::createKeystore(const QString& keyTool, const QString&
         "-dname", "CN=" + distinguishedNameEscaped(name),
     };
     try {
-        runProcess(keyTool, keystore.absolutePath(), arguments, logger, keyToolTimeoutMs, passwords);
+        const QString folder = keystore.absolutePath();
+        toolWait.run(
+            [&](ILogger& log, const ToolStop& stop) {
+                runProcess(keyTool, folder, arguments, log, keyToolTimeoutMs, passwords, &stop);
+            },
+            logger);
         if (!QFile::setPermissions(storePath, QFile::ReadOwner | QFile::WriteOwner))
             throw std::runtime_error(toStdStringLatin1("Could not set the permissions of " + storePath));
         replaceFile(storePath, keystorePath);
+    } catch (const ToolStopped& e) {
+        logger.warn(e.what());
+        return false;
     } catch (const std::exception& e) {
         showMessageBox(e.what());  // whatever the key tool left goes with its folder
         return false;

@@ -11,6 +11,7 @@ class ILogger;
 class QLineEdit;
 struct PasswordTexts;
 class Ui_CreateKeystoreDialog;
+class WaitedForTool;
 
 class CreateKeystoreDialog : public QDialog {
     Q_OBJECT
@@ -19,13 +20,16 @@ public:
     explicit CreateKeystoreDialog(QWidget* parent = nullptr);
     ~CreateKeystoreDialog() override;
 
-    // The whole dialog and the key generation; true when a key store was made. The key
-    // tool's output goes to the logger, a failure into a message box. A store chosen to be
-    // replaced is replaced only by a complete new one, written as a save writes a file over:
-    // it keeps its mode, owner and group, a link to it stays a link, and a failure leaves it
-    // as it was. A new store is readable by its owner alone.
+    // The whole dialog and the key generation; true when a key store was made. The key tool
+    // runs through toolWait (the window keeps painting, and the builder's Close ends it, as a
+    // quit signal does); its output goes to the logger, a failure into a message box, a stop
+    // into the log. A store chosen to be replaced is replaced only by a complete new one,
+    // written as a save writes a file over: it keeps its mode, owner and group, a link to it
+    // stays a link, and a failure leaves it as it was. A new store is readable by its owner
+    // alone. The key tool writes it in a private folder beside the chosen file; such folders
+    // that a creation cut short left there are removed first.
     bool createKeystore(const QString& keyTool, const QString& suggestedPath, const QString& suggestedName,
-                        ILogger& logger);
+                        ILogger& logger, WaitedForTool& toolWait);
 
     // What was typed, for the builder to sign with after a true result.
     QString filePassword() const;

@@ -8,6 +8,7 @@
 
 #include "appbuild/ilogger.h"
 #include "appbuild/processlogger.h"
+#include "appbuild/toolfailures.h"
 #include "appbuild/toolprocess.h"
 #include "base/qt/qtstrings.h"
 #include "base/qt/shellopener.h"
@@ -79,7 +80,8 @@ bool LocalWebServer::start(const QString& program, const QStringList& arguments,
     process->setWorkingDirectory(folder);
     process->start(QIODevice::ReadOnly);
     if (!process->waitForStarted()) {
-        logger.error(toStdStringLatin1(process->errorString()));
+        logger.error(toStdStringLatin1(
+            toolStartFailedText(program, failedStartProblem(program, folder, process->errorString()))));
         stop();
         return false;
     }

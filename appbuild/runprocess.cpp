@@ -3,8 +3,6 @@
 
 #include <QDeadlineTimer>
 #include <algorithm>
-#include <atomic>
-#include <stdexcept>
 
 #include "appbuild/ilogger.h"
 #include "appbuild/processlogger.h"
@@ -21,15 +19,14 @@ std::atomic<int> stops{0};
 // How often a running tool's wait looks whether tools were stopped.
 constexpr int stopCheckMs = 20;
 
-[[noreturn]] void toolFailed(const QString& program, int exitCode) {
-    throw std::runtime_error(toStdStringLatin1(program + " failed.\nExit code: " + QString::number(exitCode)));
-}
-
-[[noreturn]] void toolStopped(const QString& program) {
-    throw std::runtime_error(toStdStringLatin1(program + " was stopped: Vornic Mobile is quitting"));
-}
+// Which stop ended a run, if any: the IDE's quitting or the task's own.
+enum class Stopped { No, Quitting, OnRequest };
 
 }  // namespace
+
+ToolStop::ToolStop() : stopsBefore(stops) {}
+bool ToolStop::requested() const { return asked || quitting(); }
+bool ToolStop::quitting() const { return stops != stopsBefore; }
 
 void stopTools() {
     toolsStopped = true;
@@ -40,11 +37,16 @@ void allowToolsAgain() { toolsStopped = false; }
 void setRunProcessTimeoutLimit(int limitMs) { timeoutLimitMs = limitMs; }
 
 void runProcess(const QString& program, const QString& workingFolder, const QStringList& arguments,
-                ILogger& logger, int timeoutMs, const QProcessEnvironment& extraEnvironment) {
+                ILogger& logger, int timeoutMs, const QProcessEnvironment& extraEnvironment, const ToolStop* stop) {
     if (int limit = timeoutLimitMs; limit > 0) timeoutMs = std::min(timeoutMs, limit);
     // Read in this order, against stopTools' order: a stop in between is seen by one or the other.
     const int stopsBefore = stops;
-    if (toolsStopped) toolStopped(program);
+    const auto stopped = [&] {
+        if (stops != stopsBefore || (stop && stop->quitting())) return Stopped::Quitting;
+        return stop && stop->requested() ? Stopped::OnRequest : Stopped::No;
+    };
+    if (toolsStopped) throw ToolStopped(toolStoppedText(program, true));
+    if (const Stopped why = stopped(); why != Stopped::No) throw ToolStopped(toolStoppedText(program, why == Stopped::Quitting));
     logger.info("Running: " + toStdStringLatin1(program));
 
     ToolProcess process;
@@ -58,24 +60,27 @@ void runProcess(const QString& program, const QString& workingFolder, const QStr
         process.setProcessEnvironment(environment);
     }
 
-    QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(timeoutMs);
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(int(deadline.remainingTime()))) {
-        logger.error(toStdStringLatin1(process.errorString()));
-        toolFailed(program, 0);
+        if (process.state() != QProcess::NotRunning) {
+            endProcessGroup(process);
+            throw ToolFailed(toolTimedOutText(program, timeoutMs));
+        }
+        throw ToolFailed(toolStartFailedText(program, failedStartProblem(program, workingFolder, process.errorString())));
     }
     // Nothing is ever written to a tool: one that asks for input reads end of file at once.
     process.closeWriteChannel();
     while (process.state() != QProcess::NotRunning && !process.waitForFinished(stopCheckMs)) {
-        if (stops != stopsBefore) {
+        if (const Stopped why = stopped(); why != Stopped::No) {
             endProcessGroup(process);
-            toolStopped(program);
+            throw ToolStopped(toolStoppedText(program, why == Stopped::Quitting));
         }
         if (deadline.hasExpired()) {
             endProcessGroup(process);
-            toolFailed(program, 0);
+            throw ToolFailed(toolTimedOutText(program, timeoutMs));
         }
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        toolFailed(program, process.exitCode());
+    if (process.exitStatus() != QProcess::NormalExit) throw ToolFailed(toolSignalledText(program, process.exitCode()));
+    if (process.exitCode() != 0) throw ToolFailed(toolExitFailedText(program, process.exitCode()));
 }

@@ -5,22 +5,44 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+
+#include "appbuild/toolfailures.h"
 
 class ILogger;
+
+// A stop for the tools of one task (a tool the IDE waits for): request(), from any thread, ends
+// the tool that runs with it at once, and every later run with it fails at once; a stopTools()
+// after its making does the same, also once tools are allowed again.
+class ToolStop {
+public:
+    ToolStop();
+    void request() { asked = true; }
+    bool requested() const;
+    // Whether the stop came from the IDE quitting.
+    bool quitting() const;
+
+private:
+    std::atomic<bool> asked{false};
+    const int stopsBefore;
+};
 
 // Logs "Running: " + program, then runs it in the working folder with each argument passed
 // as one argument, standard input at end of file, in a process group of its own, its
 // standard output logged as info and its standard error as error. The extra variables join
 // the child's environment only (key tool passwords travel this way); nothing logs the
-// environment or the arguments.
-// Throws program + " failed.\nExit code: " + code when it exits with a code other than 0 or
-// is killed; the code is 0 when it could not start (its reason logged as an error line) or
-// outlasted the time-out (the whole group is then ended: SIGTERM, then SIGKILL).
-// After stopTools() it ends its tool's group at once, as at a time-out, and throws
-// program + " was stopped: Vornic Mobile is quitting"; every later call throws that at once.
+// environment or the arguments. The group ends with the tool: what the tool leaves running
+// in it is ended too.
+// Throws ToolFailed with the texts of appbuild/toolfailures.h: a program that cannot be started
+// ("Could not start ", the reason and 127 or 126), one that exits with a code other than 0 or
+// is ended by a signal, one that outlasts the time-out (its whole group is then ended: SIGTERM,
+// a second's grace, SIGKILL). After stopTools(), or the given stop's request, it ends its tool's
+// group at once, as at a time-out, and throws ToolStopped; every later call then throws it at
+// once.
 void runProcess(const QString& program, const QString& workingFolder, const QStringList& arguments,
                 ILogger& logger, int timeoutMs,
-                const QProcessEnvironment& extraEnvironment = QProcessEnvironment());
+                const QProcessEnvironment& extraEnvironment = QProcessEnvironment(),
+                const ToolStop* stop = nullptr);
 
 // The IDE is quitting: every tool that runs, on whichever thread, is ended with its group
 // within a moment, and none starts until allowToolsAgain().

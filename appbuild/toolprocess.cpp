@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QThread>
 
 #include "platform/linuxgroupguardian.h"
@@ -40,11 +41,31 @@ const char* const guardianName = "vornic-tool-guardian";
 ToolProcess::ToolProcess() : parent(QCoreApplication::applicationPid()) {
     const QFileInfo guardian(QCoreApplication::applicationDirPath() + "/" + guardianName);
     if (guardian.isFile() && guardian.isExecutable()) guardianProgram = QFile::encodeName(guardian.filePath());
+    connect(this, &QProcess::started, this, [this] { leader = processId(); });
+    connect(this, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this] { endWhatTheGuardianLeft(); });
+}
+
+ToolProcess::~ToolProcess() {
+    if (state() != QProcess::NotRunning) endProcessGroup(*this);
+    // QProcess's own end must find nothing left to end.
+    disconnect(this, nullptr, this, nullptr);
 }
 
 void ToolProcess::setupChildProcess() { platform::guardToolProcessGroup(parent, guardianProgram.constData()); }
 
-bool endProcessGroup(QProcess& process) {
+void ToolProcess::endWhatTheGuardianLeft() {
+    // The number stays the group's while any member holds it, so a group found running is this one.
+    if (ending || leader <= 0 || !platform::processGroupRuns(leader)) return;
+    const QScopedValueRollback<bool> underWay(ending, true);
+    const qint64 group = leader;
+    platform::endProcessGroup(
+        group, [group](int ms) { waitWhileGroupRuns(group, QDeadlineTimer(ms)); },
+        [group] { return platform::processGroupRuns(group); });
+}
+
+bool endProcessGroup(ToolProcess& process) {
+    const QScopedValueRollback<bool> underWay(process.ending, true);
     const qint64 leader = process.processId();
     const auto waitUpTo = [&](int ms) {
         const QDeadlineTimer until(ms);

@@ -2,6 +2,7 @@
 #include "platform/linuxchildsignals.h"
 
 #include <signal.h>
+#include <string.h>
 
 namespace platform {
 
@@ -19,6 +20,11 @@ void restoreDefaultSignals() {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+std::string signalName(int signal) {
+    const char* name = strsignal(signal);
+    return name ? name : "signal " + std::to_string(signal);
 }
 
 }  // namespace platform

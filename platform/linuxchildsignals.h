@@ -2,6 +2,8 @@
 // catches, ignores or blocks reaches it.
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 // In a child before exec: every signal back to its default action, then none blocked. A program
@@ -10,5 +12,8 @@ namespace platform {
 void restoreDefaultSignals();
 // The actions alone, the mask left as it is.
 void restoreDefaultSignalActions();
+
+// The system's name for a signal's effect ("Killed", "Terminated").
+std::string signalName(int signal);
 
 }  // namespace platform

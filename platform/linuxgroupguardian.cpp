@@ -73,19 +73,35 @@ bool childrenLeft() {
     _exit(128 + signal);
 }
 
-// Until no child is left, or for ms at most.
-void waitWhileChildrenLeft(int ms) {
+// Whether a member of the group other than the guardian still runs. As a subreaper the
+// guardian is the parent of every orphan below it, so without a child it has no member left;
+// with one (a daemon that left the group by setsid is a child too) the process table tells.
+bool othersRun() { return childrenLeft() && processGroupRuns(getpid(), getpid()); }
+
+// Until no other member runs, or for ms at most.
+void waitWhileOthersRun(int ms) {
     const long long until = monotonicMs() + ms;
-    while (childrenLeft() && monotonicMs() < until) {
+    while (othersRun() && monotonicMs() < until) {
         const timespec pause{0, endCheckNs};
         nanosleep(&pause, nullptr);
     }
 }
 
+// The members still running, killed one by one: the guardian itself stays, to end as the tool
+// ended. One forked while the table was read is met by the next reading.
+void killOthers() {
+    const pid_t self = getpid();
+    for (int reading = 0; reading < 3 && othersRun(); ++reading)
+        forEachRunningMember(self, [self](int64_t pid) {
+            if (pid != self) killRunningMember(self, pid);
+            return true;
+        });
+}
+
 [[noreturn]] void endTheGroup() {
     // The guardian's own SIGTERM stays blocked while it asks the group. It is a member still, so
-    // the number is this group's: a kill ends the guardian too.
-    endProcessGroup(getpid(), waitWhileChildrenLeft, childrenLeft);
+    // the number is this group's: the kill ends the guardian too.
+    endProcessGroup(getpid(), waitWhileOthersRun, othersRun);
     _exit(0);
 }
 
@@ -165,10 +181,16 @@ void runToolGuardian(int64_t ide, int64_t tool) {
             toolEnded = true;
             toolStatus = status;
         }
+        if (toolEnded && !endAsked) {
+            // The group ends with the tool: what it left running is asked to end, and killed
+            // after the grace, as the IDE ends a group.
+            if (othersRun()) endProcessGroup(getpid(), waitWhileOthersRun, othersRun, killOthers);
+            endAsTheToolEnded(toolStatus);
+        }
         // Asked by the IDE to end, the group keeps the IDE's end of its output open until every
         // member has ended: a member that still writes in its grace is heard, not killed by
         // its pipe.
-        if (toolEnded && (!endAsked || !childrenLeft())) endAsTheToolEnded(toolStatus);
+        if (toolEnded && !othersRun()) endAsTheToolEnded(toolStatus);
         sigsuspend(&waiting);
     }
 }

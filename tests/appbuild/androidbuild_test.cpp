@@ -3,6 +3,9 @@
 // password left anywhere, crafted options, failures, and the package buttons.
 #include "tests/appbuild/androidfixture.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "appbuild/androidprojectbuild.h"
@@ -543,6 +546,77 @@ TEST_F(AndroidBuild, InstallAndRunAsksForTheDeviceUntilOneFullSuccess) {
     }
     EXPECT_EQ(questions, 3u);
     EXPECT_EQ(standIns.tools.calls().size(), 6u);
+}
+
+// adb's start hanging (no device answers): the dialog goes on painting while it waits (its
+// timers run, the controls are off), and its Close, or a quit signal, ends adb with its group
+// within two seconds and closes the dialog; no box is shown, and the device is asked about again.
+TEST_F(AndroidBuild, AHangingAdbIsEndedByCloseAndByTheQuitSignal) {
+    const QString pids = standIns.tools.path("adb.pids");
+    StandInBehaviour hangs;
+    hangs.script = "case \"$1\" in shell) sleep 60 & echo \"$$ $!\" >" + shellQuoted(pids) + "; wait;; esac";
+    for (bool byClose : {true, false}) {
+        SCOPED_TRACE(byClose ? "Close" : "a quit signal");
+        standIns.setAdb(0);
+        dialogs.answers.clear();
+        dialogs.dialogs.clear();
+        QFile::remove(pids);
+        std::vector<long> adb;
+        bool paintedWhileWaiting = false, controlsOff = false, closed = false;
+        QElapsedTimer sinceEnd;
+        openAnd([&] {
+            buildAndWait();
+            standIns.adb = standIns.tools.add("adb", hangs, "sdk/platform-tools");
+            QTimer watch;
+            watch.setInterval(20);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (!adb.empty() || standIns.tools.pids("adb").size() != 2) return;
+                adb = standIns.tools.pids("adb");
+                paintedWhileWaiting = true;
+                controlsOff = !button("createAppButton")->isEnabled() && !tabs()->isEnabled();
+                sinceEnd.start();
+                if (byClose) {
+                    find<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Close)->click();
+                } else {
+                    // What the quit signal's path does (ide/: closeForQuitSignal).
+                    stopTools();
+                    dialog->endForQuit();
+                    QCoreApplication::quit();
+                }
+            });
+            watch.start();
+            dialogs.answers = {"OK"};
+            button("installAndRunButton")->click();
+            closed = !dialog->isVisible();
+        });
+        ASSERT_EQ(adb.size(), 2u) << "adb's start never ran";
+        EXPECT_TRUE(waitUntil([&] { return !processAlive(adb[0]) && !processAlive(adb[1]); },
+                              int(std::max<qint64>(0, 2000 - sinceEnd.elapsed()))))
+            << "adb ran on";
+        EXPECT_TRUE(paintedWhileWaiting);
+        EXPECT_TRUE(controlsOff);
+        EXPECT_TRUE(closed) << "the dialog stayed";
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+        const QString stopped = standIns.adb + (byClose ? " was stopped" : " was stopped: Vornic Mobile is quitting");
+        EXPECT_EQ(shownLines(log()).back().text, stopped);
+        EXPECT_EQ(shownLines(log()).back().colour, QColor(Qt::darkYellow));
+        EXPECT_EQ(toolsCalled().mid(2), QStringList({"adb uninstall com.mycompany.Ball", "adb install -rdt androidapp-debug.apk",
+                                                    "adb shell am start -n com.mycompany.Ball/android.app.NativeActivity"}));
+        standIns.tools.clearCalls();
+        if (!byClose) {
+            allowToolsAgain();
+            // One application loop clears the quit, so the loops that follow run again.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QCoreApplication::exec();
+        }
+    }
+    // Neither run was a complete install and start: the device question stays.
+    openAnd([&] {
+        dialogs.dialogs.clear();
+        dialogs.answers = {"Cancel"};
+        button("installAndRunButton")->click();
+        EXPECT_EQ(dialogs.dialogs.size(), 1u);
+    });
 }
 
 TEST_F(AndroidBuild, InstallAndRunNeedsAPackageAndTheBridgesPath) {

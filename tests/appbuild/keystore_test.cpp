@@ -3,13 +3,19 @@
 // from it, failures, and a key store made by the real key tool without a password showing.
 #include "tests/appbuild/androidfixture.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include "appbuild/createkeystoredialog.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +109,10 @@ TEST_F(KeyStore, TheChecksComeInOrderAndTheDialogReturnsUntilValidOrCancelled) {
          "Please enter a key name without control characters (such as line breaks)", "keyNameEdit"},
         {"123456", "123456", "tab\tname", false, "", "",
          "Please enter a key name without control characters (such as line breaks)", "keyNameEdit"},
+        // Read as an option by the key tool ("-v" is one of its own) and by Ant's signing.
+        {"123456", "123456", "-v", false, "", "",
+         "Please enter a key name that does not start with \"-\" (the key tool and Ant would take it for an option)",
+         "keyNameEdit"},
         {"123456", "123456", "k", true, "", "", "Please enter a password for the key", "keyPasswordEdit"},
         {"123456", "123456", "k", true, "abcde", "abcde", "Key password must be at least 6 characters long",
          "keyPasswordEdit"},
@@ -434,6 +444,158 @@ TEST_F(KeyStore, ReplacingAStoreMakesANewOneAndAFailureLeavesTheOldAsItWas) {
     for (size_t i = 0; i < calls.size(); ++i)
         EXPECT_TRUE(isPrivateStoreOf(privateStore(calls[i].arguments), "ball.keystore"))
             << privateStore(calls[i].arguments).toStdString();
+}
+
+// The key tool hanging: the builder goes on painting while it waits (its timers run, its controls
+// are off), and its Close, or a quit signal, ends the key tool with its group within two seconds
+// and closes it; no store is made, the signing fields stay, no box is shown and nothing is left
+// beside the file.
+TEST_F(KeyStore, CloseOrAQuitSignalEndsAHangingKeyToolAndLeavesNothing) {
+    StandInBehaviour hangs;
+    hangs.script = "printf '" + QString::fromLatin1(jksStart) + "' >\"$4\"";
+    hangs.sleepSeconds = 60;
+    keyTool = standIns.tools.add("keytool", hangs, "jdk/bin");
+    for (bool byClose : {true, false}) {
+        SCOPED_TRACE(byClose ? "Close" : "a quit signal");
+        QFile::remove(standIns.tools.path("keytool.pids"));
+        std::vector<long> pids;
+        bool controlsOff = false;
+        QElapsedTimer sinceEnd;
+        openAnd([&] {
+            edit("keyToolPathEdit")->setText(keyTool);
+            find<QRadioButton>("releaseBuildRadio")->click();
+            QTimer watch;
+            watch.setInterval(20);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (!pids.empty() || standIns.tools.pids("keytool").size() != 2) return;
+                pids = standIns.tools.pids("keytool");
+                controlsOff = !button("createAppButton")->isEnabled() && !tabs()->isEnabled();
+                sinceEnd.start();
+                if (byClose) {
+                    dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Close)->click();
+                } else {
+                    // What the quit signal's path does (ide/: closeForQuitSignal).
+                    stopTools();
+                    dialog->endForQuit();
+                    QCoreApplication::quit();
+                }
+            });
+            watch.start();
+            fillWhenShown("file-secret");
+            dialogs.answers = {program.path("Ball.keystore")};
+            button("createKeyFileButton")->click();
+            expectSigningFields(program.path("Ball.keystore"), QString(), "Ball", false, QString());
+            EXPECT_FALSE(dialog->isVisible());
+        });
+        ASSERT_EQ(pids.size(), 2u) << "the key tool never ran";
+        EXPECT_TRUE(waitUntil([&] { return !processAlive(pids[0]) && !processAlive(pids[1]); },
+                              int(std::max<qint64>(0, 2000 - sinceEnd.elapsed()))))
+            << "the key tool ran on";
+        EXPECT_TRUE(controlsOff);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+        EXPECT_EQ(shownLines(log()).back().text,
+                  keyTool + (byClose ? " was stopped" : " was stopped: Vornic Mobile is quitting"));
+        EXPECT_EQ(QDir(program.path()).entryList({"*Ball.keystore*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+        if (!byClose) {
+            allowToolsAgain();
+            // One application loop clears the quit, so the loops that follow run again.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QCoreApplication::exec();
+        }
+    }
+}
+
+// What a key store creation cut short left beside the file (the IDE killed while the key tool
+// ran: its folder, empty or holding the new store, key and all) goes at the next creation in
+// that folder, with a line in the log; a folder that is not the creation's own, or holds more
+// than its output, or is in use, stays as it is.
+TEST_F(KeyStore, TheNextCreationRemovesTheFoldersACreationCutShortLeft) {
+    standInKeyTool(jksStart);
+    struct Left {
+        const char* name;
+        int mode;
+        QStringList files;  // inside, each a regular file
+        bool removed;
+    };
+    const Left cases[] = {
+        {".Ball.keystore.new-Ab12Cd", 0700, {}, true},
+        {".Ball.keystore.new-Ef34Gh", 0700, {"Ball.keystore"}, true},
+        {".other.keystore.new-Ij56Kl", 0700, {"other.keystore"}, true},
+        {".Ball.keystore.new-Mn78Op", 0700, {"Ball.keystore", "notes.txt"}, false},
+        {".Ball.keystore.new-Qr90St", 0700, {"other.keystore"}, false},
+        {".Ball.keystore.new-Uv12Wx", 0755, {}, false},
+        {".Ball.keystore.new-short", 0700, {}, false},
+        {".Ball.keystore.old-Yz34Ab", 0700, {}, false},
+    };
+    for (const Left& left : cases) {
+        QDir().mkpath(program.path(left.name));
+        for (const QString& file : left.files) program.write(QString(left.name) + "/" + file, "key bytes");
+        ASSERT_EQ(chmod(QFile::encodeName(program.path(left.name)).constData(), mode_t(left.mode)), 0);
+    }
+    // A link named as a left folder, to a folder holding the output: neither goes.
+    program.write("elsewhere/Ball.keystore", "key bytes");
+    ASSERT_EQ(chmod(QFile::encodeName(program.path("elsewhere")).constData(), 0700), 0);
+    ASSERT_TRUE(QFile::link(program.path("elsewhere"), program.path(".Ball.keystore.new-Cd56Ef")));
+    // A folder whose store is a link to a file elsewhere.
+    QDir().mkpath(program.path(".Ball.keystore.new-Gh78Ij"));
+    ASSERT_EQ(chmod(QFile::encodeName(program.path(".Ball.keystore.new-Gh78Ij")).constData(), 0700), 0);
+    ASSERT_TRUE(QFile::link(program.path("elsewhere/Ball.keystore"), program.path(".Ball.keystore.new-Gh78Ij/Ball.keystore")));
+    // One in use: another creation holds its lock.
+    const QString inUse = program.path(".Ball.keystore.new-Kl90Mn");
+    QDir().mkpath(inUse);
+    ASSERT_EQ(chmod(QFile::encodeName(inUse).constData(), 0700), 0);
+    const int lock = open(QFile::encodeName(inUse).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+
+    openAnd([&] {
+        edit("keyToolPathEdit")->setText(keyTool);
+        find<QRadioButton>("releaseBuildRadio")->click();
+        fillWhenShown("file-secret");
+        dialogs.answers = {program.path("Ball.keystore")};
+        button("createKeyFileButton")->click();
+    });
+    close(lock);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+    QStringList told;
+    for (const Left& left : cases) {
+        EXPECT_EQ(QFileInfo::exists(program.path(left.name)), !left.removed) << left.name;
+        if (left.removed) {
+            told << "Removed " + program.path(left.name) + ", left by a key store creation that did not finish";
+            continue;
+        }
+        for (const QString& file : left.files) EXPECT_EQ(program.read(QString(left.name) + "/" + file), "key bytes");
+    }
+    EXPECT_TRUE(QFileInfo(program.path(".Ball.keystore.new-Cd56Ef")).isSymLink());
+    EXPECT_EQ(program.read("elsewhere/Ball.keystore"), "key bytes");
+    EXPECT_TRUE(QFileInfo(program.path(".Ball.keystore.new-Gh78Ij/Ball.keystore")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(inUse));
+    QStringList logged;
+    for (const ShownLine& line : shownLines(log()))
+        if (line.text.startsWith("Removed ")) logged << line.text;
+    logged.sort();
+    told.sort();
+    EXPECT_EQ(logged, told);
+    EXPECT_TRUE(program.read("Ball.keystore").startsWith("\xFE\xED\xFE\xED"));
+}
+
+// Another user's folder of that form is not the creation's to remove, whatever it holds.
+TEST_F(KeyStore, AnotherUsersLeftFolderStays) {
+    if (geteuid() != 0) GTEST_SKIP() << "runs as root, to make a folder of another user's";
+    standInKeyTool(jksStart);
+    const QString left = program.path(".Ball.keystore.new-Op12Qr");
+    QDir().mkpath(left);
+    ASSERT_EQ(chmod(QFile::encodeName(left).constData(), 0700), 0);
+    ASSERT_EQ(chown(QFile::encodeName(left).constData(), 47101, 47110), 0);
+    openAnd([&] {
+        edit("keyToolPathEdit")->setText(keyTool);
+        find<QRadioButton>("releaseBuildRadio")->click();
+        fillWhenShown("file-secret");
+        dialogs.answers = {program.path("Ball.keystore")};
+        button("createKeyFileButton")->click();
+    });
+    EXPECT_TRUE(QFileInfo(left).isDir());
+    EXPECT_TRUE(program.read("Ball.keystore").startsWith("\xFE\xED\xFE\xED"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The tool runner against stand-in tools: exit codes, output as info and error lines, the
 // arguments and working folder, a child-only environment, standard input at end of file, a
-// time-out that ends the tool with everything it started, and a tool that cannot start.
+// time-out that ends the tool with everything it started and says so, and a tool that cannot
+// start, told with the shells' codes; no failure is ever told with the exit code 0.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -27,8 +28,8 @@ std::string run(const QString& tool, RecordingLogger& log, const QStringList& ar
     return "";
 }
 
-std::string failedText(const QString& tool, int code) {
-    return (tool + " failed.\nExit code: " + QString::number(code)).toStdString();
+std::string couldNotStartText(const QString& tool, const char* reason, int code) {
+    return ("Could not start " + tool + ": " + reason + "\nExit code: " + QString::number(code)).toStdString();
 }
 
 TEST(RunProcess, ExitCodesDecideAndOutputIsLoggedByStream) {
@@ -36,7 +37,7 @@ TEST(RunProcess, ExitCodesDecideAndOutputIsLoggedByStream) {
     struct Case {
         const char* name;
         StandInBehaviour behaviour;
-        int failureCode;  // -1: succeeds
+        QString failure;  // after the tool's path; "": succeeds
     };
     StandInBehaviour warns;
     warns.standardOutput = "compiling\n";
@@ -46,12 +47,18 @@ TEST(RunProcess, ExitCodesDecideAndOutputIsLoggedByStream) {
     three.standardError = "no device\n";
     StandInBehaviour crashes;
     crashes.script = "kill -KILL $$";
-    const Case cases[] = {{"warns", warns, -1}, {"three", three, 3}, {"crashes", crashes, 9}};
+    StandInBehaviour terminated;
+    terminated.script = "kill -TERM $$";
+    const Case cases[] = {{"warns", warns, ""},
+                          {"three", three, " failed.\nExit code: 3"},
+                          // Ended by a signal: told as such, not as an exit code it never gave.
+                          {"crashes", crashes, " failed.\nEnded by signal 9 (Killed)"},
+                          {"terminated", terminated, " failed.\nEnded by signal 15 (Terminated)"}};
     for (const Case& c : cases) {
         QString tool = tools.add(c.name, c.behaviour);
         RecordingLogger log;
         std::string message = run(tool, log);
-        EXPECT_EQ(message, c.failureCode < 0 ? "" : failedText(tool, c.failureCode)) << c.name;
+        EXPECT_EQ(message, c.failure.isEmpty() ? "" : (tool + c.failure).toStdString()) << c.name;
         ASSERT_FALSE(log.lines.empty());
         EXPECT_EQ(log.lines[0], (LoggedLine{LoggedLine::Info, "Running: " + tool.toStdString()}));
         std::string out, err;
@@ -128,7 +135,7 @@ TEST(RunProcess, ATimeOutEndsTheToolAndEverythingItStarted) {
     setRunProcessTimeoutLimit(500);
     std::string message = run(tool, log, {}, QString(), 300000);
     setRunProcessTimeoutLimit(0);
-    EXPECT_EQ(message, failedText(tool, 0));
+    EXPECT_EQ(message, tool.toStdString() + " was stopped: it did not finish within 1 second");
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(log.lines.at(1).text, "started\n");
     std::vector<long> pids = tools.pids("emcc");
@@ -167,18 +174,50 @@ TEST(RunProcess, StoppedToolsEndWithTheirGroupAndNoneStartsAfter) {
     EXPECT_EQ(run(tools.add("android"), after), "");
 }
 
-TEST(RunProcess, AToolThatCannotStartFailsWithExitCodeZero) {
+// Each way a tool cannot start, told as such with the code a shell gives: 127 where it is not
+// there, 126 where it cannot be executed; the log holds the "Running: " line alone, and the
+// start's own check (which the build's check before anything is removed uses) says the same.
+TEST(RunProcess, AToolThatCannotStartIsToldWithTheShellsCodes) {
     StandInTools tools;
-    tools.write("not-executable", "#!/bin/sh\nexit 0\n", 0644);
-    const QString missing = tools.path("missing-tool");
-    for (const QString& tool : {missing, tools.path("not-executable")}) {
+    tools.write("mode-0644", "#!/bin/sh\nexit 0\n", 0644);
+    tools.write("bin/on-path-0644", "#!/bin/sh\nexit 0\n", 0644);
+    tools.makeFolder("a-folder");
+    tools.write("no-interpreter", "#!/nonexistent/sh -e\nexit 0\n", 0755);
+    tools.write("other-machine", QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\xb7\0", 20) +
+                                     QByteArray(200, '\0'), 0755);
+    ScopedEnvironment environment;
+    environment.set("PATH", tools.path("bin") + ":" + qEnvironmentVariable("PATH"));
+    struct Case {
+        QString tool;
+        const char* reason;
+        int code;
+        bool seenBefore;  // the start's own check finds it before any start
+    };
+    const Case cases[] = {
+        {tools.path("missing-tool"), "No such file or directory", 127, true},
+        {tools.path("mode-0644/under-a-file"), "Not a directory", 127, true},
+        {"vornic-no-such-tool", "No such file or directory", 127, true},
+        {tools.path("mode-0644"), "Permission denied", 126, true},
+        {"on-path-0644", "Permission denied", 126, true},
+        {tools.path("a-folder"), "Is a directory", 126, true},
+        {tools.path("no-interpreter"), "bad interpreter /nonexistent/sh: No such file or directory", 126, true},
+        // Found and executable, refused by the system itself: its own reason.
+        {tools.path("other-machine"), "Exec format error", 126, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool.toStdString());
         RecordingLogger log;
-        EXPECT_EQ(run(tool, log), failedText(tool, 0)) << tool.toStdString();
-        ASSERT_EQ(log.lines.size(), 2u);
-        EXPECT_EQ(log.lines[0].text, "Running: " + tool.toStdString());
-        EXPECT_EQ(log.lines[1].level, LoggedLine::Error);
-        EXPECT_FALSE(log.lines[1].text.empty());
+        EXPECT_EQ(run(c.tool, log), couldNotStartText(c.tool, c.reason, c.code));
+        EXPECT_EQ(log.joined(), "Running: " + c.tool.toStdString() + "\n");
+        const ToolStartProblem problem = toolStartProblem(c.tool);
+        EXPECT_EQ(problem.exitCode, c.seenBefore ? c.code : 0);
+        EXPECT_EQ(problem.reason.toStdString(), c.seenBefore ? c.reason : "");
     }
+    EXPECT_EQ(toolStartProblem("sh").exitCode, 0);
+    EXPECT_EQ(toolStartProblem(tools.add("fine")).exitCode, 0);
+    // A relative path from the working folder, as the start takes it.
+    EXPECT_EQ(toolStartProblem("./fine", tools.path()).exitCode, 0);
+    EXPECT_EQ(toolStartProblem("./mode-0644", tools.path()).exitCode, 126);
 }
 
 }  // namespace

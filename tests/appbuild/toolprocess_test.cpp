@@ -1,12 +1,13 @@
 // A tool's process group ended as the IDE ends it: every member is asked first and has the
 // grace to finish (a child that saves its work on SIGTERM keeps it, and what it says is heard),
-// and only a member still running after that is killed, at little cost to the thread that waits; a tool's whole group
-// ends with the process that started it, even when that process is killed; and whatever the
-// IDE starts (a tool, a program on its own, the desktop's opener) starts with the signals of a
-// fresh process.
+// and only a member still running after that is killed, at little cost to the thread that
+// waits; a tool's whole group ends with the tool, and with the process that started it, even
+// when that process or the group's guardian is killed; and whatever the IDE starts (a tool, a
+// program on its own, the desktop's opener) starts with the signals of a fresh process.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -194,6 +195,126 @@ TEST(ToolProcessGroup, WhenTheStartingProcessIsKilledTheToolsChildrenAndGrandchi
             EXPECT_LT(clock.elapsed(), 4000);
             if (c.saves) {
                 EXPECT_EQ(folder.read("saved").split('\n').size(), 4) << folder.read("saved").toStdString();
+            }
+            for (long pid : pids)
+                if (processAlive(pid)) kill(pid_t(pid), SIGKILL);
+        }
+    }
+}
+
+// A tool that ends (exits, here with 0 or 3) while what it started still runs in its group:
+// the group ends with it as the IDE ends a group (each member asked, the grace, a kill for one
+// still running), the run tells the tool's own exit, and a child that left the group on purpose
+// (setsid, as adb's server does) stays.
+TEST(ToolProcessGroup, WhatAToolLeavesRunningInItsGroupEndsWithIt) {
+    const QString setsid = QString::fromStdString(installedTool("setsid"));
+    if (setsid.isEmpty()) GTEST_SKIP() << "no setsid here (util-linux brings it)";
+    struct Case {
+        const char* name;
+        const char* trap;
+        bool saves;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"end when asked", "exit 0", false, 0},
+        {"save within the grace", "sleep 0.3; echo $BASHPID >>saved; exit 0", true, 0},
+        {"ignore the request", "", false, 0},
+        {"ignore the request, the tool failing", "", false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder folder;
+        const QString t = "trap " + shellQuoted(c.trap) + " TERM; ";
+        const QString loop = "while :; do sleep 0.05; done";
+        const QString script =
+            "exec >/dev/null 2>&1; cd " + shellQuoted(folder.path()) + "\n" +
+            "(" + t + "(" + t + "echo $BASHPID >grandchild.pid; " + loop + ") & echo $BASHPID >child.pid; " + loop +
+            ") &\n" +
+            shellQuoted(setsid) + " sh -c 'echo $$ >daemon.pid; exec sleep 60' &\n"
+            "while [ ! -s child.pid ] || [ ! -s grandchild.pid ] || [ ! -s daemon.pid ]; do sleep 0.01; done\n"
+            ": >exited; exit " + QString::number(c.exitCode) + "\n";
+        std::string message = "still running";
+        std::thread build([&] {
+            RecordingLogger log;
+            try {
+                runProcess("/bin/bash", folder.path(), {"-c", script}, log, 10000);
+                message.clear();
+            } catch (const std::exception& e) {
+                message = e.what();
+            }
+        });
+        if (!waitUntil([&] { return folder.exists("exited"); })) {
+            build.join();
+            FAIL() << "the tool never ended: " << message;
+        }
+        QElapsedTimer sinceExit;
+        sinceExit.start();
+        const std::vector<long> members = {pidIn(folder, "child.pid"), pidIn(folder, "grandchild.pid")};
+        const long daemon = pidIn(folder, "daemon.pid");
+        EXPECT_TRUE(waitUntil([&] { return std::none_of(members.begin(), members.end(), processAlive); }, 1500))
+            << "a member outlived its tool by a second and a half";
+        build.join();
+        EXPECT_LT(sinceExit.elapsed(), 2500) << "the run waited on";
+        EXPECT_EQ(message, c.exitCode == 0 ? "" : "/bin/bash failed.\nExit code: 3");
+        if (c.saves) {
+            EXPECT_EQ(folder.read("saved").split('\n').size(), 3) << folder.read("saved").toStdString();
+        }
+        EXPECT_TRUE(processAlive(daemon)) << "a process that left the group was ended";
+        for (long pid : members)
+            if (processAlive(pid)) kill(pid_t(pid), SIGKILL);
+        kill(pid_t(daemon), SIGKILL);
+    }
+}
+
+// The guardian itself killed (SIGKILL) while its tool and the tool's children run: the IDE ends
+// the group as the guardian would have, whether it waits on a thread of its own (a build's tool,
+// a tool it waits for) or in the event loop (the web server).
+TEST(ToolProcessGroup, WhenTheGuardianIsKilledTheIdeEndsItsGroup) {
+    const QStringList memberFiles = {"tool.pid", "child.pid", "grandchild.pid"};
+    for (bool inTheEventLoop : {false, true}) {
+        SCOPED_TRACE(inTheEventLoop ? "waited for in the event loop" : "waited for on a thread");
+        for (const char* trap : {"exit 0", ""}) {
+            SCOPED_TRACE(*trap ? "members end when asked" : "members ignore the request");
+            TestFolder folder;
+            const QString script = familyScript(folder, trap);
+            std::string message;
+            std::thread build;
+            ToolProcess server;
+            if (inTheEventLoop) {
+                server.start("/bin/bash", {"-c", script});
+                ASSERT_TRUE(server.waitForStarted());
+            } else {
+                build = std::thread([&] {
+                    RecordingLogger log;
+                    try {
+                        runProcess("/bin/bash", folder.path(), {"-c", script}, log, 30000);
+                    } catch (const std::exception& e) {
+                        message = e.what();
+                    }
+                });
+            }
+            ASSERT_TRUE(waitUntil([&] {
+                return std::all_of(memberFiles.begin(), memberFiles.end(), [&](const QString& m) { return pidIn(folder, m) > 0; });
+            }));
+            std::vector<long> pids;
+            for (const QString& member : memberFiles) pids.push_back(pidIn(folder, member));
+            const pid_t guardian = getpgid(pid_t(pids[0]));
+            ASSERT_GT(guardian, 0);
+            ASSERT_EQ(kill(guardian, SIGKILL), 0);
+            QElapsedTimer sinceKill;
+            sinceKill.start();
+            if (inTheEventLoop) {
+                QEventLoop loop;
+                QObject::connect(&server, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                                 &QEventLoop::quit);
+                if (server.state() != QProcess::NotRunning) loop.exec();
+            }
+            EXPECT_TRUE(waitUntil([&] { return std::none_of(pids.begin(), pids.end(), processAlive); },
+                                  int(std::max<qint64>(0, 1500 - sinceKill.elapsed()))))
+                << "a member ran on a second and a half after its guardian was killed";
+            if (build.joinable()) build.join();
+            if (!inTheEventLoop) {
+                EXPECT_EQ(message, "/bin/bash failed.\nEnded by signal 9 (Killed)");
             }
             for (long pid : pids)
                 if (processAlive(pid)) kill(pid_t(pid), SIGKILL);

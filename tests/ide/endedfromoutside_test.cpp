@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -223,7 +224,7 @@ protected:
             ide.kill();
             ide.waitForFinished();
         }
-        for (const QString& file : {QString("/server.pids"), QString("/emcc.pids")})
+        for (const QString& file : {QString("/server.pids"), QString("/emcc.pids"), QString("/adb.pids")})
             for (long pid : pidsIn(sdk.path() + file)) kill(pid_t(pid), SIGKILL);
     }
 
@@ -395,6 +396,74 @@ TEST_F(EndedFromOutsideTest, UnsavedChangesAreAskedAboutAndTheAnswerDecidesWhile
         EXPECT_TRUE(alive(desktop->pids().at(0)));
         kill(pid_t(desktop->pids().at(0)), SIGKILL);
         QFile::remove(desktopFolder.path() + "/browser.log");
+    }
+}
+
+// Install and run with an adb whose start hangs (no device answers): the Android dialog keeps
+// taking keys while it waits, and its Close (Escape) or a quit signal to the IDE ends adb with
+// its group within two seconds; after the signal the IDE closes as for any quit signal.
+TEST_F(EndedFromOutsideTest, AHangingAdbEndsAtTheDialogsCloseAndAtAQuitSignal) {
+    const QString adb = sdk.path() + "/adb";
+    writeFile(adb,
+              "#!/bin/sh\ncase \"$1\" in shell) ;; *) exit 0;; esac\nsleep 60 &\necho \"$$ $!\" >>" +
+                  shellQuoted(sdk.path() + "/adb.pids").toUtf8() + "\nwait\n",
+              true);
+    writeFile(work.path() + "/built/app.apk", "package");
+    writeFile(work.path() + "/prog.androidoptions",
+              ("6\n" + work.path() + "/build_prog/\nprog\ncom.mycompany.prog\n1\ntrue\n1.0\n\ndebug\n\nprog\n" +
+               work.path() + "/built/app.apk\n0\n0\n")
+                  .toUtf8());
+    {
+        QSettings settings(home.path() + "/config/vornicmobile.com/VornicMobile.conf", QSettings::IniFormat);
+        settings.setValue("android.adbPath", adb);
+    }
+    for (bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "the dialog's Close");
+        const size_t before = pidsIn(sdk.path() + "/adb.pids").size();
+        ASSERT_NO_FATAL_FAILURE(startIde({"-e", "prog.vrnm"}, true));
+        const unsigned long window = windowOfIde("vornicmobile");
+        ASSERT_NE(window, 0u) << ide.readAllStandardError().toStdString();
+        keys->focus(window);
+        // File, up to its last entry (Create App), into it: Android... is the first.
+        keys->press({XK_f}, XK_Alt_L);
+        keys->press({XK_Up, XK_Right, XK_Return});
+        const unsigned long dialog = windowOfIde("Create Android App", 10000);
+        ASSERT_NE(dialog, 0u);
+        keys->focus(dialog);
+        // Back from the first focus: Close, Install and run.
+        keys->press({XK_Tab, XK_Tab}, XK_Shift_L);
+        keys->press({XK_space});
+        const unsigned long question = windowOfIde("Android device required", 10000);
+        ASSERT_NE(question, 0u) << "the device question did not come";
+        keys->focus(question);
+        keys->press({XK_Return});
+        ASSERT_TRUE(waitUntil([&] { return pidsIn(sdk.path() + "/adb.pids").size() == before + 2; }, 10000))
+            << "adb's start never ran";
+        const std::vector<long> all = pidsIn(sdk.path() + "/adb.pids");
+        const std::vector<long> started(all.begin() + long(before), all.end());
+
+        QElapsedTimer sinceEnd;
+        if (bySignal) {
+            ::kill(pid_t(ide.processId()), SIGTERM);
+        } else {
+            keys->focus(dialog);
+            keys->press({XK_Escape});
+        }
+        sinceEnd.start();
+        EXPECT_TRUE(waitUntil([&] { return std::none_of(started.begin(), started.end(), alive); }, 2000))
+            << "adb ran on " << sinceEnd.elapsed() << " ms";
+        if (bySignal) {
+            ASSERT_TRUE(ide.waitForFinished(10000)) << "the IDE did not end";
+            EXPECT_EQ(ide.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(ide.exitCode(), 0);
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return keys->windowOf(ide.processId(), "Create Android App") == 0; }, 5000))
+                << "the dialog stayed";
+            EXPECT_NE(keys->windowOf(ide.processId(), "vornicmobile"), 0u);
+            EXPECT_EQ(ide.state(), QProcess::Running);
+            ide.kill();
+            ide.waitForFinished();
+        }
     }
 }
 
