@@ -484,15 +484,22 @@ TEST_F(WindowsDialogTest, EveryAssetTheDialogTakesIsInstalledByWineUnderItsOwnNa
     app.write("standalone/windows/installer/installscript.nsi",
               "Unicode true\nTarget amd64-unicode\nName \"[TITLE]\"\nOutFile \"setup.exe\"\n"
               "InstallDir \"C:\\installed\"\nRequestExecutionLevel user\nSection\n"
-              "SetOutPath \"$INSTDIR\"\nFile \"distributed\\[FILENAME].exe\"\n!include \"assets.txt\"\nSectionEnd\n");
+              "SetOutPath \"$INSTDIR\"\nFile \"distributed\\[FILENAME].exe\"\n!include \"assets.txt\"\n"
+              "FileOpen $0 \"$INSTDIR\\title.txt\" w\nFileWrite $0 \"[TITLE]\"\nFileWrite $0 '[TITLE]'\n"
+              "FileWrite $0 `[TITLE]`\nFileClose $0\nSectionEnd\n");
+    // makensis reads "${...}" as a define and "$%...%" as an environment variable in every line,
+    // and "$\\n" as an escape: none of them may change a name or the title.
     const QStringList offered = {"say \"hi\"/c.png", "q$\"r/d.png", "dot./x.png", "gfx/trailing ", "con/x.png",
                                  "nul.txt", "my assets/a.png", "cost$1/b$2.png", "it's (1) & ; a=b/x.png",
-                                 "console/com10.png", "top.txt"};
+                                 "console/com10.png", "top.txt", "${NSISDIR}/e$$.png", "env $%HOME% $%TEMP%.png",
+                                 "d$/n.png", "`tick` 'q' 100% sure.png"};
+    const QString title = "Ball ${NSISDIR} $%HOME% $\\n $$ `q` 'r' \"s\" 100%";
     for (const QString& asset : offered) program.write(asset, asset.toUtf8());
     const QString output = program.path("out");
     QStringList refused;
     openAnd(program.path("Ball.vrnm"), [&] {
         widget<QLineEdit>("outputFolderEdit")->setText(output);
+        widget<QLineEdit>("titleEdit")->setText(title);
         QListWidget* assets = widget<QListWidget>("assetList_2");
         assets->addItems(offered);
         // Each refusal names the asset: it leaves the list, and Create is pressed again.
@@ -540,6 +547,10 @@ TEST_F(WindowsDialogTest, EveryAssetTheDialogTakesIsInstalledByWineUnderItsOwnNa
 
     const QString data = prefix.path("wine/drive_c/installed/data/");
     EXPECT_TRUE(QFileInfo(prefix.path("wine/drive_c/installed/Ball.exe")).isFile());
+    // The title as the installer holds it, in each of NSIS's three quotes.
+    QFile titleFile(prefix.path("wine/drive_c/installed/title.txt"));
+    ASSERT_TRUE(titleFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(titleFile.readAll()), title + title + title);
     for (const QString& asset : offered) {
         if (refused.contains(asset)) continue;
         QFile file(data + asset);
