@@ -272,6 +272,13 @@ TEST_F(WindowsDialogTest, ValidationNamesTheFirstProblemOnTheFirstPage) {
         // Windows keeps these names for its devices, with any extension.
         {"filenameEdit", "con", "Please enter another file name: \"con\" names a device on Windows"},
         {"filenameEdit", "NUL.exe", "Please enter another file name: \"NUL\" names a device on Windows"},
+        // Also before the superscript digits, and with spaces before the extension.
+        {"filenameEdit", QString::fromUtf8("COM\xc2\xb9"),
+         "Please enter another file name: \"COM\xb9\" names a device on Windows"},
+        {"filenameEdit", QString::fromUtf8("lpt\xc2\xb3.exe"),
+         "Please enter another file name: \"lpt\xb3\" names a device on Windows"},
+        {"filenameEdit", "CON .exe", "Please enter another file name: \"CON\" names a device on Windows"},
+        {"filenameEdit", "CON x", ""},
         {"filenameEdit", "console", ""},
         {"filenameEdit", "it's (1) & ü", ""},
         {"filenameEdit", "My Game.exe", ""},
@@ -433,6 +440,13 @@ TEST_F(WindowsDialogTest, AssetNamesWindowsCannotHoldAreRefusedWithTheAssetNamed
         {"gfx/com1.png", "\"com1\" names a device on Windows"},
         {"Lpt9.tar.gz", "\"Lpt9\" names a device on Windows"},
         {"aux", "\"aux\" names a device on Windows"},
+        {QString::fromUtf8("COM\xc2\xb9.png"), QString::fromUtf8("\"COM\xc2\xb9\" names a device on Windows")},
+        {QString::fromUtf8("gfx/com\xc2\xb2/a.png"), QString::fromUtf8("\"com\xc2\xb2\" names a device on Windows")},
+        {QString::fromUtf8("LPT\xc2\xb3"), QString::fromUtf8("\"LPT\xc2\xb3\" names a device on Windows")},
+        {QString::fromUtf8("lpt\xc2\xb9.tar.gz"), QString::fromUtf8("\"lpt\xc2\xb9\" names a device on Windows")},
+        {"CON .txt", "\"CON\" names a device on Windows"},
+        {"gfx/nul  . .png", "\"nul\" names a device on Windows"},
+        {"Prn ", "\"Prn\" names a device on Windows"},
         {"dot./x.png", endsBadly},
         {"gfx/space ", endsBadly},
         {"my assets/a.png", ""},
@@ -440,6 +454,8 @@ TEST_F(WindowsDialogTest, AssetNamesWindowsCannotHoldAreRefusedWithTheAssetNamed
         {"it's (1) & ; a=b/x.png", ""},
         {"console/com10.png", ""},
         {"lpt0.png", ""},
+        {QString::fromUtf8("com\xe2\x81\xb4.png"), ""},
+        {"con x.txt", ""},
         {"a.b.c/.d", ""},
     };
     for (const auto& c : cases) {
