@@ -257,8 +257,14 @@ TEST_F(WindowsDialogTest, ValidationNamesTheFirstProblemOnTheFirstPage) {
         const char* message;  // "" when the options pass
     } cases[] = {
         {"titleEdit", "", "Please enter a title"},
+        // Each value is one line of the option file.
+        {"titleEdit", "Ball\nGame", "Please enter a title without line breaks"},
+        {"titleEdit", QString("Ball") + QChar(0x85), "Please enter a title without line breaks"},
         {"outputFolderEdit", "", "Please select an output folder to create the Windows build project"},
+        {"outputFolderEdit", QString("/out") + QChar(0x2028), "Please enter an output folder without line breaks"},
         {"filenameEdit", "", "Please enter a file name"},
+        {"filenameEdit", "Game\r", "Please enter a file name without line breaks"},
+        {"filenameEdit", QString("Game") + QChar(0x2029), "Please enter a file name without line breaks"},
         {"filenameEdit", "../Game", notOneFile},
         {"filenameEdit", "a\\b", notOneFile},
         {"filenameEdit", "..", notOneFile},
@@ -484,6 +490,28 @@ TEST_F(WindowsDialogTest, AssetNamesWindowsCannotHoldAreRefusedWithTheAssetNamed
             EXPECT_FALSE(program.exists("build_Ball"));
         }
     }
+}
+
+// A name that ends in a space is read from the option file as it stands (the file is there),
+// so the Windows rule names it, not a missing file.
+TEST_F(WindowsDialogTest, AnAssetEndingInASpaceFromTheOptionFileIsRefusedByTheWindowsRule) {
+    program.write("gfx/trail.png ", "asset");
+    program.write("Ball.windowsoptions", ("1\n" + program.path("out") +
+                                          "\nBall\nBall\n3\nfalse\n0\nfalse\nfalse\ntrue\nfalse\ntrue\n1\n0\ntrue\n\n2\n"
+                                          "gfx/ball.png\ngfx/trail.png \n")
+                                             .toUtf8());
+    openAnd(program.path("Ball.vrnm"), [&] {
+        QListWidget* assets = widget<QListWidget>("assetList_2");
+        ASSERT_EQ(assets->count(), 2);
+        EXPECT_EQ(assets->item(1)->text(), "gfx/trail.png ");
+        buildAndWait();
+        ASSERT_NE(assets->currentItem(), nullptr);
+        EXPECT_EQ(assets->currentItem()->text(), "gfx/trail.png ");
+    });
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>{"Please rename the asset gfx/trail.png : a Windows name may not end in a dot or a space"});
+    EXPECT_FALSE(logText().contains("File not found")) << logText().toStdString();
+    EXPECT_FALSE(program.exists("out"));
 }
 
 // Wine's installer run is the judge: each asset the dialog takes is installed under its own
