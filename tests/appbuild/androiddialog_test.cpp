@@ -95,8 +95,8 @@ TEST_F(AndroidDialog, ValidationNamesTheFirstMissingFieldOnItsTab) {
          "appTab"},
         {"packageNameEdit", "com.a;touch PWNED", "Please enter a package name like: com.company.product", "appTab"},
         {"packageNameEdit", "com.mycompany.ball", "Please enter a package name like: com.company.product", "appTab"},
-        {"outputFolderEdit", program.path("out\r"), "Please select an output folder to create the Android build project",
-         "appTab"},
+        {"outputFolderEdit", program.path("out\r"),
+         "Please select an output folder to create the Android build project", "appTab"},
         {"outputFolderEdit", program.path("out"), "Please enter an output folder without line breaks", "appTab"},
         {"versionCodeEdit", "0", "Please enter an internal version #.\nThis must be a number greater than 0.", "appTab"},
         {"versionCodeEdit", "-3", "Please enter an internal version #.\nThis must be a number greater than 0.", "appTab"},
@@ -198,7 +198,8 @@ TEST_F(AndroidDialog, ALineBreakInAnyFieldIsRefusedBeforeTheOptionFileIsWritten)
         tabs()->setCurrentIndex(3);
         dialogs.messages.clear();
         button("createAppButton")->click();
-        EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Please choose an icon whose file name holds no line break"});
+        EXPECT_EQ(dialogs.messages,
+                  std::vector<std::string>{"Please choose an icon whose file name holds no line break"});
         EXPECT_EQ(currentTab(), "appTab");
         EXPECT_EQ(focused(), "chooseImageButton");
     });

@@ -496,10 +496,10 @@ TEST_F(WindowsDialogTest, AssetNamesWindowsCannotHoldAreRefusedWithTheAssetNamed
 // so the Windows rule names it, not a missing file.
 TEST_F(WindowsDialogTest, AnAssetEndingInASpaceFromTheOptionFileIsRefusedByTheWindowsRule) {
     program.write("gfx/trail.png ", "asset");
-    program.write("Ball.windowsoptions", ("1\n" + program.path("out") +
-                                          "\nBall\nBall\n3\nfalse\n0\nfalse\nfalse\ntrue\nfalse\ntrue\n1\n0\ntrue\n\n2\n"
-                                          "gfx/ball.png\ngfx/trail.png \n")
-                                             .toUtf8());
+    program.write("Ball.windowsoptions",
+                  ("1\n" + program.path("out") + "\nBall\nBall\n3\nfalse\n0\nfalse\nfalse\ntrue\nfalse\ntrue\n1\n0\n"
+                   "true\n\n2\ngfx/ball.png\ngfx/trail.png \n")
+                      .toUtf8());
     openAnd(program.path("Ball.vrnm"), [&] {
         QListWidget* assets = widget<QListWidget>("assetList_2");
         ASSERT_EQ(assets->count(), 2);
@@ -509,7 +509,8 @@ TEST_F(WindowsDialogTest, AnAssetEndingInASpaceFromTheOptionFileIsRefusedByTheWi
         EXPECT_EQ(assets->currentItem()->text(), "gfx/trail.png ");
     });
     EXPECT_EQ(dialogs.messages,
-              std::vector<std::string>{"Please rename the asset gfx/trail.png : a Windows name may not end in a dot or a space"});
+              std::vector<std::string>{
+                  "Please rename the asset gfx/trail.png : a Windows name may not end in a dot or a space"});
     EXPECT_FALSE(logText().contains("File not found")) << logText().toStdString();
     EXPECT_FALSE(program.exists("out"));
 }
