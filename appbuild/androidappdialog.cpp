@@ -8,6 +8,7 @@
 #include "appbuild/assetlist.h"
 #include "appbuild/buildfiles.h"
 #include "appbuild/createkeystoredialog.h"
+#include "appbuild/optionfile.h"
 #include "appbuild/projectfolders.h"
 #include "appbuild/runprocess.h"
 #include "base/qt/idedialogs.h"
@@ -209,24 +210,35 @@ bool AndroidAppDialog::refuse(QWidget* tab, QWidget* field, const char* message)
 }
 
 bool AndroidAppDialog::validateOptions() {
+    // Each value is one line of the option file: a line break would move the fields after it.
     QWidget* app = ui->appTab;
-    if (ui->titleEdit->text().isEmpty()) return refuse(app, ui->titleEdit, "Please enter a title");
+    const QString title = ui->titleEdit->text();
+    if (title.isEmpty()) return refuse(app, ui->titleEdit, "Please enter a title");
+    if (holdsLineBreak(title)) return refuse(app, ui->titleEdit, "Please enter a title without line breaks");
     const QString packageName = ui->packageNameEdit->text();
     if (packageName.isEmpty()) return refuse(app, ui->packageNameEdit, "Please enter a package name");
     // Also refuses what is no Java package name: it goes into the manifest and adb's commands.
     if (!isJavaPackageName(packageName)) return refuse(app, ui->packageNameEdit, packageNameLikeText);
-    if (ui->outputFolderEdit->text().isEmpty())
+    const QString outputFolder = ui->outputFolderEdit->text();
+    if (outputFolder.isEmpty())
         return refuse(app, ui->outputFolderEdit, "Please select an output folder to create the Android build project");
+    if (holdsLineBreak(outputFolder))
+        return refuse(app, ui->outputFolderEdit, "Please enter an output folder without line breaks");
     bool number = false;
     int versionCode = ui->versionCodeEdit->text().toInt(&number, 10);
     if (!number || versionCode <= 0)
         return refuse(app, ui->versionCodeEdit,
                       "Please enter an internal version #.\nThis must be a number greater than 0.");
-    if (ui->versionNameEdit->text().isEmpty())
-        return refuse(app, ui->versionNameEdit, "Please enter a display version");
+    const QString versionName = ui->versionNameEdit->text();
+    if (versionName.isEmpty()) return refuse(app, ui->versionNameEdit, "Please enter a display version");
+    if (holdsLineBreak(versionName))
+        return refuse(app, ui->versionNameEdit, "Please enter a display version without line breaks");
+    // The chooser gives any name the file system holds.
+    if (holdsLineBreak(options.iconFile))
+        return refuse(app, ui->chooseImageButton, "Please choose an icon whose file name holds no line break");
 
+    QWidget* signing = ui->signingTab;
     if (ui->releaseBuildRadio->isChecked()) {
-        QWidget* signing = ui->signingTab;
         if (ui->keyFilenameEdit->text().isEmpty())
             return refuse(signing, ui->keyFilenameEdit,
                           "Please browse to the code signing keyfile. Or click 'Create Key File...' to create a new one.");
@@ -248,6 +260,11 @@ bool AndroidAppDialog::validateOptions() {
         if (ui->separateKeyPasswordCheck2->isChecked() && ui->keyNamePasswordEdit->text().isEmpty())
             return refuse(signing, ui->keyNamePasswordEdit, "Please enter the password for the code signing key");
     }
+    // Kept in the option file for a debug build too.
+    if (holdsLineBreak(ui->keyFilenameEdit->text()))
+        return refuse(signing, ui->keyFilenameEdit, "Please enter a key store file name without line breaks");
+    if (holdsLineBreak(ui->keyNameEdit->text()))
+        return refuse(signing, ui->keyNameEdit, "Please enter a code signing key name without line breaks");
 
     QWidget* tools = ui->buildToolsTab;
     if (ui->androidPathEdit->text().isEmpty())

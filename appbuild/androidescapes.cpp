@@ -1,4 +1,4 @@
-// The four escapes.
+// The escapes, one for each reader.
 #include "appbuild/androidescapes.h"
 
 namespace {
@@ -19,16 +19,39 @@ QString entitiesEscaped(const QString& text, bool quotes) {
     return out;
 }
 
+// \uXXXX, read back as the character by the packaging tool and by Java's properties.
+QString unicodeEscape(QChar c) { return QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0')); }
+
 }  // namespace
 
 QString xmlEscaped(const QString& text) { return entitiesEscaped(text, true); }
+
+QString androidAttributeEscaped(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 2);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.category() == QChar::Other_Control) {
+            out += unicodeEscape(c);
+            continue;
+        }
+        if (c == '\\' || (i == 0 && (c == '@' || c == '?'))) out += '\\';
+        out += c;
+    }
+    return entitiesEscaped(out, true);
+}
 
 QString androidStringEscaped(const QString& text) {
     QString out;
     out.reserve(text.size() + 2);
     for (int i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        bool reference = i == 0 && (c == '@' || c == '?');
+        const QChar c = text[i];
+        const bool reference = i == 0 && (c == '@' || c == '?');
+        const bool spaceKept = c == ' ' && (i == 0 || i == text.size() - 1 || text[i - 1] == ' ');
+        if (c == '%' || spaceKept || c.category() == QChar::Other_Control) {
+            out += unicodeEscape(c);
+            continue;
+        }
         if (c == '\\' || c == '\'' || c == '"' || reference) out += '\\';
         out += c;
     }
@@ -52,13 +75,15 @@ QString propertiesEscaped(const QString& text) {
             if (c == ' ' && i == 0)
                 out += "\\ ";
             else if (c < 0x20 || c > 0x7e)
-                out += QString("\\u%1").arg(c, 4, 16, QChar('0'));
+                out += unicodeEscape(QChar(c));
             else
                 out += QChar(c);
         }
     }
     return out;
 }
+
+QString antPropertiesEscaped(const QString& text) { return propertiesEscaped(text).replace('$', "$$"); }
 
 QString distinguishedNameEscaped(const QString& text) {
     static const QString special = ",+=\"\\<>;";

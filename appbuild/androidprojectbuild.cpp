@@ -56,7 +56,7 @@ void fillTemplateFiles(const QString& proj, const AndroidAppSettings& options) {
     QMap<QString, QString> manifestPlaceholders = {
         {"[PACKAGE_NAME]", xmlEscaped(options.packageName)},
         {"[VERSION_CODE]", QString::number(options.versionCode)},
-        {"[VERSION_NAME]", xmlEscaped(options.versionName)},
+        {"[VERSION_NAME]", androidAttributeEscaped(options.versionName)},
     };
     QString orientation = screenOrientation(options.orientation);
     if (!orientation.isEmpty()) manifestPlaceholders.insert("[SCREEN_ORIENTATION]", orientation);
@@ -93,11 +93,11 @@ void signedRelease(const QString& proj, const AndroidAppSettings& options, const
         fail("Failed to open file for write: " + properties);
     QString keyPassword = options.separateKeyPassword ? options.keyPassword : options.keyStorePassword;
     const QMap<QString, QString> signing = {
-        {"[PACKAGE_NAME]", propertiesEscaped(options.packageName)},
-        {"[KEYSTORE_FILENAME]", propertiesEscaped(storeName)},
-        {"[KEY_NAME]", propertiesEscaped(options.keyName)},
-        {"[KEYSTORE_PASSWORD]", propertiesEscaped(options.keyStorePassword)},
-        {"[KEY_PASSWORD]", propertiesEscaped(keyPassword)},
+        {"[PACKAGE_NAME]", antPropertiesEscaped(options.packageName)},
+        {"[KEYSTORE_FILENAME]", antPropertiesEscaped(storeName)},
+        {"[KEY_NAME]", antPropertiesEscaped(options.keyName)},
+        {"[KEYSTORE_PASSWORD]", antPropertiesEscaped(options.keyStorePassword)},
+        {"[KEY_PASSWORD]", antPropertiesEscaped(keyPassword)},
     };
     replacePlaceholdersInFile(properties, signing);
     runProcess(ant, proj, {"release"}, logger, antTimeoutMs);

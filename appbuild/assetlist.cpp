@@ -4,6 +4,7 @@
 #include <QListWidget>
 
 #include "appbuild/buildfiles.h"
+#include "appbuild/optionfile.h"
 #include "base/pathhelpers.h"
 #include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
@@ -21,9 +22,11 @@ QString fileKey(const QString& path) {
 
 }  // namespace
 
-// A line break would add a line of the name's choosing to the asset index and the installer
-// script.
-bool isAssetKey(const QString& key) { return insideProgramFolder(key) && !containsControlCharacter(key); }
+// A line break would add a line of the name's choosing to the option file, the asset index and
+// the installer script.
+bool isAssetKey(const QString& key) {
+    return insideProgramFolder(key) && !containsControlCharacter(key) && !holdsLineBreak(key);
+}
 
 QString assetKeyForFile(const QString& path) {
     QString key = fileKey(path);
@@ -36,7 +39,7 @@ void addChosenAssets(QWidget* parent, QListWidget* list) {
     for (const QString& file : files) {
         const QString key = assetKeyForFile(file);
         if (key.isEmpty()) {
-            if (insideProgramFolder(fileKey(file))) refused << file;  // a control character
+            if (insideProgramFolder(fileKey(file))) refused << file;  // a control character or line break
             continue;
         }
         if (!list->findItems(key, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) continue;
@@ -44,7 +47,7 @@ void addChosenAssets(QWidget* parent, QListWidget* list) {
     }
     list->sortItems(Qt::AscendingOrder);
     if (!refused.isEmpty())
-        showMessageBox(toStdStringLatin1("A file whose name holds a control character (such as a line break) "
+        showMessageBox(toStdStringLatin1("A file whose name holds a line break or another control character "
                                          "cannot be an asset:\n" +
                                          refused.join('\n')));
 }

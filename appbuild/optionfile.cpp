@@ -7,6 +7,16 @@
 #include "appbuild/assetlist.h"
 #include "base/qt/filereplacing.h"
 
+bool holdsLineBreak(const QString& text) {
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\n': case '\r': case '\v': case '\f': case 0x85: case 0x2028: case 0x2029: return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
 bool OptionFileReader::open(const QString& path) {
     QFile file(path);
     // A FIFO or device would hold the dialog on its way to the screen.
@@ -26,7 +36,9 @@ QStringList OptionFileReader::assetList() {
     QStringList keys;
     // A count past the file's end reads no further than the file: a crafted count costs nothing.
     for (int count = number(); count > 0 && next < lines.size(); --count) {
-        QString key = text().replace('\\', '/');
+        QString key = lines[next++];
+        if (key.endsWith('\r')) key.chop(1);
+        key.replace('\\', '/');
         if (isAssetKey(key)) keys << key;
     }
     return keys;
@@ -39,6 +51,9 @@ void OptionFileWriter::list(const QStringList& items) {
 
 QString OptionFileWriter::save(const QString& path) const {
     QString content;
-    for (const QString& line : lines) content += line + '\n';
+    for (int n = 0; n < lines.size(); ++n) {
+        if (holdsLineBreak(lines[n])) return "line " + QString::number(n + 1) + " holds a line break";
+        content += lines[n] + '\n';
+    }
     return writeFileReplacing(path, content.toLocal8Bit());
 }

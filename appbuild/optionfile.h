@@ -6,17 +6,25 @@
 #include <QString>
 #include <QStringList>
 
+// A value with a line break in it cannot be one line of the file: LF, CR, VT, FF, NEL (U+0085)
+// and the line and paragraph separators (U+2028, U+2029), all of which a line edit keeps and
+// some reader of a text file ends a line at. Every field is refused with one before the file
+// is written.
+bool holdsLineBreak(const QString& text);
+
 class OptionFileReader {
 public:
     // False when the file is not a regular file or cannot be opened for reading.
     bool open(const QString& path);
 
-    // Each read takes the next line trimmed of white space; past the end a line reads empty.
+    // Each read takes the next line (split at line feeds only, so no other break in a line
+    // moves the fields after it) trimmed of white space; past the end a line reads empty.
     QString text();
     int number();  // decimal; 0 when the line is not a number
     bool flag();   // true only for exactly "true"
-    // A count line, then that many keys ('\' read as '/'); keys that leave the program's
-    // folder (isAssetKey) are dropped.
+    // A count line, then that many keys ('\' read as '/'), each as it stands but for a CR
+    // at its end (a space there is a name's own); keys that leave the program's folder or
+    // hold a line break (isAssetKey) are dropped.
     QStringList assetList();
 
 private:
@@ -32,7 +40,8 @@ public:
     void list(const QStringList& items);
 
     // Written over as base/qt/filereplacing.h does: why it could not be written, the file
-    // then left as it was; empty when written.
+    // then left as it was; empty when written. A line holding a line break is not written
+    // (nor is the rest): "line N holds a line break".
     QString save(const QString& path) const;
 
 private:

@@ -8,6 +8,7 @@
 #include "appbuild/assetlist.h"
 #include "appbuild/buildfiles.h"
 #include "appbuild/localwebserver.h"
+#include "appbuild/optionfile.h"
 #include "appbuild/webassemblybuild.h"
 #include "appbuild/webassemblyscripts.h"
 #include "base/qt/idedialogs.h"
@@ -104,12 +105,20 @@ bool WebAssemblyAppDialog::refuse(int page, QWidget* field, const char* message)
 }
 
 bool WebAssemblyAppDialog::validateOptions() {
-    if (ui->titleEdit->text().isEmpty()) return refuse(appPage, ui->titleEdit, "Please enter a title");
-    if (ui->outputFolderEdit->text().isEmpty())
+    // Each value is one line of the option file: a line break would move the fields after it.
+    const QString title = ui->titleEdit->text();
+    if (title.isEmpty()) return refuse(appPage, ui->titleEdit, "Please enter a title");
+    if (holdsLineBreak(title)) return refuse(appPage, ui->titleEdit, "Please enter a title without line breaks");
+    const QString outputFolder = ui->outputFolderEdit->text();
+    if (outputFolder.isEmpty())
         return refuse(appPage, ui->outputFolderEdit,
                       "Please select an output folder to create the WebAssembly build project");
+    if (holdsLineBreak(outputFolder))
+        return refuse(appPage, ui->outputFolderEdit, "Please enter an output folder without line breaks");
     // The name ends up in the page's file names and on the compiler's command line.
     const QString fileName = ui->filenameEdit->text();
+    if (holdsLineBreak(fileName))
+        return refuse(appPage, ui->filenameEdit, "Please enter a file name without line breaks");
     if (!isPlainFileName(fileName)) return refuse(appPage, ui->filenameEdit, "Please enter a file name (no folders)");
     // The compiler's script fetches the page's files by the bare name, read as a URL: these
     // would start its query, its fragment or an escape.

@@ -22,6 +22,12 @@ QString emrunOptions() {
            webServerPage;
 }
 
+// The compiler reads an argument that starts with '@' as the name of a file of arguments: such
+// a page goes as "./@name.html", the same file.
+QString pageArgument(const QString& fileName) {
+    return (fileName.startsWith('@') ? "./" : "") + fileName + ".html";
+}
+
 const char* const interpreterLine = "#!/bin/bash\n";
 
 // Takes the SDK's environment when it has an environment script.
@@ -61,7 +67,7 @@ QString emscriptenTool(const QString& sdkFolder, const QString& tool) {
 
 QString webAssemblyBuildScript(const QString& sdkFolder, const QString& fileName) {
     return interpreterLine + environmentLine(sdkFolder) + shellQuoted(emscriptenTool(sdkFolder, toolnames::emcc)) +
-           emccOptions + shellQuoted(fileName + ".html") + " vornic.bc\n";
+           emccOptions + shellQuoted(pageArgument(fileName)) + " vornic.bc\n";
 }
 
 QString webAssemblyRunScript(const QString& sdkFolder) {

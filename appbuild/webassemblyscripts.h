@@ -17,7 +17,9 @@ QString cleanedPath(const QString& path);
 QString emscriptenTool(const QString& sdkFolder, const QString& tool);
 
 // The lines of "build.sh" and "run.sh", each ending in a line feed. The SDK's environment
-// script is taken when it is there; the build script's exit status is the compiler's.
+// script is taken when it is there; the build script's exit status is the compiler's. The page
+// is named to the compiler as "<fileName>.html", or "./@name.html" for a name that starts
+// with '@', which the compiler would read as a file of arguments.
 QString webAssemblyBuildScript(const QString& sdkFolder, const QString& fileName);
 QString webAssemblyRunScript(const QString& sdkFolder);
 

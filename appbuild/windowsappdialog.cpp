@@ -5,6 +5,7 @@
 
 #include "appbuild/assetlist.h"
 #include "appbuild/ilogger.h"
+#include "appbuild/optionfile.h"
 #include "appbuild/projectfolders.h"
 #include "appbuild/toolsearch.h"
 #include "appbuild/windowsbuild.h"
@@ -146,11 +147,18 @@ bool WindowsAppDialog::refuse(QWidget* field, const QString& message) {
 }
 
 bool WindowsAppDialog::validateOptions() {
-    if (ui->titleEdit->text().isEmpty()) return refuse(ui->titleEdit, "Please enter a title");
-    if (ui->outputFolderEdit->text().isEmpty())
+    // Each value is one line of the option file: a line break would move the fields after it.
+    const QString title = ui->titleEdit->text();
+    if (title.isEmpty()) return refuse(ui->titleEdit, "Please enter a title");
+    if (holdsLineBreak(title)) return refuse(ui->titleEdit, "Please enter a title without line breaks");
+    const QString outputFolder = ui->outputFolderEdit->text();
+    if (outputFolder.isEmpty())
         return refuse(ui->outputFolderEdit, "Please select an output folder to create the Windows build project");
+    if (holdsLineBreak(outputFolder))
+        return refuse(ui->outputFolderEdit, "Please enter an output folder without line breaks");
     const QString fileName = ui->filenameEdit->text();
     if (fileName.isEmpty()) return refuse(ui->filenameEdit, "Please enter a file name");
+    if (holdsLineBreak(fileName)) return refuse(ui->filenameEdit, "Please enter a file name without line breaks");
     if (!isWindowsFileName(fileName))
         return refuse(ui->filenameEdit, "Please enter a file name without a folder or any of \\ / : * ? \" < > |");
     // makensis keeps a "$$" in a File or OutFile path as it stands and reads a "$" elsewhere

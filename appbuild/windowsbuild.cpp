@@ -117,9 +117,31 @@ void patchProgramResource(IResourceUpdater& updater, const QString& programFile,
     if (!updater.commit()) failed("EndUpdateResource");
 }
 
-QString nsisSourceEscaped(QString path) { return path.replace('"', "$\\\""); }
+namespace {
 
-QString nsisEscaped(QString value) { return nsisSourceEscaped(value.replace('$', "$$")); }
+QString nsisQuoted(const QString& text, const char* dollar) {
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '$': out += dollar; break;
+        case '"': out += "$\\\""; break;
+        case '\'': out += "$\\'"; break;
+        case '`': out += "$\\`"; break;
+        case '\r': out += "$\\r"; break;
+        case '\n': out += "$\\n"; break;
+        case '\t': out += "$\\t"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QString nsisSourceEscaped(const QString& path) { return nsisQuoted(path, "${U+24}"); }
+
+QString nsisEscaped(const QString& value) { return nsisQuoted(value, "$${U+24}"); }
 
 QString installerAssetLines(const QStringList& assetFiles) {
     QString lines;

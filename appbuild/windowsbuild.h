@@ -30,12 +30,17 @@ void buildWindowsProject(const WindowsAppSettings& options, const VelVM& vm, con
 // "(UpdateResource): " or "(EndUpdateResource): " followed by the updater's reason.
 void patchProgramResource(IResourceUpdater& updater, const QString& programFile, const QByteArray& resource);
 
-// A value as an NSIS string read by the installer holds it: '$' written "$$", '"' written
-// "$\"".
-QString nsisEscaped(QString value);
-// A file that makensis reads while it compiles, as a quoted File parameter names it: only
-// '"' written "$\"" ("$$" would stay two dollars there).
-QString nsisSourceEscaped(QString path);
+// makensis reads a '$' in every line it compiles: "${NAME}" as a define and "$%NAME%" as an
+// environment variable before anything else, "$\r" and its kin as escapes, and "$$" as one '$'
+// only in a string the installer holds. "${U+24}" is a '$' that is read no further.
+
+// A value as an NSIS string the installer holds: each '$' written "$${U+24}" (one '$' at
+// last), the three quotes as "$\"", "$\'" and "$\`" (whichever the template quotes it in),
+// CR, LF and TAB as "$\r", "$\n" and "$\t" (the script's lines stay its own).
+QString nsisEscaped(const QString& value);
+// A file that makensis reads while it compiles, as a quoted File parameter names it: each
+// '$' written "${U+24}" ("$$" would stay two dollars there), the quotes as above.
+QString nsisSourceEscaped(const QString& path);
 // "assets.txt": for each asset key, in list order, the installer's output folder below
 // $INSTDIR\data ("." for a file in the program's folder) and the file below
 // distributed\data, both quoted, with Windows separators, each line ended by a line feed.

@@ -19,11 +19,14 @@ QChar forbiddenCharacterIn(const QString& name) {
     return QChar();
 }
 
-// Names Windows keeps for devices, also with an extension ("nul.txt").
-bool isDeviceName(const QString& name) {
-    static const QRegularExpression device("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$",
+// The device a name opens on Windows, or "": CON, PRN, AUX, NUL, COM1-9 and LPT1-9, with
+// COM and LPT also before the superscript digits 1 to 3, in any case, also with an extension
+// ("nul.txt") and with spaces before the extension or the end ("CON .txt"), which Windows drops.
+QString deviceIn(const QString& name) {
+    static const QRegularExpression device(QString::fromUtf8("^(CON|PRN|AUX|NUL|(COM|LPT)[1-9\u00b9\u00b2\u00b3]) *$"),
                                            QRegularExpression::CaseInsensitiveOption);
-    return device.match(name.section('.', 0, 0)).hasMatch();
+    const QString base = name.section('.', 0, 0);
+    return device.match(base).hasMatch() ? base.trimmed() : QString();
 }
 
 }  // namespace
@@ -37,7 +40,8 @@ QString whyWindowsCannotHold(const QString& name) {
     const QChar forbidden = forbiddenCharacterIn(name);
     if (!forbidden.isNull()) return QString("a Windows name may not hold '") + forbidden + "'";
     if (containsControlCharacter(name)) return "a Windows name may not hold a control character";
-    if (isDeviceName(name)) return "\"" + name.section('.', 0, 0) + "\" names a device on Windows";
+    const QString device = deviceIn(name);
+    if (!device.isEmpty()) return "\"" + device + "\" names a device on Windows";
     if (name.endsWith('.') || name.endsWith(' ')) return "a Windows name may not end in a dot or a space";
     return QString();
 }

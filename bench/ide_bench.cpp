@@ -2,7 +2,8 @@
 // ticks) against the same program through vornic-run, taken in turns for five rounds: prints the
 // fastest run of each and their ratio. The machine is shared and its speed swings within
 // minutes; the fastest run is the one least disturbed by others. Then the fastest of five runs
-// of a program that presents frames at full speed.
+// of a program that presents frames at full speed; and a program of one 400 KB line against
+// the same statements on many lines, opened and run in turns.
 // Run under Xvfb: xvfb-run -a build/release/bench/ide_bench
 #include <QElapsedTimer>
 #include <QProcess>
@@ -78,6 +79,60 @@ TEST_F(IdeSpeed, FramesArePresentedAtFullSpeed) {
         times.push_back(double(clock.nsecsElapsed()) / 1e9);
     }
     std::printf("500 frames: %.3f s (the fastest of five runs)\n", fastest(times));
+}
+
+// 36,000 statements ("a = a + 1", 11 bytes with their separator) on one 400 KB line or on as
+// many lines. Qt lays out a whole line wherever it is shown: the open is timed until the
+// editor has painted the text once, the run from Run to "Program completed", both in turns,
+// five rounds, the fastest of each.
+TEST_F(IdeSpeed, OneLongLineAgainstManyLines) {
+    constexpr int statements = 36000;
+    QByteArray oneLine = "language vornic\ndim a\n", manyLines = oneLine;
+    for (int i = 0; i < statements; ++i) {
+        oneLine += i + 1 < statements ? "a = a + 1: " : "a = a + 1\n";
+        manyLines += "a = a + 1\n";
+    }
+    oneLine += "printr a\n";
+    manyLines += "printr a\n";
+    writeFile("oneline.vrnm", oneLine);
+    writeFile("manylines.vrnm", manyLines);
+    editor->show();
+    waitFor([] { return false; }, 300);
+    struct Times {
+        std::vector<double> open, run, headless;
+    } times[2];
+    const char* const names[2] = {"oneline.vrnm", "manylines.vrnm"};
+    for (int round = 0; round < 5; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            QElapsedTimer clock;
+            clock.start();
+            QProcess runner;
+            runner.start(VORNIC_RUN_BINARY, {path(names[which])});
+            ASSERT_TRUE(runner.waitForFinished(-1));
+            times[which].headless.push_back(double(clock.nsecsElapsed()) / 1e9);
+            EXPECT_EQ(runner.readAllStandardOutput().trimmed(), QByteArray::number(statements));
+
+            clock.restart();
+            access->openFile(path(names[which]));
+            form(0)->editor()->viewport()->repaint();
+            times[which].open.push_back(double(clock.nsecsElapsed()) / 1e9);
+            waitFor([] { return false; }, 200);
+
+            clock.restart();
+            trigger("actionRun");
+            ASSERT_TRUE(waitForStatus("Program completed", 600000)) << status().toStdString();
+            times[which].run.push_back(double(clock.nsecsElapsed()) / 1e9);
+            EXPECT_EQ(row(0), std::to_string(statements));
+        }
+    }
+    const Times& one = times[0];
+    const Times& many = times[1];
+    std::printf("one 400 KB line: open %.3f s, Run to its end %.3f s, vornic-run %.3f s\n", fastest(one.open),
+                fastest(one.run), fastest(one.headless));
+    std::printf("36000 lines:     open %.3f s, Run to its end %.3f s, vornic-run %.3f s\n", fastest(many.open),
+                fastest(many.run), fastest(many.headless));
+    std::printf("one line / many lines: open %.2f, run %.2f\n", fastest(one.open) / fastest(many.open),
+                fastest(one.run) / fastest(many.run));
 }
 
 }  // namespace

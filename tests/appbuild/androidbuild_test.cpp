@@ -132,7 +132,7 @@ TEST_F(AndroidBuild, AReleaseBuildSignsWithEscapedPasswordsAndLeavesThemNowhere)
             EXPECT_EQ(shownText(log()).contains("Build succeeded"), antExit == 0);
         });
         EXPECT_EQ(standIns.antSaw(), "package=com.mycompany.Ball\nkey.store=Ball Release.keystore\n"
-                                     "key.alias=Smith, John\nkey.store.password=St\\u00f6re\\\\Pa$$ 1\n"
+                                     "key.alias=Smith, John\nkey.store.password=St\\u00f6re\\\\Pa$$$$ 1\n"
                                      "key.alias.password=K3y'pass=word\n");
         EXPECT_EQ(standIns.tools.read("ant-saw.mode"), "600\n");
         EXPECT_EQ(toolsCalled().last(), "ant release");
@@ -151,6 +151,38 @@ TEST_F(AndroidBuild, AReleaseBuildSignsWithEscapedPasswordsAndLeavesThemNowhere)
         EXPECT_EQ(lines[9], keyStore.toUtf8());
         EXPECT_EQ(lines[10], "Smith, John");
     }
+}
+
+// Ant reads "ant.properties" with its own expansion on top of Java's: "$$" is one '$' and
+// "${name}" a property. Each '$' goes doubled, so the store, the key and both passwords
+// reach Ant's signing as typed.
+TEST_F(AndroidBuild, DollarsReachAntAsTypedInEveryValueOfItsProperties) {
+    program.write("k$$s.keystore", "\xFE\xED\xFE\xED store bytes");
+    const QString storePassword = "Pa$$word99", keyPassword = "x${user.name}y", keyName = "k${user.name";
+    openAnd([&] {
+        chooseRelease(program.path("k$$s.keystore"), storePassword);
+        edit("keyNameEdit")->setText(keyName);
+        find<QCheckBox>("separateKeyPasswordCheck2")->click();
+        edit("keyNamePasswordEdit")->setText(keyPassword);
+        buildAndWait();
+        EXPECT_TRUE(shownText(log()).endsWith("Build succeeded")) << shownText(log()).toStdString();
+    });
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>());
+    EXPECT_EQ(standIns.antSaw(), "package=com.mycompany.Ball\nkey.store=k$$$$s.keystore\nkey.alias=k$${user.name\n"
+                                 "key.store.password=Pa$$$$word99\nkey.alias.password=x$${user.name}y\n");
+    EXPECT_EQ(projectFile("k$$s.keystore"), program.read("k$$s.keystore"));
+
+    program.write("ant-saw.properties", standIns.antSaw());
+    const QStringList names = {"key.alias", "key.alias.password", "key.store", "key.store.password", "package"};
+    const JavaProperties ant = readPropertiesWithAnt(program.path("ant-saw.properties"), names);
+    if (ant.toolMissing) GTEST_SKIP() << ant.whyNot.toStdString();
+    ASSERT_TRUE(ant.read) << ant.whyNot.toStdString();
+    EXPECT_EQ(ant.values.keys(), names);
+    EXPECT_EQ(ant.values.value("key.store"), "k$$s.keystore");
+    EXPECT_EQ(ant.values.value("key.alias"), keyName);
+    EXPECT_EQ(ant.values.value("key.store.password"), storePassword);
+    EXPECT_EQ(ant.values.value("key.alias.password"), keyPassword);
+    EXPECT_EQ(ant.values.value("package"), "com.mycompany.Ball");
 }
 
 // A line break in the key name (an option file splits at line feeds only) would add a

@@ -88,35 +88,42 @@ TEST_F(AndroidDialog, ValidationNamesTheFirstMissingFieldOnItsTab) {
         const char* tab;
     };
     const Step steps[] = {
-        {"titleEdit", "Ball", "Please enter a title", "appTab"},
+        {"titleEdit", "Ball\nB", "Please enter a title", "appTab"},
+        {"titleEdit", "Ball", "Please enter a title without line breaks", "appTab"},
         {"packageNameEdit", "myapp", "Please enter a package name", "appTab"},
         {"packageNameEdit", "com.a\" android:debuggable=\"true", "Please enter a package name like: com.company.product",
          "appTab"},
         {"packageNameEdit", "com.a;touch PWNED", "Please enter a package name like: com.company.product", "appTab"},
         {"packageNameEdit", "com.mycompany.ball", "Please enter a package name like: com.company.product", "appTab"},
-        {"outputFolderEdit", program.path("out"), "Please select an output folder to create the Android build project",
-         "appTab"},
+        {"outputFolderEdit", program.path("out\r"),
+         "Please select an output folder to create the Android build project", "appTab"},
+        {"outputFolderEdit", program.path("out"), "Please enter an output folder without line breaks", "appTab"},
         {"versionCodeEdit", "0", "Please enter an internal version #.\nThis must be a number greater than 0.", "appTab"},
         {"versionCodeEdit", "-3", "Please enter an internal version #.\nThis must be a number greater than 0.", "appTab"},
         {"versionCodeEdit", "1a", "Please enter an internal version #.\nThis must be a number greater than 0.", "appTab"},
         {"versionCodeEdit", "4", "Please enter an internal version #.\nThis must be a number greater than 0.", "appTab"},
-        {"versionNameEdit", "1.0", "Please enter a display version", "appTab"},
+        {"versionNameEdit", QString::fromUtf8("1.0\xe2\x80\xa8" "beta"), "Please enter a display version", "appTab"},
+        {"versionNameEdit", "1.0", "Please enter a display version without line breaks", "appTab"},
         {"keyFilenameEdit", program.path("Ball\nkey.store=x.keystore"),
          "Please browse to the code signing keyfile. Or click 'Create Key File...' to create a new one.", "signingTab"},
         {"keyFilenameEdit", program.path("Ball\t.keystore"),
          "Please enter a key store file name without control characters (such as line breaks)", "signingTab"},
-        {"keyFilenameEdit", program.path("Ball.keystore"),
+        {"keyFilenameEdit", program.path(QString::fromUtf8("Ball\xe2\x80\xa9.keystore")),
          "Please enter a key store file name without control characters (such as line breaks)", "signingTab"},
         {"keyFilePasswordEdit", "secret", "Please enter the password to the code signing keyfile", "signingTab"},
         {"keyNameEdit", "mykey\rkey.store=/elsewhere", "Please enter the code signing key name", "signingTab"},
         {"keyNameEdit", QString::fromUtf8("key\xc2\x85"),
          "Please enter a code signing key name without control characters (such as line breaks)", "signingTab"},
-        {"keyNameEdit", "-v",
+        {"keyNameEdit", QString::fromUtf8("ball\xe2\x80\xa8"),
          "Please enter a code signing key name without control characters (such as line breaks)", "signingTab"},
+        {"keyNamePasswordEdit", "keysecret", "Please enter the password for the code signing key", "signingTab"},
+        // The line and paragraph separators are no control characters, but they break lines.
+        {"keyFilenameEdit", program.path("Ball.keystore"), "Please enter a key store file name without line breaks",
+         "signingTab"},
+        {"keyNameEdit", "-v", "Please enter a code signing key name without line breaks", "signingTab"},
         {"keyNameEdit", "ball",
          "Please enter a code signing key name that does not start with \"-\" (Ant would take it for an option)",
          "signingTab"},
-        {"keyNamePasswordEdit", "keysecret", "Please enter the password for the code signing key", "signingTab"},
         {"androidPathEdit", standIns.android, "Please enter the path to 'android.bat'", "buildToolsTab"},
         {"antPathEdit", standIns.ant, "Please enter the path to 'ant.bat'", "buildToolsTab"},
     };
@@ -142,6 +149,66 @@ TEST_F(AndroidDialog, ValidationNamesTheFirstMissingFieldOnItsTab) {
         ASSERT_TRUE(waitUntil([&] { return button("createAppButton")->isEnabled(); }));
     });
     EXPECT_TRUE(standIns.tools.calls().size() >= 1u);
+}
+
+// A line break in any field of the option file is refused, naming the field, before the file
+// is written: also in a debug build (the key store and key name are kept all the same), and in
+// an icon's file name, which the chooser gives as the file system holds it.
+TEST_F(AndroidDialog, ALineBreakInAnyFieldIsRefusedBeforeTheOptionFileIsWritten) {
+    const QByteArray options = ("6\n" + program.path("out/") + "\nBall\ncom.mycompany.ball\n5\ntrue\n1.0\n\ndebug\n" +
+                                program.path("Ball.keystore") + "\nball\n\n0\n0\n")
+                                   .toUtf8();
+    program.write("Ball.androidoptions", options);
+    program.write(QString::fromUtf8("icon\xe2\x80\xa8x.png"), tinyPng());
+    const QChar nel(0x85), separator(0x2028), paragraph(0x2029);
+    const struct {
+        const char* field;
+        QString value;
+        const char* message;
+        const char* tab;
+    } cases[] = {
+        {"titleEdit", "Ball\nGame", "Please enter a title without line breaks", "appTab"},
+        {"titleEdit", "Ball\rGame", "Please enter a title without line breaks", "appTab"},
+        {"titleEdit", QString("Ball") + separator + "Game", "Please enter a title without line breaks", "appTab"},
+        {"titleEdit", QString("Ball") + paragraph, "Please enter a title without line breaks", "appTab"},
+        {"outputFolderEdit", program.path("out\vx"), "Please enter an output folder without line breaks", "appTab"},
+        {"versionNameEdit", "1.0\f", "Please enter a display version without line breaks", "appTab"},
+        {"versionNameEdit", QString("1.0") + nel, "Please enter a display version without line breaks", "appTab"},
+        {"keyFilenameEdit", program.path("Ball\n.keystore"), "Please enter a key store file name without line breaks",
+         "signingTab"},
+        {"keyNameEdit", QString("ball") + separator, "Please enter a code signing key name without line breaks",
+         "signingTab"},
+    };
+    openAnd([&] {
+        ASSERT_TRUE(find<QRadioButton>("debugBuildRadio")->isChecked());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.field) + " = " + c.value.toStdString());
+            QLineEdit* field = edit(c.field);
+            const QString before = field->text();
+            field->setText(c.value);
+            tabs()->setCurrentIndex(3);
+            dialogs.messages.clear();
+            button("createAppButton")->click();
+            EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
+            EXPECT_EQ(currentTab(), c.tab);
+            if (field->isVisible()) {
+                EXPECT_EQ(focused(), c.field);
+            }
+            field->setText(before);
+        }
+        dialogs.answers = {program.path(QString::fromUtf8("icon\xe2\x80\xa8x.png"))};
+        button("chooseImageButton")->click();
+        tabs()->setCurrentIndex(3);
+        dialogs.messages.clear();
+        button("createAppButton")->click();
+        EXPECT_EQ(dialogs.messages,
+                  std::vector<std::string>{"Please choose an icon whose file name holds no line break"});
+        EXPECT_EQ(currentTab(), "appTab");
+        EXPECT_EQ(focused(), "chooseImageButton");
+    });
+    EXPECT_EQ(program.read("Ball.androidoptions"), options);
+    EXPECT_TRUE(standIns.tools.calls().empty());
+    EXPECT_FALSE(program.exists("out"));
 }
 
 TEST_F(AndroidDialog, SigningRowsFollowTheBuildTypeAndTheSeparatePasswordBox) {

@@ -154,34 +154,52 @@ TEST(AndroidOptions, PackageNamesAreJavaPackagesOfTwoOrMoreParts) {
 
 TEST(AndroidEscapes, EachReaderGetsItsOwnEscapesAndPlainTextStaysAsTyped) {
     struct Case {
-        QString text, xml, androidString, properties, distinguishedName;
+        QString text, xml, attribute, androidString, properties, ant, distinguishedName;
     };
+    const QString umlauts = QString::fromUtf8("p\xc3\xa4ss\xe2\x82\xac");
     const Case cases[] = {
-        {"Ball Game 1.0", "Ball Game 1.0", "Ball Game 1.0", "Ball Game 1.0", "Ball Game 1.0"},
-        {"Tom's \"Ball\" & <Co>", "Tom&apos;s &quot;Ball&quot; &amp; &lt;Co&gt;", "Tom\\'s \\\"Ball\\\" &amp; &lt;Co&gt;",
-         "Tom's \"Ball\" & <Co>", "Tom's \\\"Ball\\\" & \\<Co\\>"},
-        {"@string/x", "@string/x", "\\@string/x", "@string/x", "@string/x"},
-        {"?attr a@b?", "?attr a@b?", "\\?attr a@b?", "?attr a@b?", "?attr a@b?"},
-        {"back\\slash", "back\\slash", "back\\\\slash", "back\\\\slash", "back\\\\slash"},
-        {" lead and trail ", " lead and trail ", " lead and trail ", "\\ lead and trail ", "\\ lead and trail\\ "},
-        {QString::fromUtf8("p\xc3\xa4ss\xe2\x82\xac"), QString::fromUtf8("p\xc3\xa4ss\xe2\x82\xac"),
-         QString::fromUtf8("p\xc3\xa4ss\xe2\x82\xac"), "p\\u00e4ss\\u20ac", QString::fromUtf8("p\xc3\xa4ss\xe2\x82\xac")},
-        {"Smith, John", "Smith, John", "Smith, John", "Smith, John", "Smith\\, John"},
-        {"#1+2=3;x", "#1+2=3;x", "#1+2=3;x", "#1+2=3;x", "\\#1\\+2\\=3\\;x"},
-        {"pa=ss:#!", "pa=ss:#!", "pa=ss:#!", "pa=ss:#!", "pa\\=ss:#!"},
-        // A line break in a properties value would start a property of its own.
-        {"mykey\rkey.store=/elsewhere", "mykey\rkey.store=/elsewhere", "mykey\rkey.store=/elsewhere",
-         "mykey\\rkey.store=/elsewhere", "mykey\rkey.store\\=/elsewhere"},
-        {"a\nb\tc\fd\r\n", "a\nb\tc\fd\r\n", "a\nb\tc\fd\r\n", "a\\nb\\tc\\fd\\r\\n", "a\nb\tc\fd\r\n"},
+        {"Ball Game 1.0", "Ball Game 1.0", "Ball Game 1.0", "Ball Game 1.0", "Ball Game 1.0", "Ball Game 1.0",
+         "Ball Game 1.0"},
+        {"Tom's \"Ball\" & <Co>", "Tom&apos;s &quot;Ball&quot; &amp; &lt;Co&gt;",
+         "Tom&apos;s &quot;Ball&quot; &amp; &lt;Co&gt;", "Tom\\'s \\\"Ball\\\" &amp; &lt;Co&gt;",
+         "Tom's \"Ball\" & <Co>", "Tom's \"Ball\" & <Co>", "Tom's \\\"Ball\\\" & \\<Co\\>"},
+        // A leading @ or ? is a reference to the packaging tool, in a string and an attribute.
+        {"@string/x", "@string/x", "\\@string/x", "\\@string/x", "@string/x", "@string/x", "@string/x"},
+        {"?attr a@b?", "?attr a@b?", "\\?attr a@b?", "\\?attr a@b?", "?attr a@b?", "?attr a@b?", "?attr a@b?"},
+        {"back\\slash", "back\\slash", "back\\\\slash", "back\\\\slash", "back\\\\slash", "back\\\\slash",
+         "back\\\\slash"},
+        // The packaging tool trims a string and collapses its spaces.
+        {" lead  and trail ", " lead  and trail ", " lead  and trail ", "\\u0020lead \\u0020and trail\\u0020",
+         "\\ lead  and trail ", "\\ lead  and trail ", "\\ lead  and trail\\ "},
+        {umlauts, umlauts, umlauts, umlauts, "p\\u00e4ss\\u20ac", "p\\u00e4ss\\u20ac", umlauts},
+        {"Smith, John", "Smith, John", "Smith, John", "Smith, John", "Smith, John", "Smith, John", "Smith\\, John"},
+        {"#1+2=3;x", "#1+2=3;x", "#1+2=3;x", "#1+2=3;x", "#1+2=3;x", "#1+2=3;x", "\\#1\\+2\\=3\\;x"},
+        {"pa=ss:#!", "pa=ss:#!", "pa=ss:#!", "pa=ss:#!", "pa=ss:#!", "pa=ss:#!", "pa\\=ss:#!"},
+        // Ant reads "$$" as one '$' and expands "${name}"; the packaging tool refuses two
+        // '%' in a string as a format without positions.
+        {"Pa$$word99", "Pa$$word99", "Pa$$word99", "Pa$$word99", "Pa$$word99", "Pa$$$$word99", "Pa$$word99"},
+        {"x${user.name}y", "x${user.name}y", "x${user.name}y", "x${user.name}y", "x${user.name}y",
+         "x$${user.name}y", "x${user.name}y"},
+        {"50% and 20% `off`", "50% and 20% `off`", "50% and 20% `off`", "50\\u0025 and 20\\u0025 `off`",
+         "50% and 20% `off`", "50% and 20% `off`", "50% and 20% `off`"},
+        // A line break in a properties value would start a property of its own; the XML
+        // files keep no raw control character.
+        {"mykey\rkey.store=/elsewhere", "mykey\rkey.store=/elsewhere", "mykey\\u000dkey.store=/elsewhere",
+         "mykey\\u000dkey.store=/elsewhere", "mykey\\rkey.store=/elsewhere", "mykey\\rkey.store=/elsewhere",
+         "mykey\rkey.store\\=/elsewhere"},
+        {"a\nb\tc\fd\r\n", "a\nb\tc\fd\r\n", "a\\u000ab\\u0009c\\u000cd\\u000d\\u000a",
+         "a\\u000ab\\u0009c\\u000cd\\u000d\\u000a", "a\\nb\\tc\\fd\\r\\n", "a\\nb\\tc\\fd\\r\\n", "a\nb\tc\fd\r\n"},
         {QString::fromUtf8("\x01\x1b\x7f\xc2\x85"), QString::fromUtf8("\x01\x1b\x7f\xc2\x85"),
-         QString::fromUtf8("\x01\x1b\x7f\xc2\x85"), "\\u0001\\u001b\\u007f\\u0085",
-         QString::fromUtf8("\x01\x1b\x7f\xc2\x85")},
+         "\\u0001\\u001b\\u007f\\u0085", "\\u0001\\u001b\\u007f\\u0085", "\\u0001\\u001b\\u007f\\u0085",
+         "\\u0001\\u001b\\u007f\\u0085", QString::fromUtf8("\x01\x1b\x7f\xc2\x85")},
     };
     for (const Case& c : cases) {
         const std::string text = c.text.toStdString();
         EXPECT_EQ(xmlEscaped(c.text), c.xml) << text;
+        EXPECT_EQ(androidAttributeEscaped(c.text), c.attribute) << text;
         EXPECT_EQ(androidStringEscaped(c.text), c.androidString) << text;
         EXPECT_EQ(propertiesEscaped(c.text), c.properties) << text;
+        EXPECT_EQ(antPropertiesEscaped(c.text), c.ant) << text;
         EXPECT_EQ(distinguishedNameEscaped(c.text), c.distinguishedName) << text;
     }
 }
@@ -215,6 +233,39 @@ TEST(AndroidEscapes, JavaReadsEveryPropertiesValueBackAsOneProperty) {
     EXPECT_EQ(java.values.keys(), expected.keys());
     for (const QString& key : expected.keys())
         EXPECT_EQ(java.values.value(key), expected.value(key)) << key.toStdString();
+}
+
+// Ant reads the file as Java does and then expands "${name}" and "$$": every value, dollars
+// and all, comes back from the real Ant as typed.
+TEST(AndroidEscapes, AntReadsEveryValueBackAsTyped) {
+    const QString values[] = {
+        "Pa$$word99",
+        "x${user.name}y",
+        "k${",
+        "k$$s.keystore",
+        "$",
+        "${basedir}$$${ant.file}$",
+        "line\nkey.alias=${user.home}",
+        "  back\\slash\\ and trail ",
+        QString::fromUtf8("p\xc3\xa4ss\xe2\x82\xac %s `x`"),
+        "",
+    };
+    QByteArray file = "# escaped values\n";
+    QMap<QString, QString> expected;
+    int n = 0;
+    for (const QString& value : values) {
+        const QString key = "value" + QString::number(n++);
+        file += (key + "=" + antPropertiesEscaped(value) + "\n").toLatin1();
+        expected.insert(key, value);
+    }
+    TestFolder folder;
+    folder.write("values.properties", file);
+    const JavaProperties ant = readPropertiesWithAnt(folder.path("values.properties"), expected.keys());
+    if (ant.toolMissing) GTEST_SKIP() << ant.whyNot.toStdString();
+    ASSERT_TRUE(ant.read) << ant.whyNot.toStdString();
+    EXPECT_EQ(ant.values.keys(), expected.keys());
+    for (const QString& key : expected.keys())
+        EXPECT_EQ(ant.values.value(key), expected.value(key)) << key.toStdString();
 }
 
 }  // namespace

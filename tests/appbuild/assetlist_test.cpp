@@ -21,7 +21,9 @@ TEST(AssetList, KeysStayInsideTheProgramsFolder) {
     EXPECT_EQ(assetKeyForFile("/etc/hostname"), "");
     for (const char* key : {"a.png", "gfx/ball.png", "a.b.png"}) EXPECT_TRUE(isAssetKey(key)) << key;
     for (const char* key : {"", "../a.png", "a/../../b", "a..b.png", "/etc/hostname", "a\nFile x.png", "gfx/\rb.png",
-                            "tab\t.png", "bell\x07", "del\x7f", "c1\xc2\x85"})
+                            "tab\t.png", "bell\x07", "del\x7f", "c1\xc2\x85",
+                            // The line and paragraph separators, which are no control characters.
+                            "gfx/line\xe2\x80\xa8sep.png", "para\xe2\x80\xa9sep.png"})
         EXPECT_FALSE(isAssetKey(QString::fromUtf8(key))) << key;
     EXPECT_EQ(assetKeyForFile(program.path("line\nbreak.png")), "");
 }
@@ -38,7 +40,7 @@ TEST(AssetList, AddRefusesNamesWithControlCharactersAndNamesThem) {
     addChosenAssets(nullptr, &list);
     EXPECT_EQ(items(list), QStringList({"a.png"}));
     EXPECT_EQ(dialogs.messages,
-              std::vector<std::string>({"A file whose name holds a control character (such as a line break) cannot "
+              std::vector<std::string>({"A file whose name holds a line break or another control character cannot "
                                         "be an asset:\n" +
                                         (carriageReturn + "\n" + tab).toStdString()}));
 }

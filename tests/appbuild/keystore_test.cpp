@@ -369,7 +369,8 @@ TEST_F(KeyStore, TheRealKeyToolMakesAStoreAndNoPasswordShowsAnywhere) {
         for (const StandInCall& call : standIns.tools.calls()) EXPECT_FALSE(call.arguments.join(' ').contains(secret));
     }
     // The release build signed with it through "ant.properties", which is gone again.
-    EXPECT_TRUE(standIns.antSaw().contains("key.store.password=pa$$ w0rd\\\\x\nkey.alias.password=pa$$ w0rd\\\\x\n"));
+    EXPECT_TRUE(standIns.antSaw().contains("key.store.password=pa$$$$ w0rd\\\\x\n"
+                                           "key.alias.password=pa$$$$ w0rd\\\\x\n"));
     EXPECT_FALSE(QFileInfo::exists(projectFolder() + "ant.properties"));
 }
 

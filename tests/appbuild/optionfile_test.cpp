@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include "appbuild/androidappsettings.h"
 #include "appbuild/optionfile.h"
+#include "appbuild/webassemblyappsettings.h"
+#include "appbuild/windowsappsettings.h"
 #include "tests/appbuild/kit/appbuildkit.h"
 #include "tests/writefailures.h"
 
@@ -73,6 +76,12 @@ TEST(OptionFile, AssetListsDropKeysThatLeaveTheProgramsFolder) {
     ASSERT_TRUE(in.open(f.path("controls.txt")));
     EXPECT_EQ(in.assetList(), QStringList({"kept.png"}));
 
+    // A key is read as it stands: a space at either end is part of a name (which the Windows
+    // builder then refuses by its own rule), a CR at its end is a line end written on Windows.
+    f.write("spaces.txt", "4\ngfx/trailing \n lead.png\ncrlf.png\r\ngfx\\tab\t\n");
+    ASSERT_TRUE(in.open(f.path("spaces.txt")));
+    EXPECT_EQ(in.assetList(), QStringList({"gfx/trailing ", " lead.png", "crlf.png"}));
+
     // However large the count, the reading ends with the file.
     f.write("huge.txt", "2147483647\nonly.png\n");
     ASSERT_TRUE(in.open(f.path("huge.txt")));
@@ -122,6 +131,94 @@ TEST(OptionFile, AFifoIsNeitherReadNorWritten) {
     EXPECT_EQ(out.save(f.path("prog.webassemblyoptions")), "Not a regular file");
     EXPECT_TRUE(fifo.stillAFifo());
     EXPECT_EQ(fifo.received(), "");
+}
+
+// The line breaks a line edit keeps.
+const ushort lineBreaks[] = {'\n', '\r', '\v', '\f', 0x85, 0x2028, 0x2029};
+
+// A value with a line break would move every field after it one line down: nothing is written,
+// the old file stays, and the answer names the line.
+TEST(OptionFile, AValueHoldingALineBreakIsNotWrittenAndTheOldFileStays) {
+    TestFolder f;
+    const QByteArray old = "6\nBall\n1\n";
+    for (ushort c : lineBreaks) {
+        SCOPED_TRACE(c);
+        f.write("Ball.androidoptions", old);
+        OptionFileWriter out;
+        out.number(6);
+        out.text(QString("Ball") + QChar(c) + "com.evil.app");
+        out.number(1);
+        EXPECT_EQ(out.save(f.path("Ball.androidoptions")), "line 2 holds a line break");
+        EXPECT_EQ(f.read("Ball.androidoptions"), old);
+
+        OptionFileWriter list;
+        list.number(1);
+        list.list({"a.png", QString("b") + QChar(c) + ".png"});
+        EXPECT_EQ(list.save(f.path("list.windowsoptions")), "line 4 holds a line break");
+        EXPECT_FALSE(f.exists("list.windowsoptions"));
+    }
+    EXPECT_FALSE(holdsLineBreak("Ball\tGame \x01"));  // tabs and other controls break no line
+    // Through the three option records: the one with the title refused, no file made.
+    AndroidAppSettings android;
+    android.title = "A\nB";
+    EXPECT_EQ(writeAndroidOptionFile(f.path("A.androidoptions"), android), "line 3 holds a line break");
+    WebAssemblyAppSettings web;
+    web.title = QString("A") + QChar(0x2028) + "B";
+    EXPECT_EQ(web.save(f.path("A.webassemblyoptions")), "line 3 holds a line break");
+    WindowsAppSettings windows;
+    windows.title = "A\rB";
+    EXPECT_EQ(windows.save(f.path("A.windowsoptions")), "line 3 holds a line break");
+    EXPECT_EQ(QDir(f.path()).entryList(QDir::Files), QStringList({"Ball.androidoptions"}));
+}
+
+// The files are split at line feeds alone: any other break a line holds stays in its field,
+// and every field after it is read in its place, in each of the three option files.
+TEST(OptionFile, ABreakInsideALineMovesNoFieldOfAnyOptionFile) {
+    TestFolder f;
+    for (ushort c : lineBreaks) {
+        if (c == '\n') continue;
+        SCOPED_TRACE(c);
+        const QString title = QString("A") + QChar(c) + "B";
+        f.write("Ball.androidoptions", ("6\n/out/\n" + title + "\ncom.my.ball\n5\ntrue\n2.0\n\nrelease\n/k.keystore\n"
+                                        "key\n\n1\n1\na.png\n").toUtf8());
+        AndroidAppSettings android;
+        ASSERT_TRUE(readAndroidOptionFile(f.path("Ball.androidoptions"), android));
+        EXPECT_EQ(android.title, title);
+        EXPECT_EQ(android.packageName, "com.my.ball");
+        EXPECT_EQ(android.versionCode, 5);
+        EXPECT_TRUE(android.autoIncrement);
+        EXPECT_EQ(android.versionName, "2.0");
+        EXPECT_EQ(android.keyName, "key");
+        EXPECT_EQ(android.orientation, 1);
+        EXPECT_EQ(android.assetFiles, QStringList{"a.png"});
+
+        f.write("Ball.webassemblyoptions",
+                ("1\n/out/\n" + title + "\nball\n1\n4\nfalse\ntrue\ntrue\n\n1\na.png\n").toUtf8());
+        WebAssemblyAppSettings web;
+        ASSERT_TRUE(web.load(f.path("Ball.webassemblyoptions")));
+        EXPECT_EQ(web.title, title);
+        EXPECT_EQ(web.fileName, "ball");
+        EXPECT_EQ(web.displayMode, 1);
+        EXPECT_EQ(web.resolutionIndex, 4);
+        EXPECT_FALSE(web.fullscreenAllowed);
+        EXPECT_TRUE(web.fullscreenHideCursor);
+        EXPECT_EQ(web.assetFiles, QStringList{"a.png"});
+
+        f.write("Ball.windowsoptions", ("1\n/out/\n" + title + "\nBall.exe\n5\ntrue\n2\nfalse\ntrue\nfalse\nfalse\n"
+                                        "false\n2\n1\nfalse\n\n1\na.png\n").toUtf8());
+        WindowsAppSettings windows;
+        ASSERT_TRUE(windows.load(f.path("Ball.windowsoptions")));
+        EXPECT_EQ(windows.title, title);
+        EXPECT_EQ(windows.fileName, "Ball.exe");
+        EXPECT_EQ(windows.resolutionIndex, 5);
+        EXPECT_TRUE(windows.portrait);
+        EXPECT_EQ(windows.colourDepth, 2);
+        EXPECT_TRUE(windows.fullScreen);
+        EXPECT_EQ(windows.finishMode, 2);
+        EXPECT_EQ(windows.errorMode, 1);
+        EXPECT_FALSE(windows.escQuits);
+        EXPECT_EQ(windows.assetFiles, QStringList{"a.png"});
+    }
 }
 
 }  // namespace

@@ -247,13 +247,20 @@ TEST_F(WebAssemblyDialogTest, ValidationNamesTheFirstMissingOrUnsafeField) {
         const char* field;
     } cases[] = {
         {"", "", "", "", "Please enter a title", 0, "titleEdit"},
+        // Each value is one line of the option file.
+        {"T\nX", "", "", "", "Please enter a title without line breaks", 0, "titleEdit"},
+        {QString("T") + QChar(0x2029), "", "", "", "Please enter a title without line breaks", 0, "titleEdit"},
         {"T", "", "", "", "Please select an output folder to create the WebAssembly build project", 0, "outputFolderEdit"},
+        {"T", "/o\r", "", "", "Please enter an output folder without line breaks", 0, "outputFolderEdit"},
+        {"T", "/o", "a\nb", "/sdk", "Please enter a file name without line breaks", 0, "filenameEdit"},
+        {"T", "/o", QString("a") + QChar(0x2028) + "b", "/sdk", "Please enter a file name without line breaks", 0,
+         "filenameEdit"},
         {"T", "/o", "", "", "Please enter a file name (no folders)", 0, "filenameEdit"},
         {"T", "/o", "../escape", "/sdk", "Please enter a file name (no folders)", 0, "filenameEdit"},
         {"T", "/o", "a/b", "/sdk", "Please enter a file name (no folders)", 0, "filenameEdit"},
         {"T", "/o", "a\\b", "/sdk", "Please enter a file name (no folders)", 0, "filenameEdit"},
         {"T", "/o", "..", "/sdk", "Please enter a file name (no folders)", 0, "filenameEdit"},
-        {"T", "/o", "a\nb", "/sdk", "Please enter a file name (no folders)", 0, "filenameEdit"},
+        {"T", "/o", "a\tb", "/sdk", "Please enter a file name (no folders)", 0, "filenameEdit"},
         // The page's script fetches its files by the bare name, read as a URL.
         {"T", "/o", "a#b", "/sdk", fetchedByName, 0, "filenameEdit"},
         {"T", "/o", "a?b", "/sdk", fetchedByName, 0, "filenameEdit"},

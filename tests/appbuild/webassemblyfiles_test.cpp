@@ -42,6 +42,10 @@ TEST(WebAssemblyScripts, BuildScriptNamesTheCompilerAndThePageAsSingleWords) {
          "'my game.html'"},
         {"/it's here", "it's; $(rm -rf ~)", "'/it'\\''s here/emsdk_env.sh'",
          "'/it'\\''s here/emscripten/incoming/emcc'", "'it'\\''s; $(rm -rf ~).html'"},
+        // The compiler reads "@name" as a file of arguments; elsewhere an '@' is a letter.
+        {"/emsdk", "@game", "'/emsdk/emsdk_env.sh'", "'/emsdk/emscripten/incoming/emcc'", "'./@game.html'"},
+        {"/emsdk", "a@b `c` $d %e", "'/emsdk/emsdk_env.sh'", "'/emsdk/emscripten/incoming/emcc'",
+         "'a@b `c` $d %e.html'"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(webAssemblyBuildScript(c.sdk, c.fileName),

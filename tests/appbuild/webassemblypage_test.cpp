@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "appbuild/webassemblyappdialog.h"
+#include "appbuild/webassemblyscripts.h"
 #include "appbuild/webassemblytoolpaths.h"
 #include "appbuild/webpageescapes.h"
 #include "tests/appbuild/kit/appbuildkit.h"
@@ -107,6 +108,38 @@ TEST(WebAssemblyPage, ANameAndTitleThatNeedEveryEscapeGiveAWorkingPage) {
     EXPECT_TRUE(page.dom.contains("<pre id=\"output\">player ran, program.vm " +
                                   QString::number(compiled.programVm().size()) + " bytes\n</pre>"))
         << page.dom.toStdString();
+}
+
+// The compiler reads an argument that starts with '@' as a file of arguments: the build script
+// names such a page so that the real compiler makes it under its own name.
+TEST(WebAssemblyPage, ThePageOfANameStartingWithAnAtIsBuiltUnderThatName) {
+    const QString emcc = QString::fromStdString(installedTool("emcc"));
+    if (emcc.isEmpty()) GTEST_SKIP() << "no emcc here (Debian's emscripten brings it)";
+    ScopedEnvironment environment;
+    environment.set("PATH", QString::fromStdString(installedToolsPath()));
+    environment.set("NODE_PATH", "/usr/share/nodejs");
+    environment.set("EMCC_CFLAGS", "-g2");
+    TestFolder project;
+    project.write("player.c", playerSource);
+    project.write("helpers.js", "mergeInto(LibraryManager.library, {});\n");
+    project.write("helperspre.js", "// before the module\n");
+    project.write("vornicmobile/program.vm", "program");
+    project.write("assets/a.txt", "asset");
+    QProcess compile;
+    compile.setWorkingDirectory(project.path());
+    compile.setProcessChannelMode(QProcess::MergedChannels);
+    compile.start(emcc, {"-c", "player.c", "-o", "vornic.bc"});
+    ASSERT_TRUE(compile.waitForFinished(300000));
+    ASSERT_EQ(compile.exitCode(), 0) << compile.readAll().toStdString();
+    project.write("build.sh", webAssemblyBuildScript(QFileInfo(emcc).path(), "@game").toUtf8());
+    QProcess build;
+    build.setWorkingDirectory(project.path());
+    build.setProcessChannelMode(QProcess::MergedChannels);
+    build.start("/bin/bash", {"build.sh"});
+    ASSERT_TRUE(build.waitForFinished(300000));
+    EXPECT_EQ(build.exitCode(), 0) << build.readAll().toStdString();
+    for (const char* file : {"@game.html", "@game.js", "@game.wasm", "@game.data"})
+        EXPECT_TRUE(project.exists(file)) << file;
 }
 
 // Text as Chromium writes it into the document it dumps.

@@ -278,8 +278,8 @@ TEST_F(WindowsBuild, PutsThePlayerWithTheProgramInItsResourceAndTheInstallerFile
 
         EXPECT_EQ(fileBytes(projectFolder() + "license.txt"), "the installer's licence\n");
         EXPECT_EQ(fileBytes(projectFolder() + "installscript.nsi"),
-                  "Name \"Ball $$HOME $\\\"quoted$\\\"\"\nOutFile \"" + fileName.toUtf8() +
-                      "-setup.exe\"\n; Ball $$HOME $\\\"quoted$\\\"\n");
+                  "Name \"Ball $${U+24}HOME $\\\"quoted$\\\"\"\nOutFile \"" + fileName.toUtf8() +
+                      "-setup.exe\"\n; Ball $${U+24}HOME $\\\"quoted$\\\"\n");
         EXPECT_EQ(fileBytes(projectFolder() + "assets.txt"),
                   "SetOutPath \"$INSTDIR\\data\\gfx\"\n"
                   "File \"distributed\\data\\gfx\\ball.png\"\n"
@@ -399,7 +399,7 @@ TEST_F(WindowsBuild, TemplateNamesInAnyCaseAndTwinFoldersAreFound) {
     EXPECT_EQ(fileBytes(distributed("glfw3.dll")), "library glfw3.dll");
     EXPECT_EQ(fileBytes(distributed("charset.png")), "template charset");
     EXPECT_EQ(fileBytes(projectFolder() + "installscript.nsi"),
-              "Name \"Ball $$HOME $\\\"quoted$\\\"\"\nOutFile \"My Game.exe-setup.exe\"\n");
+              "Name \"Ball $${U+24}HOME $\\\"quoted$\\\"\"\nOutFile \"My Game.exe-setup.exe\"\n");
     EXPECT_EQ(fileBytes(projectFolder() + "License.txt"), "the licence\n");
 }
 
@@ -449,14 +449,19 @@ TEST(WindowsPatch, EachStageOfTheResourceUpdateFailsWithItsOwnPrefix) {
 
 TEST(WindowsInstaller, EscapesNsisStringsAndWritesWindowsSeparators) {
     EXPECT_EQ(nsisEscaped("Plain Game"), "Plain Game");
-    EXPECT_EQ(nsisEscaped("$INSTDIR \"x\""), "$$INSTDIR $\\\"x$\\\"");
+    // makensis reads "${...}" and "$%...%" in every line before "$$" is one '$'.
+    EXPECT_EQ(nsisEscaped("$INSTDIR \"x\""), "$${U+24}INSTDIR $\\\"x$\\\"");
+    EXPECT_EQ(nsisEscaped("${NSISDIR} $%HOME% $\\n"), "$${U+24}{NSISDIR} $${U+24}%HOME% $${U+24}\\n");
+    EXPECT_EQ(nsisEscaped("it's `q`\r\n\t"), "it$\\'s $\\`q$\\`$\\r$\\n$\\t");
     // makensis reads a File source itself: a '$' stays one there.
-    EXPECT_EQ(nsisSourceEscaped("cost$1 \"q\""), "cost$1 $\\\"q$\\\"");
-    EXPECT_EQ(installerAssetLines({"a/b/c$.png", "\"q\".txt"}),
+    EXPECT_EQ(nsisSourceEscaped("cost$1 \"q\" ${NSISDIR}"), "cost${U+24}1 $\\\"q$\\\" ${U+24}{NSISDIR}");
+    EXPECT_EQ(installerAssetLines({"a/b/c$.png", "\"q\".txt", "d$/n.png"}),
               "SetOutPath \"$INSTDIR\\data\\a\\b\"\n"
-              "File \"distributed\\data\\a\\b\\c$.png\"\n"
+              "File \"distributed\\data\\a\\b\\c${U+24}.png\"\n"
               "SetOutPath \"$INSTDIR\\data\\.\"\n"
-              "File \"distributed\\data\\$\\\"q$\\\".txt\"\n");
+              "File \"distributed\\data\\$\\\"q$\\\".txt\"\n"
+              "SetOutPath \"$INSTDIR\\data\\d$${U+24}\"\n"
+              "File \"distributed\\data\\d${U+24}\\n.png\"\n");
     EXPECT_EQ(installerAssetLines({}), "");
 }
 

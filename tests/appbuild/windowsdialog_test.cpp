@@ -257,8 +257,14 @@ TEST_F(WindowsDialogTest, ValidationNamesTheFirstProblemOnTheFirstPage) {
         const char* message;  // "" when the options pass
     } cases[] = {
         {"titleEdit", "", "Please enter a title"},
+        // Each value is one line of the option file.
+        {"titleEdit", "Ball\nGame", "Please enter a title without line breaks"},
+        {"titleEdit", QString("Ball") + QChar(0x85), "Please enter a title without line breaks"},
         {"outputFolderEdit", "", "Please select an output folder to create the Windows build project"},
+        {"outputFolderEdit", QString("/out") + QChar(0x2028), "Please enter an output folder without line breaks"},
         {"filenameEdit", "", "Please enter a file name"},
+        {"filenameEdit", "Game\r", "Please enter a file name without line breaks"},
+        {"filenameEdit", QString("Game") + QChar(0x2029), "Please enter a file name without line breaks"},
         {"filenameEdit", "../Game", notOneFile},
         {"filenameEdit", "a\\b", notOneFile},
         {"filenameEdit", "..", notOneFile},
@@ -272,6 +278,13 @@ TEST_F(WindowsDialogTest, ValidationNamesTheFirstProblemOnTheFirstPage) {
         // Windows keeps these names for its devices, with any extension.
         {"filenameEdit", "con", "Please enter another file name: \"con\" names a device on Windows"},
         {"filenameEdit", "NUL.exe", "Please enter another file name: \"NUL\" names a device on Windows"},
+        // Also before the superscript digits, and with spaces before the extension.
+        {"filenameEdit", QString::fromUtf8("COM\xc2\xb9"),
+         "Please enter another file name: \"COM\xb9\" names a device on Windows"},
+        {"filenameEdit", QString::fromUtf8("lpt\xc2\xb3.exe"),
+         "Please enter another file name: \"lpt\xb3\" names a device on Windows"},
+        {"filenameEdit", "CON .exe", "Please enter another file name: \"CON\" names a device on Windows"},
+        {"filenameEdit", "CON x", ""},
         {"filenameEdit", "console", ""},
         {"filenameEdit", "it's (1) & ü", ""},
         {"filenameEdit", "My Game.exe", ""},
@@ -433,6 +446,13 @@ TEST_F(WindowsDialogTest, AssetNamesWindowsCannotHoldAreRefusedWithTheAssetNamed
         {"gfx/com1.png", "\"com1\" names a device on Windows"},
         {"Lpt9.tar.gz", "\"Lpt9\" names a device on Windows"},
         {"aux", "\"aux\" names a device on Windows"},
+        {QString::fromUtf8("COM\xc2\xb9.png"), QString::fromUtf8("\"COM\xc2\xb9\" names a device on Windows")},
+        {QString::fromUtf8("gfx/com\xc2\xb2/a.png"), QString::fromUtf8("\"com\xc2\xb2\" names a device on Windows")},
+        {QString::fromUtf8("LPT\xc2\xb3"), QString::fromUtf8("\"LPT\xc2\xb3\" names a device on Windows")},
+        {QString::fromUtf8("lpt\xc2\xb9.tar.gz"), QString::fromUtf8("\"lpt\xc2\xb9\" names a device on Windows")},
+        {"CON .txt", "\"CON\" names a device on Windows"},
+        {"gfx/nul  . .png", "\"nul\" names a device on Windows"},
+        {"Prn ", "\"Prn\" names a device on Windows"},
         {"dot./x.png", endsBadly},
         {"gfx/space ", endsBadly},
         {"my assets/a.png", ""},
@@ -440,6 +460,8 @@ TEST_F(WindowsDialogTest, AssetNamesWindowsCannotHoldAreRefusedWithTheAssetNamed
         {"it's (1) & ; a=b/x.png", ""},
         {"console/com10.png", ""},
         {"lpt0.png", ""},
+        {QString::fromUtf8("com\xe2\x81\xb4.png"), ""},
+        {"con x.txt", ""},
         {"a.b.c/.d", ""},
     };
     for (const auto& c : cases) {
@@ -470,6 +492,29 @@ TEST_F(WindowsDialogTest, AssetNamesWindowsCannotHoldAreRefusedWithTheAssetNamed
     }
 }
 
+// A name that ends in a space is read from the option file as it stands (the file is there),
+// so the Windows rule names it, not a missing file.
+TEST_F(WindowsDialogTest, AnAssetEndingInASpaceFromTheOptionFileIsRefusedByTheWindowsRule) {
+    program.write("gfx/trail.png ", "asset");
+    program.write("Ball.windowsoptions",
+                  ("1\n" + program.path("out") + "\nBall\nBall\n3\nfalse\n0\nfalse\nfalse\ntrue\nfalse\ntrue\n1\n0\n"
+                   "true\n\n2\ngfx/ball.png\ngfx/trail.png \n")
+                      .toUtf8());
+    openAnd(program.path("Ball.vrnm"), [&] {
+        QListWidget* assets = widget<QListWidget>("assetList_2");
+        ASSERT_EQ(assets->count(), 2);
+        EXPECT_EQ(assets->item(1)->text(), "gfx/trail.png ");
+        buildAndWait();
+        ASSERT_NE(assets->currentItem(), nullptr);
+        EXPECT_EQ(assets->currentItem()->text(), "gfx/trail.png ");
+    });
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>{
+                  "Please rename the asset gfx/trail.png : a Windows name may not end in a dot or a space"});
+    EXPECT_FALSE(logText().contains("File not found")) << logText().toStdString();
+    EXPECT_FALSE(program.exists("out"));
+}
+
 // Wine's installer run is the judge: each asset the dialog takes is installed under its own
 // name, byte for byte; those it refuses would not be (a '"' is dropped, a trailing dot or
 // space goes, a device name is not made at all).
@@ -484,15 +529,22 @@ TEST_F(WindowsDialogTest, EveryAssetTheDialogTakesIsInstalledByWineUnderItsOwnNa
     app.write("standalone/windows/installer/installscript.nsi",
               "Unicode true\nTarget amd64-unicode\nName \"[TITLE]\"\nOutFile \"setup.exe\"\n"
               "InstallDir \"C:\\installed\"\nRequestExecutionLevel user\nSection\n"
-              "SetOutPath \"$INSTDIR\"\nFile \"distributed\\[FILENAME].exe\"\n!include \"assets.txt\"\nSectionEnd\n");
+              "SetOutPath \"$INSTDIR\"\nFile \"distributed\\[FILENAME].exe\"\n!include \"assets.txt\"\n"
+              "FileOpen $0 \"$INSTDIR\\title.txt\" w\nFileWrite $0 \"[TITLE]\"\nFileWrite $0 '[TITLE]'\n"
+              "FileWrite $0 `[TITLE]`\nFileClose $0\nSectionEnd\n");
+    // makensis reads "${...}" as a define and "$%...%" as an environment variable in every line,
+    // and "$\\n" as an escape: none of them may change a name or the title.
     const QStringList offered = {"say \"hi\"/c.png", "q$\"r/d.png", "dot./x.png", "gfx/trailing ", "con/x.png",
                                  "nul.txt", "my assets/a.png", "cost$1/b$2.png", "it's (1) & ; a=b/x.png",
-                                 "console/com10.png", "top.txt"};
+                                 "console/com10.png", "top.txt", "${NSISDIR}/e$$.png", "env $%HOME% $%TEMP%.png",
+                                 "d$/n.png", "`tick` 'q' 100% sure.png"};
+    const QString title = "Ball ${NSISDIR} $%HOME% $\\n $$ `q` 'r' \"s\" 100%";
     for (const QString& asset : offered) program.write(asset, asset.toUtf8());
     const QString output = program.path("out");
     QStringList refused;
     openAnd(program.path("Ball.vrnm"), [&] {
         widget<QLineEdit>("outputFolderEdit")->setText(output);
+        widget<QLineEdit>("titleEdit")->setText(title);
         QListWidget* assets = widget<QListWidget>("assetList_2");
         assets->addItems(offered);
         // Each refusal names the asset: it leaves the list, and Create is pressed again.
@@ -540,6 +592,10 @@ TEST_F(WindowsDialogTest, EveryAssetTheDialogTakesIsInstalledByWineUnderItsOwnNa
 
     const QString data = prefix.path("wine/drive_c/installed/data/");
     EXPECT_TRUE(QFileInfo(prefix.path("wine/drive_c/installed/Ball.exe")).isFile());
+    // The title as the installer holds it, in each of NSIS's three quotes.
+    QFile titleFile(prefix.path("wine/drive_c/installed/title.txt"));
+    ASSERT_TRUE(titleFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(titleFile.readAll()), title + title + title);
     for (const QString& asset : offered) {
         if (refused.contains(asset)) continue;
         QFile file(data + asset);

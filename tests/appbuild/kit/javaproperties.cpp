@@ -2,6 +2,7 @@
 // line breaks and control characters come back exactly.
 #include "tests/appbuild/kit/javaproperties.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -41,6 +42,7 @@ JavaProperties readPropertiesWithJava(const QString& file) {
     const QString java = QString::fromStdString(installedTool("java"));
     if (java.isEmpty()) {
         result.whyNot = "no java here (openjdk-17-jdk-headless brings it)";
+        result.toolMissing = true;
         return result;
     }
     QTemporaryDir folder;
@@ -62,4 +64,42 @@ JavaProperties readPropertiesWithJava(const QString& file) {
     }
     result.read = true;
     return result;
+}
+
+JavaProperties readPropertiesWithAnt(const QString& file, const QStringList& names) {
+    JavaProperties result;
+    const QString ant = QString::fromStdString(installedTool("ant"));
+    if (ant.isEmpty()) {
+        result.whyNot = "no ant here (Debian's ant brings it)";
+        result.toolMissing = true;
+        return result;
+    }
+    QTemporaryDir folder;
+    QString references;
+    for (const QString& name : names) references += "<propertyref name=\"" + name + "\"/>";
+    const QByteArray build = ("<project name=\"read\" default=\"read\">\n"
+                              "  <property file=\"" + QDir(file).absolutePath() + "\"/>\n"
+                              "  <target name=\"read\">\n"
+                              "    <echoproperties destfile=\"seen.properties\"><propertyset>" + references +
+                              "</propertyset></echoproperties>\n"
+                              "  </target>\n</project>\n").toUtf8();
+    QFile buildFile(folder.filePath("build.xml"));
+    if (!buildFile.open(QIODevice::WriteOnly) || buildFile.write(build) != build.size()) {
+        result.whyNot = "cannot write the build file";
+        return result;
+    }
+    buildFile.close();
+    QProcess process;
+    // Ant's launcher looks for java in the machine's PATH, which the tests' own replaces.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", QString::fromStdString(installedToolsPath()));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder.path());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(ant, {"-noinput", "-q", "-buildfile", buildFile.fileName()});
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        result.whyNot = "ant failed: " + QString::fromLocal8Bit(process.readAll());
+        return result;
+    }
+    return readPropertiesWithJava(folder.filePath("seen.properties"));
 }
