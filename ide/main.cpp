@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     }
     try {
         VornicMobileEditor editor;
-        // From here a session's end or a kill closes the IDE as its close button does, after
-        // ending what it started; whenever it comes, a box of the start-up's open included.
+        // From here a kill, a session's end or Ctrl+C closes the IDE as its close button does,
+        // after ending what it started; whenever it comes, a box of the start-up's open included.
         bool closedBySignal = false;
         QuitSignalWatcher quitSignals;
         QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &editor, [&] {

@@ -1,5 +1,5 @@
-// The vornicmobile executable ended from outside (SIGTERM or SIGHUP, as a session's end or a kill
-// sends, and SIGKILL) while its WebAssembly dialog serves a page or builds one, or while a box
+// The vornicmobile executable ended from outside (SIGTERM, SIGHUP or SIGINT, as a kill, a
+// session's end or Ctrl+C in its terminal sends, and SIGKILL) while its WebAssembly dialog serves a page or builds one, or while a box
 // of its start-up is shown, driven on an X server of the test's own with real key presses: the
 // server and the build's tools, their children and grandchildren too, end with the IDE or at
 // once, the browser the page was opened in stays, unsaved tabs are asked about as a close asks,
@@ -169,13 +169,23 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
 
 const char* const dialogTitle = "Create WebAssembly App";
 
+// The IDE started with the quit signals at their default, as an interactive shell starts a
+// program: a test run from a script's background job (SIGINT ignored) or under nohup (SIGHUP
+// ignored) would hand its own on, and the IDE keeps a signal it finds ignored.
+class IdeProcess : public QProcess {
+protected:
+    void setupChildProcess() override {
+        for (int signal : {SIGTERM, SIGHUP, SIGINT}) ::signal(signal, SIG_DFL);
+    }
+};
+
 class EndedFromOutsideTest : public testing::Test {
 protected:
     PrivateXServer server;
     QTemporaryDir home, work, sdk, app, desktopFolder;
     std::unique_ptr<StandInBrowser> desktop;
     std::unique_ptr<Keyboard> keys;
-    QProcess ide;
+    IdeProcess ide;
     int port = 0;
     const QByteArray programText = "language vornic\nprintr 1\n";
 
@@ -395,6 +405,49 @@ TEST_F(EndedFromOutsideTest, UnsavedChangesAreAskedAboutAndTheAnswerDecidesWhile
         EXPECT_TRUE(alive(desktop->pids().at(0)));
         kill(pid_t(desktop->pids().at(0)), SIGKILL);
         QFile::remove(desktopFolder.path() + "/browser.log");
+    }
+}
+
+// Ctrl+C in the terminal (SIGINT) with a tab holding unsaved changes asks as the close button
+// asks, and Yes, No and Cancel each do what they say; a second Ctrl+C while the question is up
+// leaves it up. The IDE ends as a close ends it, never by the signal (status 130).
+TEST_F(EndedFromOutsideTest, CtrlCWithUnsavedChangesAsksAndTheAnswerDecides) {
+    struct Case {
+        const char* name;
+        KeySym answer;
+        bool ends, saved;
+    };
+    for (const Case& c : {Case{"Yes", XK_y, true, true}, Case{"No", XK_n, true, false},
+                          Case{"Cancel", XK_Escape, false, false}}) {
+        SCOPED_TRACE(c.name);
+        writeFile(work.path() + "/prog.vrnm", programText);
+        ASSERT_NO_FATAL_FAILURE(startIde({"-e", "prog.vrnm"}, true));
+        const unsigned long window = windowOfIde("vornicmobile");
+        ASSERT_NE(window, 0u) << ide.readAllStandardError().toStdString();
+        keys->focus(window);
+        keys->press({XK_End}, XK_Control_L);
+        keys->press({XK_space});
+
+        ::kill(pid_t(ide.processId()), SIGINT);
+        ASSERT_NE(windowOfIde("Unsaved changes", 10000), 0u) << "the IDE did not ask";
+        ::kill(pid_t(ide.processId()), SIGINT);
+        EXPECT_FALSE(ide.waitForFinished(1000)) << "the second Ctrl+C ended the IDE";
+        EXPECT_NE(keys->windowOf(ide.processId(), "Unsaved changes"), 0u) << "the second Ctrl+C dropped the question";
+        ASSERT_NO_FATAL_FAILURE(answerTheQuestion(c.answer));
+        if (c.ends) {
+            ASSERT_TRUE(ide.waitForFinished(10000)) << "the IDE did not end";
+            EXPECT_EQ(ide.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(ide.exitCode(), 0);
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return keys->windowOf(ide.processId(), "Unsaved changes") == 0; }, 5000));
+            EXPECT_FALSE(ide.waitForFinished(1000)) << "Cancel ended the IDE";
+            // The tab still holds its changes: the next Ctrl+C asks again.
+            ::kill(pid_t(ide.processId()), SIGINT);
+            ASSERT_NO_FATAL_FAILURE(answerTheQuestion(XK_n));
+            ASSERT_TRUE(ide.waitForFinished(10000)) << "the IDE did not end";
+            EXPECT_EQ(ide.exitCode(), 0);
+        }
+        EXPECT_EQ(fileText(work.path() + "/prog.vrnm"), c.saved ? programText + " " : programText);
     }
 }
 
