@@ -197,6 +197,8 @@ MobileSourceFileForm::SaveOutcome MobileSourceFileForm::saveOrSaveAsUntold() {
 bool MobileSourceFileForm::told(const SaveOutcome& outcome) {
     if (outcome.result == SaveOutcome::Failed)
         showCriticalBox(this, "Error", "Could not save file\n" + outcome.path + "\n" + outcome.reason);
+    if (outcome.result == SaveOutcome::Saved && !outcome.notKept.isEmpty())
+        showWarningBox(this, "Saved", "The file was saved\n" + outcome.path + "\n" + outcome.notKept);
     return outcome.result == SaveOutcome::Saved;
 }
 
@@ -217,12 +219,13 @@ MobileSourceFileForm::SaveOutcome MobileSourceFileForm::writeTo(const QString& p
     stream << text();
     stream.flush();
     // A failed save leaves the file on disk as it was.
-    const QString reason = writeFileReplacing(path, bytes);
-    if (!reason.isEmpty()) return {SaveOutcome::Failed, path, reason};
+    QString notKept;
+    const QString reason = writeFileReplacing(path, bytes, 0666, &notKept);
+    if (!reason.isEmpty()) return {SaveOutcome::Failed, path, reason, QString()};
     diskStamp = platform::fileStamp(QFile::encodeName(path).toStdString());
     ui->sourceTextEdit->document()->setModified(false);
     host->onFormChanged();
-    return {SaveOutcome::Saved, path, QString()};
+    return {SaveOutcome::Saved, path, QString(), notKept};
 }
 
 // Only a file that is there can be overwritten: one deleted meanwhile is simply written again.

@@ -201,22 +201,28 @@ bool VornicMobileEditor::maybeSave() {
 }
 
 // A tab that cannot be saved does not keep the others from being saved; one box then names
-// every file that was not, each with its reason. A tab whose save the user declined (no name
+// every file that was not, each with its reason, and one every saved file that lost mode bits. A tab whose save the user declined (no name
 // chosen, No to overwriting) stays modified without a word.
 bool VornicMobileEditor::saveAll() {
     bool allSaved = true;
-    QStringList failed;
+    QStringList failed, notKept;
     for (size_t i = 0; i < forms.size(); ++i) {
         if (!forms[i]->isModified()) continue;
         ui->sourceTabs->setCurrentIndex(int(i));
         const MobileSourceFileForm::SaveOutcome outcome = forms[i]->saveOrSaveAsUntold();
-        if (outcome.result == MobileSourceFileForm::SaveOutcome::Saved) continue;
+        if (outcome.result == MobileSourceFileForm::SaveOutcome::Saved) {
+            if (!outcome.notKept.isEmpty()) notKept << outcome.path + "\n" + outcome.notKept;
+            continue;
+        }
         allSaved = false;
         if (outcome.result == MobileSourceFileForm::SaveOutcome::Failed)
             failed << outcome.path + "\n" + outcome.reason;
     }
     if (failed.size() == 1) showCriticalBox(this, "Error", "Could not save file\n" + failed[0]);
     if (failed.size() > 1) showCriticalBox(this, "Error", "Could not save these files\n\n" + failed.join("\n\n"));
+    if (!notKept.isEmpty())
+        showWarningBox(this, "Saved", (notKept.size() == 1 ? "The file was saved\n" : "These files were saved\n\n") +
+                                          notKept.join("\n\n"));
     return allSaved;
 }
 

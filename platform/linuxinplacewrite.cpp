@@ -2,6 +2,7 @@
 #include "platform/linuxinplacewrite.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -116,6 +117,39 @@ private:
     int fd = -1;
 };
 
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
+    return text;
+}
+
+// Writing into a file or cutting it makes the kernel clear its set-user-ID and set-group-ID
+// bits (a changed program must not keep its rights); its owner may give them back. What did
+// not come back is named: a non-owner may not change the mode, and an owner outside the
+// file's group may not set its set-group-ID bit.
+std::string putModeBack(int fd, const struct stat& old) {
+    const mode_t wanted = old.st_mode & 07777;
+    struct stat now;
+    if (fstat(fd, &now) == 0 && (now.st_mode & 07777) == wanted) return std::string();
+    // Refused for a non-owner; an owner outside the group loses set-group-ID without a word.
+    (void)fchmod(fd, wanted);
+    if (fstat(fd, &now) != 0) return std::string("Its mode could not be read back: ") + std::strerror(errno);
+    if ((now.st_mode & 07777) == wanted) return std::string();
+    static const struct {
+        mode_t bit;
+        const char* name;
+    } named[] = {{S_ISUID, "set-user-ID"}, {S_ISGID, "set-group-ID"}, {S_ISVTX, "sticky"}};
+    std::string bits;
+    int count = 0;
+    for (const auto& n : named) {
+        if (!(wanted & ~now.st_mode & n.bit)) continue;
+        bits += count++ ? std::string(" and ") + n.name : n.name;
+    }
+    if (count == 0) bits = "permission";
+    return "The system would not put back its " + bits + (count > 1 ? " bits" : " bit") + ": its mode was " +
+           octal(wanted) + " and is " + octal(now.st_mode) + ".";
+}
+
 }  // namespace
 
 std::string backupFolder() {
@@ -135,18 +169,22 @@ FileWrite writeInPlace(int fd, const std::string& path, const struct stat& old, 
     if (!backup.make(path, why)) return {FileWriteStatus::NotCreated, why};
     std::uint64_t written = 0;
     StreamFailure failure = lseek(fd, 0, SEEK_SET) == 0 ? writeSource(fd, bytes, written) : StreamFailure::Writing;
-    // The new bytes are on the disk before the old tail goes.
-    if (failure == StreamFailure::None && !(flushToDisk(fd) && ftruncate(fd, off_t(written)) == 0 && flushToDisk(fd)))
+    // The new bytes are on the disk before the old tail goes; the mode after the cut, which
+    // clears the set-id bits too.
+    std::string notKept;
+    if (failure == StreamFailure::None && !(flushToDisk(fd) && ftruncate(fd, off_t(written)) == 0 &&
+                                            (notKept = putModeBack(fd, old), flushToDisk(fd))))
         failure = StreamFailure::Writing;
     if (failure == StreamFailure::None) {
         backup.remove();
-        return {FileWriteStatus::Written, std::string()};
+        return {FileWriteStatus::Written, std::string(), notKept};
     }
     const std::string reason = std::strerror(errno);
     const FileWriteStatus status =
         failure == StreamFailure::Reading ? FileWriteStatus::SourceNotRead : FileWriteStatus::NotWritten;
-    if (!backup.restoreInto(fd, old))
-        return {status, reason + ". The old file could not be put back; it is kept in " + backup.path};
+    const bool restored = backup.restoreInto(fd, old);
+    (void)putModeBack(fd, old);
+    if (!restored) return {status, reason + ". The old file could not be put back; it is kept in " + backup.path};
     backup.remove();
     return {status, reason};
 }

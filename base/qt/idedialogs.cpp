@@ -69,6 +69,12 @@ void showCriticalBox(QWidget* parent, const QString& title, const QString& text)
     QMessageBox::critical(parent, title, text, QMessageBox::Ok);
 }
 
+void showWarningBox(QWidget* parent, const QString& title, const QString& text) {
+    QString answer;
+    if (answeredWithoutDialog({IdeDialogKind::Warning, title, text, QString()}, answer)) return;
+    QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+}
+
 QString chooseOpenFile(QWidget* parent, const QString& title, const QString& folder,
                        const QString& filter) {
     QString answer;

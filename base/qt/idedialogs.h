@@ -8,7 +8,7 @@
 
 class QWidget;
 
-enum class IdeDialogKind { Question, OkCancelQuestion, Critical, OpenFile, OpenFiles, SaveFile, Folder };
+enum class IdeDialogKind { Question, OkCancelQuestion, Critical, Warning, OpenFile, OpenFiles, SaveFile, Folder };
 
 struct IdeDialogRequest {
     IdeDialogKind kind;
@@ -27,6 +27,8 @@ bool askYesNo(QWidget* parent, const QString& title, const QString& text);
 bool askOkCancel(QWidget* parent, const QString& title, const QString& text);
 // A critical box with an OK button.
 void showCriticalBox(QWidget* parent, const QString& title, const QString& text);
+// A warning box with an OK button: done, with something that could not be kept.
+void showWarningBox(QWidget* parent, const QString& title, const QString& text);
 // The chosen file or folder, or empty (no files) when the chooser was cancelled.
 QString chooseOpenFile(QWidget* parent, const QString& title, const QString& folder,
                        const QString& filter);
@@ -40,7 +42,7 @@ QString chooseFolder(QWidget* parent, const QString& title, const QString& folde
 
 // Test scaffolding: the hook answers in place of the dialog: "Yes", "No" or "Cancel" for
 // questions, "OK" or "Cancel" for OK/Cancel questions, a path or "" for choosers (several
-// files one a line); critical boxes ignore the answer. Without a hook and with
+// files one a line); critical and warning boxes ignore the answer. Without a hook and with
 // VORNIC_HEADLESS_DIALOGS=1 each dialog is written to standard error as
 // "DIALOG: <title>: <text>" and cancelled at once. An empty hook restores the dialogs.
 using IdeDialogHook = std::function<QString(const IdeDialogRequest& request)>;

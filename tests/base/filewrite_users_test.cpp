@@ -130,6 +130,49 @@ TEST_F(FileWriteAsUserTest, AFileTheUserMayWriteIsSavedWhereverItIsAndKeepsItsOw
     }
 }
 
+// Written in place (a folder that takes no new file, another user's file), a file loses its
+// set-id bits to the kernel; its owner's save puts them back, and where the system will not
+// (an owner outside the file's group, a user who is not the owner) the save is done and says
+// which bits were lost.
+TEST_F(FileWriteAsUserTest, AWriteInPlacePutsTheSetIdBitsBackOrSaysWhichWereLost) {
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t fileOwner;
+        gid_t fileGroup;
+        mode_t fileMode, modeAfter;
+        const char* notKept;
+    } cases[] = {
+        {"the owner's set-id program in a folder that takes no file", 0555, theUser.uid, theUser.gid, 06755, 06755,
+         ""},
+        {"the owner's set-id program with the sticky bit", 0555, theUser.uid, theUser.gid, 07755, 07755, ""},
+        {"the owner's set-group-ID file of a group the owner is not in", 0555, theUser.uid, 0, 02755, 0755,
+         "The system would not put back its set-group-ID bit: its mode was 2755 and is 0755."},
+        {"another user's set-id file in a sticky folder", 01777, anotherUser.uid, sharedGroup, 06777, 0777,
+         "The system would not put back its set-user-ID and set-group-ID bits: its mode was 6777 and is 0777."},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sub = "case" + std::to_string(index++), name = sub + "/prog";
+        makeFolder(sub, 0755, 0, 0);
+        makeOwned(name, std::string(4000, 'o'), c.fileMode, c.fileOwner, c.fileGroup);
+        makeFolder(sub, c.folderMode, 0, 0);
+        const std::string file = path(name), cache = cacheOf(theUser);
+        const ChildAnswer answer = runAs(theUser, [&] {
+            setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            const platform::FileWrite saved = platform::writeFileReplacing(file, "new text\n", 9);
+            return writeAsText(saved) + "|" + saved.notKept;
+        });
+        ASSERT_TRUE(answer.ran) << answer.whyNot;
+        EXPECT_EQ(answer.text, "0|" + std::string(c.notKept));
+        EXPECT_EQ(read(name), "new text\n");
+        EXPECT_EQ(info(name).st_mode & 07777, c.modeAfter);
+        EXPECT_EQ(info(name).st_uid, c.fileOwner);
+        EXPECT_EQ(entries(sub), std::vector<std::string>{"prog"});
+    }
+}
+
 // "Permission denied" only when the file itself may not be written (or made); a file whose
 // old bytes cannot be kept in a backup is left as it is, and the reason says so.
 TEST_F(FileWriteAsUserTest, WhatCannotBeSavedIsLeftAsItIsWithTheStepsOwnReason) {
