@@ -205,7 +205,7 @@ bool MobileSourceFileForm::told(const SaveOutcome& outcome) {
 MobileSourceFileForm::SaveOutcome MobileSourceFileForm::saveUntold() {
     if (changedOnDisk() && !askYesNo(this, "File changed on disk",
                                      diskPath + " has been changed on disk. Overwrite it?"))
-        return {SaveOutcome::Declined, diskPath, QString()};
+        return {SaveOutcome::Declined, diskPath, QString(), QString()};
     return writeTo(diskPath);
 }
 
@@ -236,7 +236,7 @@ bool MobileSourceFileForm::changedOnDisk() const {
 
 MobileSourceFileForm::SaveOutcome MobileSourceFileForm::saveAsUntold() {
     QString chosen = chooseSaveFile(this, "Save Vornic Program", diskPath, saveFilter);
-    if (chosen.isEmpty()) return {SaveOutcome::Declined, chosen, QString()};
+    if (chosen.isEmpty()) return {SaveOutcome::Declined, chosen, QString(), QString()};
     // A failed write leaves the tab's file, title and modified state as they were.
     SaveOutcome outcome = writeTo(chosen);
     if (outcome.result != SaveOutcome::Saved) return outcome;

@@ -201,8 +201,9 @@ bool VornicMobileEditor::maybeSave() {
 }
 
 // A tab that cannot be saved does not keep the others from being saved; one box then names
-// every file that was not, each with its reason, and one every saved file that lost mode bits. A tab whose save the user declined (no name
-// chosen, No to overwriting) stays modified without a word.
+// every file that was not, each with its reason, and one every saved file that lost mode
+// bits. A tab whose save the user declined (no name chosen, No to overwriting) stays
+// modified without a word.
 bool VornicMobileEditor::saveAll() {
     bool allSaved = true;
     QStringList failed, notKept;

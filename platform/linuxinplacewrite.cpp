@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +21,19 @@ namespace {
 
 const char* const programName = "vornicmobile";
 const char* const backupMark = ".vornic-backup";
+// The name a backup's bytes are written under, until they and the backup's name are on the
+// disk: a file named as a backup always holds the whole old text.
+const char* const incompleteBackupMark = ".vornic-backup-incomplete";
 constexpr std::size_t cacheNameLimit = 200;  // the path's end, with the mark, under NAME_MAX
 
+// The path from the root, its folder's links resolved, so that every spelling of one file
+// gives one name in the cache.
 std::string absolute(const std::string& path) {
+    if (char* folder = realpath(folderOf(path).c_str(), nullptr)) {
+        std::string full = std::string(folder) + (folder[1] ? "/" : "") + nameOf(path);
+        std::free(folder);
+        return full;
+    }
     if (!path.empty() && path[0] == '/') return path;
     char* here = getcwd(nullptr, 0);
     std::string full = std::string(here ? here : ".") + "/" + path;
@@ -30,14 +42,17 @@ std::string absolute(const std::string& path) {
 }
 
 // The whole path in one name ('/' as '%'), so a backup in the cache says whose it is.
-std::string cacheName(const std::string& folder, const std::string& path, int attempt) {
+std::string cacheName(const std::string& folder, const std::string& path, const char* mark, int attempt) {
     std::string name = absolute(path);
     for (char& c : name)
         if (c == '/') c = '%';
     if (name.size() > cacheNameLimit) name = name.substr(name.size() - cacheNameLimit);
-    name = folder + "/" + name + backupMark;
+    name = folder + "/" + name + mark;
     return attempt == 0 ? name : name + "-" + std::to_string(attempt + 1);
 }
+
+// A backup's name in a place: beside the file, or in the cache folder.
+using BackupName = std::function<std::string(const char* mark, int attempt)>;
 
 // The folder and any missing parents, each private; it must be the user's own.
 bool makeOwnFolder(const std::string& folder) {
@@ -55,7 +70,8 @@ bool makeOwnFolder(const std::string& folder) {
     return own;
 }
 
-// A copy of the old bytes that lasts: its bytes and its name flushed to the disk.
+// A copy of the old bytes that lasts: its bytes flushed to the disk under a name that says
+// they are not whole, then given the backup's name, which is flushed to the disk too.
 class Backup {
 public:
     ~Backup() {
@@ -69,9 +85,11 @@ public:
             return false;
         }
         const std::string folder = backupFolder();
-        bool made = copy(old, [&](int attempt) { return sideFileName(target, backupMark, attempt); }) ||
-                    (makeOwnFolder(folder) &&
-                     copy(old, [&](int attempt) { return cacheName(folder, target, attempt); }));
+        const BackupName beside = [&](const char* mark, int attempt) { return sideFileName(target, mark, attempt); };
+        const BackupName cached = [&](const char* mark, int attempt) {
+            return cacheName(folder, target, mark, attempt);
+        };
+        bool made = copy(old, beside) || (makeOwnFolder(folder) && copy(old, cached));
         const int error = errno;
         close(old);
         if (!made) why = "No backup of the old file could be made in " + folder + ": " + std::strerror(error);
@@ -100,13 +118,17 @@ public:
     std::string path;
 
 private:
-    bool copy(int old, const std::function<std::string(int)>& nameFor) {
-        fd = createSideFile(nameFor, 0600, false, path);
+    // A not-whole copy that a killed save of the user's left under the incomplete name (its
+    // lock free) is removed and the name used again.
+    bool copy(int old, const BackupName& nameFor) {
+        fd = createSideFile([&](int attempt) { return nameFor(incompleteBackupMark, attempt); }, 0600, true, path);
         if (fd < 0) return false;
         StreamedFile bytes(old);
         std::uint64_t written = 0;
         if (lseek(old, 0, SEEK_SET) == 0 && writeSource(fd, bytes, written) == StreamFailure::None &&
-            flushToDisk(fd) && flushFolder(folderOf(path), fd))
+            flushToDisk(fd) &&
+            renameToFreeName(std::string(path), [&](int attempt) { return nameFor(backupMark, attempt); }, path) &&
+            flushFolder(folderOf(path), fd))
             return true;
         const int error = errno;
         remove();
@@ -116,6 +138,26 @@ private:
 
     int fd = -1;
 };
+
+// A whole backup of the user's that no save holds now (a save under way holds its lock).
+bool isKept(const std::string& name, KeptBackup& kept) {
+    struct stat named;
+    if (lstat(name.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != geteuid()) return false;
+    int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat open;
+    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    const bool same = fstat(fd, &open) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    close(fd);
+    if (held || !same) return false;
+    kept = {name, named.st_dev, named.st_ino, named.st_size, named.st_mtim};
+    return true;
+}
+
+bool sameBackup(const struct stat& named, const KeptBackup& kept) {
+    return named.st_dev == kept.device && named.st_ino == kept.inode && named.st_size == kept.size &&
+           named.st_mtim.tv_sec == kept.modified.tv_sec && named.st_mtim.tv_nsec == kept.modified.tv_nsec;
+}
 
 std::string octal(mode_t mode) {
     char text[8];
@@ -161,6 +203,26 @@ std::string backupFolder() {
         home = user ? user->pw_dir : "/";
     }
     return std::string(home) + "/.cache/" + programName;
+}
+
+std::vector<KeptBackup> keptBackups(const std::string& osPath) {
+    std::string target = osPath;
+    int error = 0;
+    if (!followLinks(target, error)) return {};
+    const std::string folder = backupFolder();
+    std::vector<KeptBackup> beside, cached;
+    for (int attempt = 0; attempt < sideFileNameAttempts; ++attempt) {
+        KeptBackup kept;
+        if (isKept(sideFileName(target, backupMark, attempt), kept)) beside.push_back(kept);
+        if (isKept(cacheName(folder, target, backupMark, attempt), kept)) cached.push_back(kept);
+    }
+    beside.insert(beside.end(), cached.begin(), cached.end());
+    return beside;
+}
+
+bool removeKeptBackup(const KeptBackup& backup) {
+    struct stat named;
+    return lstat(backup.path.c_str(), &named) == 0 && sameBackup(named, backup) && unlink(backup.path.c_str()) == 0;
 }
 
 FileWrite writeInPlace(int fd, const std::string& path, const struct stat& old, ByteSource& bytes) {

@@ -5,9 +5,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 
+#include "platform/linuxinplacewrite.h"
 #include "tests/base/filewritefixture.h"
 #include "tests/restrictedchild.h"
 
@@ -171,6 +175,58 @@ TEST_F(FileWriteAsUserTest, AWriteInPlacePutsTheSetIdBitsBackOrSaysWhichWereLost
         EXPECT_EQ(info(name).st_uid, c.fileOwner);
         EXPECT_EQ(entries(sub), std::vector<std::string>{"prog"});
     }
+}
+
+// The user's save in place of a file in a folder that takes no backup, killed while it
+// writes: the whole old text is in the user's cache folder, and the user's look for kept
+// backups finds it there; another user's look finds none of it.
+TEST_F(FileWriteAsUserTest, AKilledSavesBackupInTheCacheIsFoundByItsOwnerOnly) {
+    makeFolder("roots", 0755, 0, 0);
+    const std::string old(20000, 'o');
+    makeOwned("roots/prog.vrnm", old, 0644, theUser.uid, theUser.gid);
+    makeFolder("roots", 0555, 0, 0);
+    const std::string file = path("roots/prog.vrnm");
+    auto keptAs = [&](const Identity& who) {
+        const std::string cache = cacheOf(who);
+        const ChildAnswer answer = runAs(who, [&] {
+            setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            std::string paths;
+            for (const platform::KeptBackup& kept : platform::keptBackups(file)) paths += kept.path + "\n";
+            return paths;
+        });
+        return answer.ran ? answer.text : "the child did not run: " + answer.whyNot;
+    };
+    const std::string cache = cacheOf(theUser);
+    const ChildAnswer killed = runAs(theUser, [&] {
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        const pid_t saver = fork();
+        if (saver == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{24576, 24576};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const std::string bytes(30000, 'n');
+            platform::writeFileReplacing(file, bytes.data(), bytes.size());
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(saver, &status, 0);
+        return std::string(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ ? "killed" : "not killed");
+    });
+    ASSERT_TRUE(killed.ran) << killed.whyNot;
+    ASSERT_EQ(killed.text, "killed");
+    EXPECT_EQ(read("roots/prog.vrnm"), std::string(24576, 'n'));
+    const std::vector<std::string> left = cacheLeft(theUser);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string backup = cacheOf(theUser) + "/vornicmobile/" + left[0];
+    // Named for the whole path, so that it says whose it is.
+    std::string named = file + ".vornic-backup";
+    for (char& c : named)
+        if (c == '/') c = '%';
+    EXPECT_EQ(left[0], named);
+    std::ifstream in(backup, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), old);
+    EXPECT_EQ(keptAs(theUser), backup + "\n");
+    EXPECT_EQ(keptAs(anotherUser), "");
 }
 
 // "Permission denied" only when the file itself may not be written (or made); a file whose
