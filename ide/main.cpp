@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
             editor.openFileFromCommandLine(arguments.filename());
             break;
         case ArgumentParser::RunFile:
-            // A file that cannot be read is not run as an empty program.
+            // A file that cannot be read is not run as an empty program, nor one whose kept
+            // text the user chose to see: the IDE shows both instead.
             if (editor.openFileFromCommandLine(arguments.filename())) {
                 editor.compileAndRunFromCommandLine();
                 show = false;

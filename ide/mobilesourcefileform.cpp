@@ -225,6 +225,7 @@ MobileSourceFileForm::SaveOutcome MobileSourceFileForm::writeTo(const QString& p
     diskStamp = platform::fileStamp(QFile::encodeName(path).toStdString());
     ui->sourceTextEdit->document()->setModified(false);
     host->onFormChanged();
+    Q_EMIT saved(path);
     return {SaveOutcome::Saved, path, QString(), notKept};
 }
 

@@ -5,9 +5,11 @@
 #include <QString>
 #include <QTextDocument>
 #include <QWidget>
+#include <vector>
 
 #include "ide/itextedithost.h"
 #include "platform/linuxfiles.h"
+#include "platform/linuxinplacewrite.h"
 
 class ISourceFileFormHost;
 class QAction;
@@ -81,6 +83,9 @@ public:
     QString diskPath;
     // diskPath as this tab last read or wrote it; "does not exist" for a new file.
     platform::FileStamp diskStamp;
+    // The whole backups of diskPath that earlier saves which did not finish left, as the box
+    // at opening named them; the main window removes them once the file is saved whole.
+    std::vector<platform::KeptBackup> keptBackups;
 
     // ITextEditHost: the main window answers, given this tab's file name.
     void openOrSelectFile(QString path) override;
@@ -93,6 +98,10 @@ public:
     QString functionSignatureHtml(QString name, int parameterIndex) override;
     bool isAutocompleteEnabled() override;
     bool isFunctionSignatureEnabled() override;
+
+Q_SIGNALS:
+    // The text was written whole to path (diskPath, or the name Save As chose).
+    void saved(const QString& path);
 
 private Q_SLOTS:
     void on_sourceTextEdit_textChanged();
