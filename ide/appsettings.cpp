@@ -1,13 +1,16 @@
 // Reading and writing the settings record through QSettings.
 #include "ide/appsettings.h"
 
+#include <QFile>
 #include <QSettings>
+#include <cstdio>
 
 #include "base/pathhelpers.h"
 #include "base/qt/qtstrings.h"
 #include "base/qt/settingsstore.h"
 #include "base/qt/shellfolders.h"
 #include "base/qt/screenresolutions.h"
+#include "platform/linuxfiles.h"
 
 namespace {
 
@@ -38,7 +41,10 @@ int WindowSettings::height() const {
     return isPortrait ? r.width : r.height;
 }
 
-AppSettings::~AppSettings() { save(); }
+AppSettings::~AppSettings() {
+    const QString failed = save();
+    if (!failed.isEmpty()) std::fprintf(stderr, "%s\n", failed.toLocal8Bit().constData());
+}
 
 void AppSettings::load() {
     QSettings store(settingsOrganisation, settingsApplication);
@@ -59,17 +65,39 @@ void AppSettings::load() {
     if (window.screenMode < 0 || window.screenMode >= screenResolutionCount)
         window.screenMode = defaultScreenMode;
     if (defaultSyntax < 0 || defaultSyntax >= syntaxModeCount) defaultSyntax = defaultSyntaxMode;
+    read = values();
 }
 
-void AppSettings::save() const {
+AppSettings::Values AppSettings::values() const {
+    return {{keyScreenMode, window.screenMode},
+            {keyIsPortrait, window.isPortrait},
+            {keySaveLoadDefaultFolder, folder.saveLoadDefaultFolder},
+            {keyRecentFileList, folder.recentFileList},
+            {keyIsAutocompleteEnabled, editor.isAutocompleteEnabled},
+            {keyIsFunctionSignatureEnabled, editor.isFunctionSignatureEnabled},
+            {keyIsSandboxMode, isSandboxMode},
+            {keyDefaultSyntax, defaultSyntax},
+            {keyCreateProgramVmOnSave, createProgramVmOnSave}};
+}
+
+QString AppSettings::save() {
+    const Values now = values();
     QSettings store(settingsOrganisation, settingsApplication);
-    store.setValue(keyScreenMode, window.screenMode);
-    store.setValue(keyIsPortrait, window.isPortrait);
-    store.setValue(keySaveLoadDefaultFolder, folder.saveLoadDefaultFolder);
-    store.setValue(keyRecentFileList, folder.recentFileList);
-    store.setValue(keyIsAutocompleteEnabled, editor.isAutocompleteEnabled);
-    store.setValue(keyIsFunctionSignatureEnabled, editor.isFunctionSignatureEnabled);
-    store.setValue(keyIsSandboxMode, isSandboxMode);
-    store.setValue(keyDefaultSyntax, defaultSyntax);
-    store.setValue(keyCreateProgramVmOnSave, createProgramVmOnSave);
+    bool changed = false;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i].second == read[i].second) continue;
+        store.setValue(now[i].first, now[i].second);
+        changed = true;
+    }
+    if (!changed) return QString();
+    store.sync();
+    if (store.status() == QSettings::NoError) {
+        read = now;
+        return QString();
+    }
+    std::string reason = platform::whyFileCannotBeReplaced(QFile::encodeName(store.fileName()).toStdString());
+    if (reason.empty())
+        reason = store.status() == QSettings::FormatError ? "its text is not in the settings' form"
+                                                          : "it could not be written";
+    return "Could not save the settings to " + store.fileName() + ": " + QString::fromLocal8Bit(reason.c_str());
 }
