@@ -8,7 +8,17 @@
 
 class QWidget;
 
-enum class IdeDialogKind { Question, OkCancelQuestion, Choice, Critical, Warning, OpenFile, OpenFiles, SaveFile, Folder };
+enum class IdeDialogKind {
+    Question,
+    OkCancelQuestion,
+    Choice,
+    Critical,
+    Warning,
+    OpenFile,
+    OpenFiles,
+    SaveFile,
+    Folder
+};
 
 struct IdeDialogRequest {
     IdeDialogKind kind;

@@ -362,7 +362,8 @@ TEST_F(ProgramFilesTest, OpeningAFileAnUnfinishedSaveToreNamesItsKeptTextAndChan
         const QString backup = path("." + name + ".vornic-backup");
         ASSERT_EQ(readFile(name), torn);
         ASSERT_EQ(readFile("." + name + ".vornic-backup"), old);
-        const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList before =
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const platform::FileStamp stamp = platform::fileStamp(QFile::encodeName(path(name)).toStdString());
 
         dialogs.clear();
