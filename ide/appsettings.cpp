@@ -1,7 +1,6 @@
 // Reading and writing the settings record through QSettings.
 #include "ide/appsettings.h"
 
-#include <QFile>
 #include <QSettings>
 #include <cstdio>
 
@@ -10,7 +9,6 @@
 #include "base/qt/settingsstore.h"
 #include "base/qt/shellfolders.h"
 #include "base/qt/screenresolutions.h"
-#include "platform/linuxfiles.h"
 
 namespace {
 
@@ -68,7 +66,7 @@ void AppSettings::load() {
     read = values();
 }
 
-AppSettings::Values AppSettings::values() const {
+SettingValues AppSettings::values() const {
     return {{keyScreenMode, window.screenMode},
             {keyIsPortrait, window.isPortrait},
             {keySaveLoadDefaultFolder, folder.saveLoadDefaultFolder},
@@ -80,24 +78,4 @@ AppSettings::Values AppSettings::values() const {
             {keyCreateProgramVmOnSave, createProgramVmOnSave}};
 }
 
-QString AppSettings::save() {
-    const Values now = values();
-    QSettings store(settingsOrganisation, settingsApplication);
-    bool changed = false;
-    for (size_t i = 0; i < now.size(); ++i) {
-        if (now[i].second == read[i].second) continue;
-        store.setValue(now[i].first, now[i].second);
-        changed = true;
-    }
-    if (!changed) return QString();
-    store.sync();
-    if (store.status() == QSettings::NoError) {
-        read = now;
-        return QString();
-    }
-    std::string reason = platform::whyFileCannotBeReplaced(QFile::encodeName(store.fileName()).toStdString());
-    if (reason.empty())
-        reason = store.status() == QSettings::FormatError ? "its text is not in the settings' form"
-                                                          : "it could not be written";
-    return "Could not save the settings to " + store.fileName() + ": " + QString::fromLocal8Bit(reason.c_str());
-}
+QString AppSettings::save() { return writeChangedSettings(read, values()); }

@@ -4,9 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariant>
-#include <utility>
-#include <vector>
 
 #include "base/qt/settingsstore.h"
 
@@ -62,7 +59,6 @@ public:
 
 private:
     // Every key with its field's value, in the store's order.
-    using Values = std::vector<std::pair<const char*, QVariant>>;
-    Values values() const;
-    Values read;  // as load read them
+    SettingValues values() const;
+    SettingValues read;  // as load read them
 };
