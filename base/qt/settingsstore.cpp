@@ -2,6 +2,7 @@
 #include "base/qt/settingsstore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "platform/linuxfiles.h"
@@ -28,5 +29,9 @@ QString writeChangedSettings(SettingValues& read, const SettingValues& now) {
     if (reason.empty())
         reason = store.status() == QSettings::FormatError ? "its text is not in the settings' form"
                                                           : "it could not be written";
-    return "Could not save the settings to " + store.fileName() + ": " + QString::fromLocal8Bit(reason.c_str());
+    // A link's own folder may well take files: the file it leads to is named too.
+    const QString target = QFileInfo(store.fileName()).canonicalFilePath();
+    const QString linked = !target.isEmpty() && target != store.fileName() ? " (a link to " + target + ")" : QString();
+    return "Could not save the settings to " + store.fileName() + linked + ": " +
+           QString::fromLocal8Bit(reason.c_str());
 }

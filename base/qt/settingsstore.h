@@ -16,6 +16,6 @@ using SettingValues = std::vector<std::pair<const char*, QVariant>>;
 // Sets in the store only the keys whose values differ from those the record read (the same
 // keys, in the same order), then writes the store: a value another IDE wrote meanwhile stays
 // as it wrote it, since the store merges what is set into its file as it is on disk. Why the
-// store could not be written ("Could not save the settings to FILE: REASON"), or empty; on
-// empty read becomes now.
+// store could not be written ("Could not save the settings to FILE: REASON", the file a link
+// leads to named too), or empty; on empty read becomes now.
 QString writeChangedSettings(SettingValues& read, const SettingValues& now);

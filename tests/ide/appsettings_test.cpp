@@ -137,7 +137,8 @@ TEST_F(AppSettingsTest, AStoreThatCannotBeWrittenIsToldAndNotTakenForDone) {
     });
     QFile::remove(storeFile);
     if (!answer.ran) GTEST_SKIP() << "no mount namespace here: " << answer.whyNot;
-    const std::string told = "Could not save the settings to " + storeFile.toStdString() + ": Read-only file system";
+    const std::string told = "Could not save the settings to " + storeFile.toStdString() + " (a link to " +
+                             QFileInfo(target).canonicalFilePath().toStdString() + "): Read-only file system";
     EXPECT_EQ(answer.text, "8|" + told + "|" + told + "|");
     QFile lines(QString::fromStdString(stderrFile));
     ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
