@@ -451,19 +451,25 @@ TEST_F(EndedFromOutsideTest, CtrlCWithUnsavedChangesAsksAndTheAnswerDecides) {
     }
 }
 
-// A quit signal while the start-up's "Could not open file" box is shown ends the IDE there: the
-// main window never comes.
+// A quit signal while a box of the start-up's open is shown ("Could not open file", or the
+// "Unfinished save" of a file a cut-short save left a backup of) ends the IDE there: the main
+// window never comes, and no file changes.
 TEST_F(EndedFromOutsideTest, AQuitSignalEndsTheIdeWhileTheStartUpsOpenBoxIsShown) {
     ASSERT_EQ(mkfifo(QFile::encodeName(work.path() + "/fifo.vrnm").constData(), 0600), 0);
+    writeFile(work.path() + "/torn.vrnm", "language vornic\nprintr \"the new");
+    writeFile(work.path() + "/.torn.vrnm.vornic-backup", programText);
     struct Case {
         const char* name;
         QStringList arguments;
+        const char* box;
     };
-    for (const Case& c : {Case{"-e of a missing file", {"-e", "nul.vrnm"}}, Case{"-e of a FIFO", {"-e", "fifo.vrnm"}},
-                          Case{"-r of a missing file", {"-r", "nul.vrnm"}}}) {
+    for (const Case& c : {Case{"-e of a missing file", {"-e", "nul.vrnm"}, "Error"},
+                          Case{"-e of a FIFO", {"-e", "fifo.vrnm"}, "Error"},
+                          Case{"-r of a missing file", {"-r", "nul.vrnm"}, "Error"},
+                          Case{"-e of a file with a kept backup", {"-e", "torn.vrnm"}, "Unfinished save"}}) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(startIde(c.arguments, true));
-        ASSERT_NE(windowOfIde("Error"), 0u) << "no box: " << ide.readAllStandardError().toStdString();
+        ASSERT_NE(windowOfIde(c.box), 0u) << "no box: " << ide.readAllStandardError().toStdString();
         EXPECT_EQ(keys->windowOf(ide.processId(), "vornicmobile"), 0u);
 
         ::kill(pid_t(ide.processId()), SIGTERM);
@@ -471,6 +477,8 @@ TEST_F(EndedFromOutsideTest, AQuitSignalEndsTheIdeWhileTheStartUpsOpenBoxIsShown
         EXPECT_EQ(ide.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(ide.exitCode(), 0);
     }
+    EXPECT_EQ(fileText(work.path() + "/torn.vrnm"), "language vornic\nprintr \"the new");
+    EXPECT_EQ(fileText(work.path() + "/.torn.vrnm.vornic-backup"), programText);
 }
 
 }  // namespace
