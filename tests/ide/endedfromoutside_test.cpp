@@ -302,7 +302,8 @@ TEST_F(EndedFromOutsideTest, TheServerEndsWithTheIdeHoweverItEndsAndTheBrowserSt
         const char* name;
         int signal;
     };
-    for (const Case& c : {Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP}, Case{"SIGKILL", SIGKILL}}) {
+    for (const Case& c :
+         {Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP}, Case{"SIGINT", SIGINT}, Case{"SIGKILL", SIGKILL}}) {
         SCOPED_TRACE(c.name);
         // Every case's server stays in the file, for TearDown to end any that outlived its case.
         const size_t before = pidsIn(sdk.path() + "/server.pids").size();
@@ -333,7 +334,7 @@ TEST_F(EndedFromOutsideTest, TheServerEndsWithTheIdeHoweverItEndsAndTheBrowserSt
 }
 
 TEST_F(EndedFromOutsideTest, ABuildsToolsAndTheirChildrenEndWithTheIdeHoweverItEnds) {
-    for (int signal : {SIGTERM, SIGHUP, SIGKILL}) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
         SCOPED_TRACE(signal);
         // Every case's pids stay in the file, for TearDown to end any that outlived its case.
         const size_t before = pidsIn(sdk.path() + "/emcc.pids").size();
