@@ -2,6 +2,7 @@
 #include "appbuild/androidtoolpaths.h"
 
 #include <QSettings>
+#include <cstdio>
 
 #include "appbuild/toolnames.h"
 #include "appbuild/toolsearch.h"
@@ -14,14 +15,16 @@ void AndroidToolPaths::load() {
     antPath = store.value(antPathKey, antPath).toString();
     keyToolPath = store.value(keyToolPathKey, keyToolPath).toString();
     adbPath = store.value(adbPathKey, adbPath).toString();
+    read = values();
 }
 
-void AndroidToolPaths::save() const {
-    QSettings store(settingsOrganisation, settingsApplication);
-    store.setValue(androidPathKey, androidPath);
-    store.setValue(adbPathKey, adbPath);
-    store.setValue(antPathKey, antPath);
-    store.setValue(keyToolPathKey, keyToolPath);
+SettingValues AndroidToolPaths::values() const {
+    return {{androidPathKey, androidPath}, {adbPathKey, adbPath}, {antPathKey, antPath}, {keyToolPathKey, keyToolPath}};
+}
+
+void AndroidToolPaths::save() {
+    const QString failed = writeChangedSettings(read, values());
+    if (!failed.isEmpty()) std::fprintf(stderr, "%s\n", failed.toLocal8Bit().constData());
 }
 
 void AndroidToolPaths::autoSearch(ILogger& logger) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "base/qt/settingsstore.h"
+
 class ILogger;
 
 struct AndroidToolPaths {
@@ -20,8 +22,13 @@ struct AndroidToolPaths {
 
     // A key never written leaves its field as it is.
     void load();
-    void save() const;
+    // Writes the paths changed since load (or since made), so that a path another IDE wrote
+    // meanwhile stays; a store that cannot be written is named on standard error.
+    void save();
     // Fills each empty field by the tool search, in the order android, adb, ant, key tool;
     // a field that holds a path, even a wrong one, is not looked at.
     void autoSearch(ILogger& logger);
+
+    SettingValues values() const;
+    SettingValues read = values();  // as load read them
 };

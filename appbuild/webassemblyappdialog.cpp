@@ -43,8 +43,7 @@ QString WebAssemblyAppDialog::optionFile() const { return optionFilePath(".webas
 // ---- the options ----
 
 void WebAssemblyAppDialog::loadToolPaths() {
-    WebAssemblyToolPaths stored;
-    toolPaths.emsdkPath = stored.emsdkPath;
+    toolPaths = WebAssemblyToolPaths();  // as the store has it now
     toolPaths.autoSearch(*this);
 }
 

@@ -2,6 +2,7 @@
 #include "appbuild/webassemblytoolpaths.h"
 
 #include <QSettings>
+#include <cstdio>
 
 #include "appbuild/buildfiles.h"
 #include "appbuild/toolnames.h"
@@ -12,11 +13,14 @@
 void WebAssemblyToolPaths::load() {
     QSettings store(settingsOrganisation, settingsApplication);
     emsdkPath = store.value(emsdkPathKey, emsdkPath).toString();
+    read = values();
 }
 
-void WebAssemblyToolPaths::save() const {
-    QSettings store(settingsOrganisation, settingsApplication);
-    store.setValue(emsdkPathKey, emsdkPath);
+SettingValues WebAssemblyToolPaths::values() const { return {{emsdkPathKey, emsdkPath}}; }
+
+void WebAssemblyToolPaths::save() {
+    const QString failed = writeChangedSettings(read, values());
+    if (!failed.isEmpty()) std::fprintf(stderr, "%s\n", failed.toLocal8Bit().constData());
 }
 
 void WebAssemblyToolPaths::autoSearch(ILogger& logger) {

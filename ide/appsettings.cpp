@@ -2,6 +2,7 @@
 #include "ide/appsettings.h"
 
 #include <QSettings>
+#include <cstdio>
 
 #include "base/pathhelpers.h"
 #include "base/qt/qtstrings.h"
@@ -38,7 +39,10 @@ int WindowSettings::height() const {
     return isPortrait ? r.width : r.height;
 }
 
-AppSettings::~AppSettings() { save(); }
+AppSettings::~AppSettings() {
+    const QString failed = save();
+    if (!failed.isEmpty()) std::fprintf(stderr, "%s\n", failed.toLocal8Bit().constData());
+}
 
 void AppSettings::load() {
     QSettings store(settingsOrganisation, settingsApplication);
@@ -59,17 +63,19 @@ void AppSettings::load() {
     if (window.screenMode < 0 || window.screenMode >= screenResolutionCount)
         window.screenMode = defaultScreenMode;
     if (defaultSyntax < 0 || defaultSyntax >= syntaxModeCount) defaultSyntax = defaultSyntaxMode;
+    read = values();
 }
 
-void AppSettings::save() const {
-    QSettings store(settingsOrganisation, settingsApplication);
-    store.setValue(keyScreenMode, window.screenMode);
-    store.setValue(keyIsPortrait, window.isPortrait);
-    store.setValue(keySaveLoadDefaultFolder, folder.saveLoadDefaultFolder);
-    store.setValue(keyRecentFileList, folder.recentFileList);
-    store.setValue(keyIsAutocompleteEnabled, editor.isAutocompleteEnabled);
-    store.setValue(keyIsFunctionSignatureEnabled, editor.isFunctionSignatureEnabled);
-    store.setValue(keyIsSandboxMode, isSandboxMode);
-    store.setValue(keyDefaultSyntax, defaultSyntax);
-    store.setValue(keyCreateProgramVmOnSave, createProgramVmOnSave);
+SettingValues AppSettings::values() const {
+    return {{keyScreenMode, window.screenMode},
+            {keyIsPortrait, window.isPortrait},
+            {keySaveLoadDefaultFolder, folder.saveLoadDefaultFolder},
+            {keyRecentFileList, folder.recentFileList},
+            {keyIsAutocompleteEnabled, editor.isAutocompleteEnabled},
+            {keyIsFunctionSignatureEnabled, editor.isFunctionSignatureEnabled},
+            {keyIsSandboxMode, isSandboxMode},
+            {keyDefaultSyntax, defaultSyntax},
+            {keyCreateProgramVmOnSave, createProgramVmOnSave}};
 }
+
+QString AppSettings::save() { return writeChangedSettings(read, values()); }

@@ -1,5 +1,5 @@
 // The IDE's user settings: one record loaded from the settings store when the main window
-// is built and written back when the record is destroyed.
+// is built, and what this session changed in it written back when the record is destroyed.
 #pragma once
 
 #include <QString>
@@ -41,7 +41,8 @@ public:
     bool isSandboxMode = true;
     bool createProgramVmOnSave = false;
 
-    AppSettings() = default;
+    AppSettings() : read(values()) {}
+    // Saves; a store that cannot be written is named on standard error, as the IDE is closing.
     ~AppSettings();
     // A copy would write the store again when it goes.
     AppSettings(const AppSettings&) = delete;
@@ -49,5 +50,15 @@ public:
 
     // Absent keys keep the field's value; values outside their table fall back to the defaults.
     void load();
-    void save() const;
+    // Sets only the keys whose fields differ from what load read (or, without a load, from the
+    // defaults), so that a value another IDE wrote to the store meanwhile stays as it wrote it;
+    // the store merges them into its file as it is on disk. Answers why the store could not
+    // be written ("Could not save the settings to FILE: REASON"), or empty; a failed save
+    // counts for nothing, and the next one tries the same keys again.
+    QString save();
+
+private:
+    // Every key with its field's value, in the store's order.
+    SettingValues values() const;
+    SettingValues read;  // as load read them
 };

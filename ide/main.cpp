@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     }
     try {
         VornicMobileEditor editor;
-        // From here a session's end or a kill closes the IDE as its close button does, after
-        // ending what it started; whenever it comes, a box of the start-up's open included.
+        // From here a kill, a session's end or Ctrl+C closes the IDE as its close button does,
+        // after ending what it started; whenever it comes, a box of the start-up's open included.
         bool closedBySignal = false;
         QuitSignalWatcher quitSignals;
         QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &editor, [&] {
@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
             editor.openFileFromCommandLine(arguments.filename());
             break;
         case ArgumentParser::RunFile:
-            // A file that cannot be read is not run as an empty program.
+            // A file that cannot be read is not run as an empty program, nor one whose kept
+            // text the user chose to see: the IDE shows both instead.
             if (editor.openFileFromCommandLine(arguments.filename())) {
                 editor.compileAndRunFromCommandLine();
                 show = false;

@@ -197,13 +197,15 @@ MobileSourceFileForm::SaveOutcome MobileSourceFileForm::saveOrSaveAsUntold() {
 bool MobileSourceFileForm::told(const SaveOutcome& outcome) {
     if (outcome.result == SaveOutcome::Failed)
         showCriticalBox(this, "Error", "Could not save file\n" + outcome.path + "\n" + outcome.reason);
+    if (outcome.result == SaveOutcome::Saved && !outcome.notKept.isEmpty())
+        showWarningBox(this, "Saved", "The file was saved\n" + outcome.path + "\n" + outcome.notKept);
     return outcome.result == SaveOutcome::Saved;
 }
 
 MobileSourceFileForm::SaveOutcome MobileSourceFileForm::saveUntold() {
     if (changedOnDisk() && !askYesNo(this, "File changed on disk",
                                      diskPath + " has been changed on disk. Overwrite it?"))
-        return {SaveOutcome::Declined, diskPath, QString()};
+        return {SaveOutcome::Declined, diskPath, QString(), QString()};
     return writeTo(diskPath);
 }
 
@@ -217,12 +219,14 @@ MobileSourceFileForm::SaveOutcome MobileSourceFileForm::writeTo(const QString& p
     stream << text();
     stream.flush();
     // A failed save leaves the file on disk as it was.
-    const QString reason = writeFileReplacing(path, bytes);
-    if (!reason.isEmpty()) return {SaveOutcome::Failed, path, reason};
+    QString notKept;
+    const QString reason = writeFileReplacing(path, bytes, 0666, &notKept);
+    if (!reason.isEmpty()) return {SaveOutcome::Failed, path, reason, QString()};
     diskStamp = platform::fileStamp(QFile::encodeName(path).toStdString());
     ui->sourceTextEdit->document()->setModified(false);
     host->onFormChanged();
-    return {SaveOutcome::Saved, path, QString()};
+    Q_EMIT saved(path);
+    return {SaveOutcome::Saved, path, QString(), notKept};
 }
 
 // Only a file that is there can be overwritten: one deleted meanwhile is simply written again.
@@ -233,7 +237,7 @@ bool MobileSourceFileForm::changedOnDisk() const {
 
 MobileSourceFileForm::SaveOutcome MobileSourceFileForm::saveAsUntold() {
     QString chosen = chooseSaveFile(this, "Save Vornic Program", diskPath, saveFilter);
-    if (chosen.isEmpty()) return {SaveOutcome::Declined, chosen, QString()};
+    if (chosen.isEmpty()) return {SaveOutcome::Declined, chosen, QString(), QString()};
     // A failed write leaves the tab's file, title and modified state as they were.
     SaveOutcome outcome = writeTo(chosen);
     if (outcome.result != SaveOutcome::Saved) return outcome;

@@ -5,9 +5,11 @@
 #include <QString>
 #include <QTextDocument>
 #include <QWidget>
+#include <vector>
 
 #include "ide/itextedithost.h"
 #include "platform/linuxfiles.h"
+#include "platform/linuxinplacewrite.h"
 
 class ISourceFileFormHost;
 class QAction;
@@ -32,16 +34,18 @@ public:
     void setReadOnly(bool readOnly);
     // The text, the margin and the line backgrounds, after breakpoints or the run state changed.
     void repaint();
-    // What a save came to; a failed one has the path it wrote to and the reason.
+    // What a save came to; a failed one has the path it wrote to and the reason, a saved one
+    // what the file could not keep (mode bits the system would not put back), if anything.
     struct SaveOutcome {
         enum Result { Saved, Declined, Failed } result;
         QString path;
         QString reason;
+        QString notKept;
     };
 
     // Writes the text (UTF-8, lines ending in LF) to diskPath (base/qt/filereplacing.h); when
     // it cannot be written, the file stays as it was, an error box names the reason and
-    // false, and the tab stays modified. When something else has written the file since
+    // false, and the tab stays modified. A saved file that lost mode bits gets a warning box. When something else has written the file since
     // this tab read or saved it, asks first; No writes nothing.
     bool save();
     // Asks for a name first; false when none is chosen. The tab takes the new name only
@@ -79,6 +83,9 @@ public:
     QString diskPath;
     // diskPath as this tab last read or wrote it; "does not exist" for a new file.
     platform::FileStamp diskStamp;
+    // The whole backups of diskPath that earlier saves which did not finish left, as the box
+    // at opening named them; the main window removes them once the file is saved whole.
+    std::vector<platform::KeptBackup> keptBackups;
 
     // ITextEditHost: the main window answers, given this tab's file name.
     void openOrSelectFile(QString path) override;
@@ -92,6 +99,10 @@ public:
     bool isAutocompleteEnabled() override;
     bool isFunctionSignatureEnabled() override;
 
+Q_SIGNALS:
+    // The text was written whole to path (diskPath, or the name Save As chose).
+    void saved(const QString& path);
+
 private Q_SLOTS:
     void on_sourceTextEdit_textChanged();
 
@@ -100,7 +111,8 @@ private:
     SaveOutcome saveAsUntold();
     // The text written to path.
     SaveOutcome writeTo(const QString& path);
-    // The error box of a failed outcome; true when saved.
+    // The error box of a failed outcome, the warning of a saved one that lost mode bits;
+    // true when saved.
     bool told(const SaveOutcome& outcome);
     bool changedOnDisk() const;
 

@@ -24,6 +24,7 @@
 #include "ide/isourcefileformhost.h"
 #include "ide/isourcefilehost.h"
 #include "ide/runwatchdog.h"
+#include "platform/linuxinplacewrite.h"
 #include "vm/debugger.h"
 #include "vm/ivmlongrunningfndonenotified.h"
 #include "vm/pluginmanager.h"
@@ -70,8 +71,9 @@ public:
     explicit VornicMobileEditor(QWidget* parent = nullptr);
     ~VornicMobileEditor() override;
 
-    // The entry's commands 1 and 2. Opening answers whether the file was read (a failure
-    // shows its error box and leaves an unnamed tab).
+    // The entry's commands 1 and 2. Opening answers whether the file was read and may run (a
+    // failure shows its error box and leaves an unnamed tab; a file whose kept text the user
+    // chose to see beside it does not run unseen).
     bool openFileFromCommandLine(const QString& path);
     void compileAndRunFromCommandLine();
 
@@ -183,7 +185,8 @@ private:
                       const platform::FileStamp& stamp = platform::FileStamp());
     void newProgram();
     void openProgramDialog();
-    void openFile(const QString& path);
+    // True when the user chose to see the kept text of an unfinished save beside the file.
+    bool openFile(const QString& path);
     // A file read for a tab by the compiler's rule (readSourceFile in compiler/sourcetext.h),
     // or why it was not.
     struct TabText {
@@ -200,6 +203,18 @@ private:
     bool showFileTab(const QString& path);
     // Leading "#plugin " lines dropped (and reported once).
     QString skipPluginDirectives(const QString& text);
+    // The box at opening a file of which an unfinished save left a whole backup, asked before
+    // the file's tab exists; it changes no file. The backups it named, and whether the user
+    // chose to see their text in tabs of their own.
+    struct KeptBackupAnswer {
+        std::vector<platform::KeptBackup> backups;
+        bool openKeptText = false;
+    };
+    KeptBackupAnswer askAboutKeptBackups(const QString& diskPath);
+    void addKeptTextTabs(const std::vector<platform::KeptBackup>& backups);
+    // After a tab's text was saved whole to path: the backups its box named go, but for one
+    // another tab still shows.
+    void removeKeptBackups(MobileSourceFileForm* form, const QString& path);
     bool maybeSave();
     bool saveAll();
     // The current folder, the sandbox root and the Open dialog's folder: path's folder.

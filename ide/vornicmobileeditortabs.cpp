@@ -44,6 +44,8 @@ void VornicMobileEditor::addSourceTab(const QString& fileName, const QString& te
                             ui->actionFind_next, ui->actionReplace, ui->actionToggle_Breakpoint,
                             ui->actionAdd_watch_at_cursor, ui->actionRun})
         form->addAction(action);
+    connect(form, &MobileSourceFileForm::saved, this,
+            [this, form](const QString& path) { guardSlot([&] { removeKeptBackups(form, path); }); });
     forms.push_back(form);
     ui->sourceTabs->addTab(form, form->title());
 }
@@ -93,14 +95,16 @@ void VornicMobileEditor::openProgramDialog() {
 
 bool VornicMobileEditor::openFileFromCommandLine(const QString& path) {
     if (!maybeSave()) return false;
-    openFile(path);
-    return !forms.empty() && !forms[0]->fileName.isEmpty();
+    const bool keptTextOpened = openFile(path);
+    return !keptTextOpened && !forms.empty() && !forms[0]->fileName.isEmpty();
 }
 
-void VornicMobileEditor::openFile(const QString& path) {
-    // Read first: the plug-in box runs a nested loop, which must not find the tabs gone.
+bool VornicMobileEditor::openFile(const QString& path) {
+    // Read and asked about first: the plug-in box and the kept-backup box run nested loops,
+    // which must not find the tabs gone.
     TabText read = readSourceFile(path, true);
     bool ok = read.status == SourceFileRead::Read;
+    const KeptBackupAnswer kept = ok ? askAboutKeptBackups(read.readFrom) : KeptBackupAnswer();
     removeAllTabs();
     debugger.clearBreakpoints();
     compiledOk = false;
@@ -109,13 +113,16 @@ void VornicMobileEditor::openFile(const QString& path) {
         if (ok) {
             setCurrentFolder(path);
             addSourceTab(path, read.text, read.readFrom, read.stamp);
+            forms[0]->keptBackups = kept.backups;
+            if (kept.openKeptText) addKeptTextTabs(kept.backups);
         } else {
             addSourceTab(QString(), QString());
         }
     }
-    forms[0]->editor()->setFocus();
+    forms[size_t(ui->sourceTabs->currentIndex())]->editor()->setFocus();
     if (!ok) showCriticalBox(this, "Error", "Could not open file:\n" + path + "\n" + read.reason);
     updateUi();
+    return kept.openKeptText;
 }
 
 VornicMobileEditor::TabText VornicMobileEditor::readSourceFile(const QString& path,
@@ -179,14 +186,66 @@ bool VornicMobileEditor::showFileTab(const QString& path) {
         showCriticalBox(this, "Error", "Could not open file:\n" + absolute + "\n" + read.reason);
         return false;
     }
-    // A file that does not exist opens empty under its name; saving it creates the file.
+    const KeptBackupAnswer kept =
+        read.status == SourceFileRead::Read ? askAboutKeptBackups(read.readFrom) : KeptBackupAnswer();
+    // A file that does not exist opens empty under its name; saving it creates the file. The
+    // file's tab is the current one, its kept texts beside it.
     {
         QSignalBlocker blocker(ui->sourceTabs);
         addSourceTab(absolute, read.text, read.readFrom, read.stamp);
-        ui->sourceTabs->setCurrentIndex(int(forms.size()) - 1);
+        MobileSourceFileForm* form = forms.back();
+        form->keptBackups = kept.backups;
+        if (kept.openKeptText) addKeptTextTabs(kept.backups);
+        ui->sourceTabs->setCurrentWidget(form);
     }
     updateUi();
     return true;
+}
+
+// ---- backups an unfinished save left ----
+
+VornicMobileEditor::KeptBackupAnswer VornicMobileEditor::askAboutKeptBackups(const QString& diskPath) {
+    KeptBackupAnswer answer;
+    answer.backups = platform::keptBackups(QFile::encodeName(diskPath).toStdString());
+    if (answer.backups.empty()) return answer;
+    QStringList paths;
+    for (const platform::KeptBackup& backup : answer.backups) paths << QFile::decodeName(backup.path.c_str());
+    const bool one = paths.size() == 1;
+    const QString text =
+        QString(one ? "An earlier save of this file did not finish" : "Earlier saves of this file did not finish") +
+        ", so the file may hold only part of its text:\n" + diskPath + "\n\n" +
+        (one ? "The text it held before is kept in:\n" : "The texts it held before are kept in:\n") +
+        paths.join("\n") + "\n\n" +
+        (one ? "The kept text stays there until you next save this file."
+             : "The kept texts stay there until you next save this file.");
+    answer.openKeptText =
+        askChoice(this, "Unfinished save", text,
+                  {one ? "Open the Kept Text" : "Open the Kept Texts", "Go On with the File"}) == 0;
+    return answer;
+}
+
+// Each in a tab of its own, under the backup's name, the last one current.
+void VornicMobileEditor::addKeptTextTabs(const std::vector<platform::KeptBackup>& backups) {
+    for (const platform::KeptBackup& backup : backups) {
+        const QString path = QFile::decodeName(backup.path.c_str());
+        TabText read = readSourceFile(path, false);
+        if (read.status != SourceFileRead::Read) continue;
+        addSourceTab(path, read.text, read.readFrom, read.stamp);
+        ui->sourceTabs->setCurrentIndex(int(forms.size()) - 1);
+    }
+}
+
+void VornicMobileEditor::removeKeptBackups(MobileSourceFileForm* form, const QString& path) {
+    if (form->keptBackups.empty() || path != form->diskPath) return;
+    std::vector<platform::KeptBackup> stay;
+    for (const platform::KeptBackup& backup : form->keptBackups) {
+        const QString backupPath = QFile::decodeName(backup.path.c_str());
+        const bool shown = std::any_of(forms.begin(), forms.end(),
+                                       [&](MobileSourceFileForm* other) { return other->diskPath == backupPath; });
+        if (shown) stay.push_back(backup);
+        else platform::removeKeptBackup(backup);  // one that is no longer the file named is not ours
+    }
+    form->keptBackups = stay;
 }
 
 bool VornicMobileEditor::maybeSave() {
@@ -201,22 +260,29 @@ bool VornicMobileEditor::maybeSave() {
 }
 
 // A tab that cannot be saved does not keep the others from being saved; one box then names
-// every file that was not, each with its reason. A tab whose save the user declined (no name
-// chosen, No to overwriting) stays modified without a word.
+// every file that was not, each with its reason, and one every saved file that lost mode
+// bits. A tab whose save the user declined (no name chosen, No to overwriting) stays
+// modified without a word.
 bool VornicMobileEditor::saveAll() {
     bool allSaved = true;
-    QStringList failed;
+    QStringList failed, notKept;
     for (size_t i = 0; i < forms.size(); ++i) {
         if (!forms[i]->isModified()) continue;
         ui->sourceTabs->setCurrentIndex(int(i));
         const MobileSourceFileForm::SaveOutcome outcome = forms[i]->saveOrSaveAsUntold();
-        if (outcome.result == MobileSourceFileForm::SaveOutcome::Saved) continue;
+        if (outcome.result == MobileSourceFileForm::SaveOutcome::Saved) {
+            if (!outcome.notKept.isEmpty()) notKept << outcome.path + "\n" + outcome.notKept;
+            continue;
+        }
         allSaved = false;
         if (outcome.result == MobileSourceFileForm::SaveOutcome::Failed)
             failed << outcome.path + "\n" + outcome.reason;
     }
     if (failed.size() == 1) showCriticalBox(this, "Error", "Could not save file\n" + failed[0]);
     if (failed.size() > 1) showCriticalBox(this, "Error", "Could not save these files\n\n" + failed.join("\n\n"));
+    if (!notKept.isEmpty())
+        showWarningBox(this, "Saved", (notKept.size() == 1 ? "The file was saved\n" : "These files were saved\n\n") +
+                                          notKept.join("\n\n"));
     return allSaved;
 }
 

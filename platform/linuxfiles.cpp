@@ -12,6 +12,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/linuxfilewrite.h"
+#include "platform/linuxsidefiles.h"
+
 namespace platform {
 
 namespace {
@@ -298,6 +301,19 @@ std::string whyFolderCannotBeMade(const std::string& osPath) {
     }
     if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
     if (access(path.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return std::string();
+}
+
+std::string whyFileCannotBeReplaced(const std::string& osPath) {
+    std::string target = osPath;
+    int error = 0;
+    if (!followLinks(target, error)) return std::strerror(error);
+    struct stat st;
+    if (lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegularFileReason;
+    const std::string folder = folderOf(target);
+    if (stat(folder.c_str(), &st) != 0) return errno == ENOENT ? whyFolderCannotBeMade(folder) : std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
     return std::string();
 }
 

@@ -52,6 +52,11 @@ std::string makeFolderPath(const std::string& osPath);
 // Why making the folder would fail, told before anything is written: a folder already there
 // can be made; otherwise its nearest existing parent must be a folder that may be written.
 std::string whyFolderCannotBeMade(const std::string& osPath);
+// Why a file that is written whole beside its place and renamed in (as Qt writes its settings
+// store) could not be written at osPath, told after the write failed: its links followed, it
+// must be a regular file or none, and its folder must take a new file. Empty when no reason
+// is found.
+std::string whyFileCannotBeReplaced(const std::string& osPath);
 
 // A file as it stands on disk, to tell later whether something else has written it.
 struct FileStamp {

@@ -20,29 +20,10 @@ const char* const notRegularFileReason = "Not a regular file";
 
 namespace {
 
-constexpr int linkHopLimit = 40;  // as the kernel's own limit on links in a path
 const char* const savingMark = ".vornic-saving";
 
 FileWrite failure(FileWriteStatus status, int error) { return {status, std::strerror(error)}; }
 FileWrite notRegular() { return {FileWriteStatus::NotCreated, notRegularFileReason}; }
-
-// Follows the chain of symbolic links a path starts; the end need not exist.
-bool followLinks(std::string& path, int& error) {
-    for (int hop = 0; hop < linkHopLimit; ++hop) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-        std::string target(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        ssize_t n = readlink(path.c_str(), &target[0], target.size());
-        if (n < 0) {
-            error = errno;
-            return false;
-        }
-        target.resize(std::size_t(n));
-        path = !target.empty() && target[0] == '/' ? target : folderOf(path) + "/" + target;
-    }
-    error = ELOOP;
-    return false;
-}
 
 // A descriptor closed with the object, for the paths that give up.
 struct OpenFile {

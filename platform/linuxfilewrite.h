@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -22,8 +23,12 @@ namespace platform {
 //   one left by a save that was killed is removed by the next save of the file;
 // - otherwise the bytes go into the file itself (every hard link sees them), after a backup
 //   of the old bytes ("." + the name + ".vornic-backup" beside it, or in the user's cache
-//   folder when the folder takes none) is flushed to the disk; a failure puts the old bytes
-//   back, and when even that fails the reason names the backup, which is kept;
+//   folder when the folder takes none) is flushed to the disk, under that name only once it
+//   is whole (an incomplete one a killed save left goes with the next save; a whole one
+//   stays until removeKeptBackup in linuxinplacewrite.h is asked for it); the mode is put
+//   back whole after the write (the system clears the set-id bits of a file written in
+//   place), and the write counts as done when the system refuses that; a failure puts the
+//   old bytes back, and when even that fails the reason names the backup, which is kept;
 // - either way a failure leaves the old bytes, and the reason is the failing step's own.
 enum class FileWriteStatus {
     Written,
@@ -34,10 +39,17 @@ enum class FileWriteStatus {
 };
 
 struct FileWrite {
+    FileWrite() = default;
+    FileWrite(FileWriteStatus status, std::string reason, std::string notKept = std::string())
+        : status(status), reason(std::move(reason)), notKept(std::move(notKept)) {}
+
     FileWriteStatus status = FileWriteStatus::NotCreated;
     // The system's own text ("No space left on device", "File too large"), or
     // notRegularFileReason, or what became of the backup; empty when written.
     std::string reason;
+    // Written, but what the system would not let the file keep: the mode bits it refused to
+    // put back after a write in place. Empty when all was kept.
+    std::string notKept;
     bool written() const { return status == FileWriteStatus::Written; }
 };
 

@@ -2,10 +2,13 @@
 #include "platform/linuxinplacewrite.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,9 +21,19 @@ namespace {
 
 const char* const programName = "vornicmobile";
 const char* const backupMark = ".vornic-backup";
+// The name a backup's bytes are written under, until they and the backup's name are on the
+// disk: a file named as a backup always holds the whole old text.
+const char* const incompleteBackupMark = ".vornic-backup-incomplete";
 constexpr std::size_t cacheNameLimit = 200;  // the path's end, with the mark, under NAME_MAX
 
+// The path from the root, its folder's links resolved, so that every spelling of one file
+// gives one name in the cache.
 std::string absolute(const std::string& path) {
+    if (char* folder = realpath(folderOf(path).c_str(), nullptr)) {
+        std::string full = std::string(folder) + (folder[1] ? "/" : "") + nameOf(path);
+        std::free(folder);
+        return full;
+    }
     if (!path.empty() && path[0] == '/') return path;
     char* here = getcwd(nullptr, 0);
     std::string full = std::string(here ? here : ".") + "/" + path;
@@ -29,14 +42,17 @@ std::string absolute(const std::string& path) {
 }
 
 // The whole path in one name ('/' as '%'), so a backup in the cache says whose it is.
-std::string cacheName(const std::string& folder, const std::string& path, int attempt) {
+std::string cacheName(const std::string& folder, const std::string& path, const char* mark, int attempt) {
     std::string name = absolute(path);
     for (char& c : name)
         if (c == '/') c = '%';
     if (name.size() > cacheNameLimit) name = name.substr(name.size() - cacheNameLimit);
-    name = folder + "/" + name + backupMark;
+    name = folder + "/" + name + mark;
     return attempt == 0 ? name : name + "-" + std::to_string(attempt + 1);
 }
+
+// A backup's name in a place: beside the file, or in the cache folder.
+using BackupName = std::function<std::string(const char* mark, int attempt)>;
 
 // The folder and any missing parents, each private; it must be the user's own.
 bool makeOwnFolder(const std::string& folder) {
@@ -54,7 +70,8 @@ bool makeOwnFolder(const std::string& folder) {
     return own;
 }
 
-// A copy of the old bytes that lasts: its bytes and its name flushed to the disk.
+// A copy of the old bytes that lasts: its bytes flushed to the disk under a name that says
+// they are not whole, then given the backup's name, which is flushed to the disk too.
 class Backup {
 public:
     ~Backup() {
@@ -68,9 +85,11 @@ public:
             return false;
         }
         const std::string folder = backupFolder();
-        bool made = copy(old, [&](int attempt) { return sideFileName(target, backupMark, attempt); }) ||
-                    (makeOwnFolder(folder) &&
-                     copy(old, [&](int attempt) { return cacheName(folder, target, attempt); }));
+        const BackupName beside = [&](const char* mark, int attempt) { return sideFileName(target, mark, attempt); };
+        const BackupName cached = [&](const char* mark, int attempt) {
+            return cacheName(folder, target, mark, attempt);
+        };
+        bool made = copy(old, beside) || (makeOwnFolder(folder) && copy(old, cached));
         const int error = errno;
         close(old);
         if (!made) why = "No backup of the old file could be made in " + folder + ": " + std::strerror(error);
@@ -99,13 +118,17 @@ public:
     std::string path;
 
 private:
-    bool copy(int old, const std::function<std::string(int)>& nameFor) {
-        fd = createSideFile(nameFor, 0600, false, path);
+    // A not-whole copy that a killed save of the user's left under the incomplete name (its
+    // lock free) is removed and the name used again.
+    bool copy(int old, const BackupName& nameFor) {
+        fd = createSideFile([&](int attempt) { return nameFor(incompleteBackupMark, attempt); }, 0600, true, path);
         if (fd < 0) return false;
         StreamedFile bytes(old);
         std::uint64_t written = 0;
         if (lseek(old, 0, SEEK_SET) == 0 && writeSource(fd, bytes, written) == StreamFailure::None &&
-            flushToDisk(fd) && flushFolder(folderOf(path), fd))
+            flushToDisk(fd) &&
+            renameToFreeName(std::string(path), [&](int attempt) { return nameFor(backupMark, attempt); }, path) &&
+            flushFolder(folderOf(path), fd))
             return true;
         const int error = errno;
         remove();
@@ -115,6 +138,59 @@ private:
 
     int fd = -1;
 };
+
+// A whole backup of the user's that no save holds now (a save under way holds its lock).
+bool isKept(const std::string& name, KeptBackup& kept) {
+    struct stat named;
+    if (lstat(name.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != geteuid()) return false;
+    int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat open;
+    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    const bool same = fstat(fd, &open) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    close(fd);
+    if (held || !same) return false;
+    kept = {name, named.st_dev, named.st_ino, named.st_size, named.st_mtim};
+    return true;
+}
+
+bool sameBackup(const struct stat& named, const KeptBackup& kept) {
+    return named.st_dev == kept.device && named.st_ino == kept.inode && named.st_size == kept.size &&
+           named.st_mtim.tv_sec == kept.modified.tv_sec && named.st_mtim.tv_nsec == kept.modified.tv_nsec;
+}
+
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
+    return text;
+}
+
+// Writing into a file or cutting it makes the kernel clear its set-user-ID and set-group-ID
+// bits (a changed program must not keep its rights); its owner may give them back. What did
+// not come back is named: a non-owner may not change the mode, and an owner outside the
+// file's group may not set its set-group-ID bit.
+std::string putModeBack(int fd, const struct stat& old) {
+    const mode_t wanted = old.st_mode & 07777;
+    struct stat now;
+    if (fstat(fd, &now) == 0 && (now.st_mode & 07777) == wanted) return std::string();
+    // Refused for a non-owner; an owner outside the group loses set-group-ID without a word.
+    (void)fchmod(fd, wanted);
+    if (fstat(fd, &now) != 0) return std::string("Its mode could not be read back: ") + std::strerror(errno);
+    if ((now.st_mode & 07777) == wanted) return std::string();
+    static const struct {
+        mode_t bit;
+        const char* name;
+    } named[] = {{S_ISUID, "set-user-ID"}, {S_ISGID, "set-group-ID"}, {S_ISVTX, "sticky"}};
+    std::string bits;
+    int count = 0;
+    for (const auto& n : named) {
+        if (!(wanted & ~now.st_mode & n.bit)) continue;
+        bits += count++ ? std::string(" and ") + n.name : n.name;
+    }
+    if (count == 0) bits = "permission";
+    return "The system would not put back its " + bits + (count > 1 ? " bits" : " bit") + ": its mode was " +
+           octal(wanted) + " and is " + octal(now.st_mode) + ".";
+}
 
 }  // namespace
 
@@ -129,24 +205,48 @@ std::string backupFolder() {
     return std::string(home) + "/.cache/" + programName;
 }
 
+std::vector<KeptBackup> keptBackups(const std::string& osPath) {
+    std::string target = osPath;
+    int error = 0;
+    if (!followLinks(target, error)) return {};
+    const std::string folder = backupFolder();
+    std::vector<KeptBackup> beside, cached;
+    for (int attempt = 0; attempt < sideFileNameAttempts; ++attempt) {
+        KeptBackup kept;
+        if (isKept(sideFileName(target, backupMark, attempt), kept)) beside.push_back(kept);
+        if (isKept(cacheName(folder, target, backupMark, attempt), kept)) cached.push_back(kept);
+    }
+    beside.insert(beside.end(), cached.begin(), cached.end());
+    return beside;
+}
+
+bool removeKeptBackup(const KeptBackup& backup) {
+    struct stat named;
+    return lstat(backup.path.c_str(), &named) == 0 && sameBackup(named, backup) && unlink(backup.path.c_str()) == 0;
+}
+
 FileWrite writeInPlace(int fd, const std::string& path, const struct stat& old, ByteSource& bytes) {
     Backup backup;
     std::string why;
     if (!backup.make(path, why)) return {FileWriteStatus::NotCreated, why};
     std::uint64_t written = 0;
     StreamFailure failure = lseek(fd, 0, SEEK_SET) == 0 ? writeSource(fd, bytes, written) : StreamFailure::Writing;
-    // The new bytes are on the disk before the old tail goes.
-    if (failure == StreamFailure::None && !(flushToDisk(fd) && ftruncate(fd, off_t(written)) == 0 && flushToDisk(fd)))
+    // The new bytes are on the disk before the old tail goes; the mode after the cut, which
+    // clears the set-id bits too.
+    std::string notKept;
+    if (failure == StreamFailure::None && !(flushToDisk(fd) && ftruncate(fd, off_t(written)) == 0 &&
+                                            (notKept = putModeBack(fd, old), flushToDisk(fd))))
         failure = StreamFailure::Writing;
     if (failure == StreamFailure::None) {
         backup.remove();
-        return {FileWriteStatus::Written, std::string()};
+        return {FileWriteStatus::Written, std::string(), notKept};
     }
     const std::string reason = std::strerror(errno);
     const FileWriteStatus status =
         failure == StreamFailure::Reading ? FileWriteStatus::SourceNotRead : FileWriteStatus::NotWritten;
-    if (!backup.restoreInto(fd, old))
-        return {status, reason + ". The old file could not be put back; it is kept in " + backup.path};
+    const bool restored = backup.restoreInto(fd, old);
+    (void)putModeBack(fd, old);
+    if (!restored) return {status, reason + ". The old file could not be put back; it is kept in " + backup.path};
     backup.remove();
     return {status, reason};
 }

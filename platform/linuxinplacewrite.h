@@ -5,6 +5,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/linuxfilewrite.h"
 
@@ -13,13 +14,37 @@ namespace platform {
 class ByteSource;
 
 // fd is path open for writing; old is its state before. The backup goes beside the file when
-// its folder takes one, else into backupFolder(); it is flushed to the disk before the file
-// is touched, and removed once the new bytes are flushed and the file cut to their length.
-// No backup: the file is left as it was. A failed write puts the old bytes back; when even
-// that fails the reason names the backup, which stays.
+// its folder takes one, else into backupFolder(): its bytes are flushed to the disk under an
+// incomplete name (".NAME.vornic-backup-incomplete"), which then becomes the
+// backup's name (".NAME.vornic-backup", or "-2", "-3"... where that is taken) with its folder
+// flushed, all before the file is touched; the backup is removed once the new bytes are
+// flushed and the file cut to their length. An incomplete copy a killed save left (the
+// user's, its lock free) is removed by the next one.
+// Then the mode is put back, set-id and sticky bits included; bits the system refuses are
+// named in notKept, the write still done. No backup: the file is left as it was. A failed
+// write puts the old bytes (and the mode) back; when even that fails the reason names the
+// backup, which stays.
 FileWrite writeInPlace(int fd, const std::string& path, const struct stat& old, ByteSource& bytes);
 
 // $XDG_CACHE_HOME, else ~/.cache, then the program's name.
 std::string backupFolder();
+
+// A whole backup that a write in place which did not finish left: the file's old text. The
+// file is told by more than its inode, which a new file may be given again at once.
+struct KeptBackup {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified = {};
+};
+
+// The whole backups of the file at osPath (links followed, as a write follows them) that are
+// the user's own and that no write under way holds, beside it first, then in the cache
+// folder, each by the names a write gives them. Only looks: nothing is made or changed.
+std::vector<KeptBackup> keptBackups(const std::string& osPath);
+
+// Removes the backup, only while its name still leads to the file that was found there.
+bool removeKeptBackup(const KeptBackup& backup);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/linuxsidefiles.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,7 +13,7 @@ namespace platform {
 namespace {
 
 constexpr std::size_t nameStemLimit = 200;  // "." + stem + mark + "-NN" stays under NAME_MAX
-constexpr int nameAttempts = 100;
+constexpr int linkHopLimit = 40;            // as the kernel's own limit on links in a path
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -48,6 +49,23 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool followLinks(std::string& path, int& error) {
+    for (int hop = 0; hop < linkHopLimit; ++hop) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string target(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = readlink(path.c_str(), &target[0], target.size());
+        if (n < 0) {
+            error = errno;
+            return false;
+        }
+        target.resize(std::size_t(n));
+        path = !target.empty() && target[0] == '/' ? target : folderOf(path) + "/" + target;
+    }
+    error = ELOOP;
+    return false;
+}
+
 std::string sideFileName(const std::string& path, const char* mark, int attempt) {
     std::string name = folderOf(path) + "/." + nameOf(path).substr(0, nameStemLimit) + mark;
     return attempt == 0 ? name : name + "-" + std::to_string(attempt + 1);
@@ -56,7 +74,7 @@ std::string sideFileName(const std::string& path, const char* mark, int attempt)
 int createSideFile(const std::function<std::string(int attempt)>& nameFor, unsigned mode, bool staleOnesGo,
                    std::string& madePath) {
     bool staleTried = false;
-    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+    for (int attempt = 0; attempt < sideFileNameAttempts; ++attempt) {
         const std::string name = nameFor(attempt);
         // O_NOFOLLOW: nothing planted there is written through.
         int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -81,6 +99,26 @@ int createSideFile(const std::function<std::string(int attempt)>& nameFor, unsig
     }
     errno = EEXIST;
     return -1;
+}
+
+bool renameToFreeName(const std::string& from, const std::function<std::string(int attempt)>& nameFor,
+                      std::string& madePath) {
+    for (int attempt = 0; attempt < sideFileNameAttempts; ++attempt) {
+        const std::string name = nameFor(attempt);
+        bool renamed = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0;
+        // A file system that cannot rename so: a second link, which a taken name refuses too.
+        if (!renamed && (errno == EINVAL || errno == ENOSYS) && link(from.c_str(), name.c_str()) == 0) {
+            unlink(from.c_str());
+            renamed = true;
+        }
+        if (renamed) {
+            madePath = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 bool flushFolder(const std::string& folder, int sameFileSystem) {

@@ -11,6 +11,13 @@ namespace platform {
 std::string folderOf(const std::string& path);
 std::string nameOf(const std::string& path);
 
+// Follows the chain of symbolic links a path starts; the end need not exist. False with the
+// system's error (ELOOP for a chain too long) when a link cannot be read.
+bool followLinks(std::string& path, int& error);
+
+// How many names of one form a side file tries: "-2" up to "-100".
+constexpr int sideFileNameAttempts = 100;
+
 // "." + the file's name + mark, then "-2", "-3"... while a name is taken; the file's name is
 // cut to keep the whole under NAME_MAX.
 std::string sideFileName(const std::string& path, const char* mark, int attempt);
@@ -21,6 +28,11 @@ std::string sideFileName(const std::string& path, const char* mark, int attempt)
 // file of the user's whose save ended without removing it is removed and used again.
 int createSideFile(const std::function<std::string(int attempt)>& nameFor, unsigned mode, bool staleOnesGo,
                    std::string& madePath);
+
+// Gives the file at from the first free name that nameFor gives for attempts 0, 1, ...; a
+// name that is taken is never replaced. False with errno when none could be given.
+bool renameToFreeName(const std::string& from, const std::function<std::string(int attempt)>& nameFor,
+                      std::string& madePath);
 
 // fsync of a folder, so that a rename or a new name in it lasts. sameFileSystem (an open
 // file there) is flushed whole where the folder cannot be opened.

@@ -11,7 +11,10 @@ struct FileWrite;
 
 // Why the file could not be written: the system's own text ("No space left on device") or
 // "Not a regular file"; empty when it was written. newFileMode is for a file not there yet.
-QString writeFileReplacing(const QString& path, const QByteArray& bytes, unsigned newFileMode = 0666);
+// notKept, when given, gets what a written file could not keep (mode bits the system would
+// not put back), or empty.
+QString writeFileReplacing(const QString& path, const QByteArray& bytes, unsigned newFileMode = 0666,
+                           QString* notKept = nullptr);
 
 // A platform write's reason in the interface's text (the system speaks the locale's encoding).
 QString fileWriteReason(const platform::FileWrite& write);

@@ -1,8 +1,10 @@
 // Questions, error boxes and choosers, or the test hook in their place.
 #include "base/qt/idedialogs.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 
 #include "base/qt/messagebox.h"
@@ -35,7 +37,7 @@ void setIdeDialogHook(IdeDialogHook hook) { dialogHook = std::move(hook); }
 
 IdeAnswer askYesNoCancel(QWidget* parent, const QString& title, const QString& text) {
     QString answer;
-    if (answeredWithoutDialog({IdeDialogKind::Question, title, text, QString()}, answer))
+    if (answeredWithoutDialog({IdeDialogKind::Question, title, text, QString(), {}}, answer))
         return answer == "Yes" ? IdeAnswer::Yes : answer == "No" ? IdeAnswer::No : IdeAnswer::Cancel;
     QMessageBox box(QMessageBox::Question, title, text,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
@@ -49,7 +51,7 @@ IdeAnswer askYesNoCancel(QWidget* parent, const QString& title, const QString& t
 
 bool askYesNo(QWidget* parent, const QString& title, const QString& text) {
     QString answer;
-    if (answeredWithoutDialog({IdeDialogKind::Question, title, text, QString()}, answer))
+    if (answeredWithoutDialog({IdeDialogKind::Question, title, text, QString(), {}}, answer))
         return answer == "Yes";
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
@@ -57,22 +59,45 @@ bool askYesNo(QWidget* parent, const QString& title, const QString& text) {
 
 bool askOkCancel(QWidget* parent, const QString& title, const QString& text) {
     QString answer;
-    if (answeredWithoutDialog({IdeDialogKind::OkCancelQuestion, title, text, QString()}, answer))
+    if (answeredWithoutDialog({IdeDialogKind::OkCancelQuestion, title, text, QString(), {}}, answer))
         return answer == "OK";
     return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel) ==
            QMessageBox::Ok;
 }
 
+int askChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) {
+    const int last = int(buttons.size()) - 1;
+    QString answer;
+    if (answeredWithoutDialog({IdeDialogKind::Choice, title, text, QString(), buttons}, answer)) {
+        const int chosen = int(buttons.indexOf(answer));
+        return chosen >= 0 ? chosen : last;
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> added;
+    for (int i = 0; i <= last; ++i)
+        added.append(box.addButton(buttons[i], i == last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    if (last >= 0) box.setEscapeButton(added[last]);
+    box.exec();
+    const int chosen = int(added.indexOf(box.clickedButton()));
+    return chosen >= 0 ? chosen : last;
+}
+
 void showCriticalBox(QWidget* parent, const QString& title, const QString& text) {
     QString answer;
-    if (answeredWithoutDialog({IdeDialogKind::Critical, title, text, QString()}, answer)) return;
+    if (answeredWithoutDialog({IdeDialogKind::Critical, title, text, QString(), {}}, answer)) return;
     QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+}
+
+void showWarningBox(QWidget* parent, const QString& title, const QString& text) {
+    QString answer;
+    if (answeredWithoutDialog({IdeDialogKind::Warning, title, text, QString(), {}}, answer)) return;
+    QMessageBox::warning(parent, title, text, QMessageBox::Ok);
 }
 
 QString chooseOpenFile(QWidget* parent, const QString& title, const QString& folder,
                        const QString& filter) {
     QString answer;
-    if (answeredWithoutDialog({IdeDialogKind::OpenFile, title, folder, filter}, answer))
+    if (answeredWithoutDialog({IdeDialogKind::OpenFile, title, folder, filter, {}}, answer))
         return answer;
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
@@ -80,7 +105,7 @@ QString chooseOpenFile(QWidget* parent, const QString& title, const QString& fol
 QStringList chooseOpenFiles(QWidget* parent, const QString& title, const QString& folder,
                             const QString& filter) {
     QString answer;
-    if (answeredWithoutDialog({IdeDialogKind::OpenFiles, title, folder, filter}, answer))
+    if (answeredWithoutDialog({IdeDialogKind::OpenFiles, title, folder, filter, {}}, answer))
         return answer.split('\n', Qt::SkipEmptyParts);
     return QFileDialog::getOpenFileNames(parent, title, folder, filter);
 }
@@ -88,14 +113,14 @@ QStringList chooseOpenFiles(QWidget* parent, const QString& title, const QString
 QString chooseSaveFile(QWidget* parent, const QString& title, const QString& proposal,
                        const QString& filter) {
     QString answer;
-    if (answeredWithoutDialog({IdeDialogKind::SaveFile, title, proposal, filter}, answer))
+    if (answeredWithoutDialog({IdeDialogKind::SaveFile, title, proposal, filter, {}}, answer))
         return answer;
     return QFileDialog::getSaveFileName(parent, title, proposal, filter);
 }
 
 QString chooseFolder(QWidget* parent, const QString& title, const QString& folder, bool resolveLinks) {
     QString answer;
-    if (answeredWithoutDialog({IdeDialogKind::Folder, title, folder, QString()}, answer))
+    if (answeredWithoutDialog({IdeDialogKind::Folder, title, folder, QString(), {}}, answer))
         return answer;
     QFileDialog::Options options = QFileDialog::ShowDirsOnly;
     if (!resolveLinks) options |= QFileDialog::DontResolveSymlinks;

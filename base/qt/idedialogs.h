@@ -8,13 +8,24 @@
 
 class QWidget;
 
-enum class IdeDialogKind { Question, OkCancelQuestion, Critical, OpenFile, OpenFiles, SaveFile, Folder };
+enum class IdeDialogKind {
+    Question,
+    OkCancelQuestion,
+    Choice,
+    Critical,
+    Warning,
+    OpenFile,
+    OpenFiles,
+    SaveFile,
+    Folder
+};
 
 struct IdeDialogRequest {
     IdeDialogKind kind;
     QString title;
     QString text;      // the question or error; for choosers the proposed file or folder
     QString filter;    // file choosers only
+    QStringList choices;  // a choice's buttons, in order
 };
 
 enum class IdeAnswer { Yes, No, Cancel };
@@ -25,8 +36,13 @@ IdeAnswer askYesNoCancel(QWidget* parent, const QString& title, const QString& t
 bool askYesNo(QWidget* parent, const QString& title, const QString& text);
 // OK and Cancel; true for OK.
 bool askOkCancel(QWidget* parent, const QString& title, const QString& text);
+// A question answered by one of the buttons, named in order; the answer is the chosen one's
+// index. The last button is the one that changes nothing: Escape and closing the box choose it.
+int askChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons);
 // A critical box with an OK button.
 void showCriticalBox(QWidget* parent, const QString& title, const QString& text);
+// A warning box with an OK button: done, with something that could not be kept.
+void showWarningBox(QWidget* parent, const QString& title, const QString& text);
 // The chosen file or folder, or empty (no files) when the chooser was cancelled.
 QString chooseOpenFile(QWidget* parent, const QString& title, const QString& folder,
                        const QString& filter);
@@ -39,9 +55,10 @@ QString chooseFolder(QWidget* parent, const QString& title, const QString& folde
                      bool resolveLinks = true);
 
 // Test scaffolding: the hook answers in place of the dialog: "Yes", "No" or "Cancel" for
-// questions, "OK" or "Cancel" for OK/Cancel questions, a path or "" for choosers (several
-// files one a line); critical boxes ignore the answer. Without a hook and with
-// VORNIC_HEADLESS_DIALOGS=1 each dialog is written to standard error as
-// "DIALOG: <title>: <text>" and cancelled at once. An empty hook restores the dialogs.
+// questions, "OK" or "Cancel" for OK/Cancel questions, a button's text for choices (another
+// text: the last button), a path or "" for choosers (several files one a line); critical
+// and warning boxes ignore the answer. Without a hook and with VORNIC_HEADLESS_DIALOGS=1
+// each dialog is written to standard error as "DIALOG: <title>: <text>" and cancelled at
+// once (a choice takes its last button). An empty hook restores the dialogs.
 using IdeDialogHook = std::function<QString(const IdeDialogRequest& request)>;
 void setIdeDialogHook(IdeDialogHook hook);

@@ -1,5 +1,37 @@
-// The settings store's names.
+// The settings store's names, and writing a record's changed keys to it.
 #include "base/qt/settingsstore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "platform/linuxfiles.h"
 
 const char* const settingsOrganisation = "vornicmobile.com";
 const char* const settingsApplication = "VornicMobile";
+
+QString writeChangedSettings(SettingValues& read, const SettingValues& now) {
+    QSettings store(settingsOrganisation, settingsApplication);
+    bool changed = false;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (i < read.size() && now[i].second == read[i].second) continue;
+        store.setValue(now[i].first, now[i].second);
+        changed = true;
+    }
+    if (!changed) return QString();
+    store.sync();
+    if (store.status() == QSettings::NoError) {
+        read = now;
+        return QString();
+    }
+    // Qt tells only that it failed: the file's place says why.
+    std::string reason = platform::whyFileCannotBeReplaced(QFile::encodeName(store.fileName()).toStdString());
+    if (reason.empty())
+        reason = store.status() == QSettings::FormatError ? "its text is not in the settings' form"
+                                                          : "it could not be written";
+    // A link's own folder may well take files: the file it leads to is named too.
+    const QString target = QFileInfo(store.fileName()).canonicalFilePath();
+    const QString linked = !target.isEmpty() && target != store.fileName() ? " (a link to " + target + ")" : QString();
+    return "Could not save the settings to " + store.fileName() + linked + ": " +
+           QString::fromLocal8Bit(reason.c_str());
+}

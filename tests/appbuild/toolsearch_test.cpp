@@ -8,6 +8,7 @@
 
 #include "appbuild/androidtoolpaths.h"
 #include "appbuild/toolsearch.h"
+#include "appbuild/webassemblytoolpaths.h"
 #include "base/qt/settingsstore.h"
 #include "tests/appbuild/kit/appbuildkit.h"
 #include "tests/toolenvironment.h"
@@ -140,6 +141,25 @@ TEST_F(ToolSearch, ToolPathsLiveUnderTheirSettingsKeys) {
     loaded.load();
     EXPECT_EQ(loaded.androidPath, "/sdk/tools/android");
     EXPECT_EQ(loaded.keyToolPath, "/jdk/bin/keytool");
+}
+
+// Two IDEs over one store: a tool path one of them changed and wrote stays when the other,
+// which read the store before and changed nothing, writes its own back (its dialog's close).
+TEST_F(ToolSearch, AToolPathAnotherIdeWroteStaysWhenThisOneChangedNothing) {
+    AndroidToolPaths first, second;
+    first.load();
+    second.load();
+    WebAssemblyToolPaths firstSdk, secondSdk;
+    first.adbPath = "/sdk/platform-tools/adb";
+    first.save();
+    firstSdk.emsdkPath = "/opt/emsdk/";
+    firstSdk.save();
+    second.save();
+    secondSdk.save();
+    EXPECT_EQ(storedSetting("android.adbPath"), "/sdk/platform-tools/adb");
+    EXPECT_EQ(storedSetting("webassembly.emsdkpath"), "/opt/emsdk/");
+    EXPECT_FALSE(QSettings(settingsOrganisation, settingsApplication).contains("android.antPath"))
+        << "a path nobody changed is not written";
 }
 
 // The environment every builder and IDE test program starts in: none of the variables that

@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +22,39 @@ off_t failingFrom = 0;
 
 std::mutex flushedMutex;
 std::vector<std::pair<dev_t, ino_t>> flushed;
+
+std::atomic<bool> recording{false};
+std::mutex stepsMutex;
+std::string stepsFolder;
+std::vector<std::string> recorded;
+
+// A path's name when it lies in the recorded folder ("." for the folder), else empty.
+std::string nameInFolder(const std::string& path) {
+    if (path == stepsFolder) return ".";
+    if (path.size() <= stepsFolder.size() + 1 || path.compare(0, stepsFolder.size(), stepsFolder) != 0 ||
+        path[stepsFolder.size()] != '/' || path.find('/', stepsFolder.size() + 1) != std::string::npos)
+        return std::string();
+    return path.substr(stepsFolder.size() + 1);
+}
+
+std::string pathOf(int fd) {
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, target, sizeof target);
+    return n > 0 ? std::string(target, std::size_t(n)) : std::string();
+}
+
+// A step on the paths given; a step on no name of the folder is not one of its steps.
+void record(const char* kind, const std::string& path, const std::string& second = std::string()) {
+    if (!recording) return;
+    std::lock_guard<std::mutex> lock(stepsMutex);
+    std::string step = kind, name = nameInFolder(path), other = second.empty() ? std::string() : nameInFolder(second);
+    if (name.empty() && other.empty()) return;
+    step += " " + (name.empty() ? path : name);
+    if (!second.empty()) step += " " + (other.empty() ? second : other);
+    if (step.compare(0, 6, "write ") == 0 && !recorded.empty() && recorded.back() == step) return;
+    recorded.push_back(step);
+}
 
 template <typename Function>
 Function next(const char* name) {
@@ -52,8 +88,25 @@ bool FlushedFolders::includes(const std::string& folder) {
     return false;
 }
 
+DiskSteps::DiskSteps(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(stepsMutex);
+    char* real = realpath(folder.c_str(), nullptr);
+    stepsFolder = real ? real : folder;
+    std::free(real);
+    recorded.clear();
+    recording = true;
+}
+
+DiskSteps::~DiskSteps() { recording = false; }
+
+std::vector<std::string> DiskSteps::steps() const {
+    std::lock_guard<std::mutex> lock(stepsMutex);
+    return recorded;
+}
+
 extern "C" ssize_t write(int fd, const void* data, size_t size) {
     static auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+    if (recording) record("write", pathOf(fd));
     struct stat st;
     if (failing && fstat(fd, &st) == 0 && st.st_dev == failingDevice && st.st_ino == failingInode) {
         const off_t at = lseek(fd, 0, SEEK_CUR);
@@ -68,10 +121,38 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
 
 extern "C" int fsync(int fd) {
     static auto real = next<int (*)(int)>("fsync");
+    if (recording) record("fsync", pathOf(fd));
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         std::lock_guard<std::mutex> lock(flushedMutex);
         flushed.emplace_back(st.st_dev, st.st_ino);
     }
     return real(fd);
+}
+
+extern "C" int ftruncate(int fd, off_t length) {
+    static auto real = next<int (*)(int, off_t)>("ftruncate");
+    if (recording) record("truncate", pathOf(fd));
+    return real(fd, length);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+    static auto real = next<int (*)(const char*, const char*)>("rename");
+    const int result = real(from, to);
+    if (result == 0) record("rename", from, to);
+    return result;
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) {
+    static auto real = next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    const int result = real(fromFolder, from, toFolder, to, flags);
+    if (result == 0 && fromFolder == AT_FDCWD && toFolder == AT_FDCWD) record("rename", from, to);
+    return result;
+}
+
+extern "C" int unlink(const char* path) {
+    static auto real = next<int (*)(const char*)>("unlink");
+    const int result = real(path);
+    if (result == 0) record("unlink", path);
+    return result;
 }

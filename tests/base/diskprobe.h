@@ -1,6 +1,6 @@
 // Stands between the file writer and the C library in this test program: one file can be
-// made to fail past an offset with an I/O error, as a failing disk does, and the folders
-// flushed to the disk are seen.
+// made to fail past an offset with an I/O error, as a failing disk does, the folders flushed
+// to the disk are seen, and the steps taken on the files of a folder are recorded in order.
 #pragma once
 
 #include <string>
@@ -21,4 +21,17 @@ public:
 struct FlushedFolders {
     static void clear();
     static bool includes(const std::string& folder);
+};
+
+// While it lives, the steps this program takes on the files in folder (not below it), in
+// order, each with the names it touched: "write NAME" (once for a run of writes into one
+// file), "fsync NAME" (the folder's own as "fsync ."), "truncate NAME", "rename FROM TO",
+// "unlink NAME".
+class DiskSteps {
+public:
+    explicit DiskSteps(const std::string& folder);
+    ~DiskSteps();
+    DiskSteps(const DiskSteps&) = delete;
+    DiskSteps& operator=(const DiskSteps&) = delete;
+    std::vector<std::string> steps() const;
 };

@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 
+#include "platform/linuxinplacewrite.h"
 #include "tests/base/diskprobe.h"
 #include "tests/base/filewritefixture.h"
 #include "tests/restrictedchild.h"
@@ -212,6 +213,106 @@ TEST_F(FileWriteTest, WhatAKilledSaveLeftIsRemovedByTheNextOneUnlessItIsABackup)
     ASSERT_TRUE(write("linked.vrnm", "new").written());
     EXPECT_EQ(read(".linked.vrnm.vornic-backup"), old);
     EXPECT_EQ(read("other.vrnm"), "new");
+}
+
+// In place, step by step: the old text reaches the disk under a name that says it is not
+// whole, takes the backup's name, and that name reaches the disk, all before the file is
+// touched; the new bytes reach the disk before the old tail goes; the backup goes last. A
+// power cut between any two steps leaves the old text or the new whole, in the file or in a
+// file named as a backup.
+TEST_F(FileWriteTest, InPlaceEachStepIsOnTheDiskBeforeTheNextBegins) {
+    make("prog.vrnm", std::string(3000, 'o'));
+    ASSERT_EQ(link(path("prog.vrnm").c_str(), path("other.vrnm").c_str()), 0);
+    std::vector<std::string> steps;
+    {
+        DiskSteps recorder(folder);
+        ASSERT_TRUE(write("prog.vrnm", std::string(2000, 'n')).written());
+        steps = recorder.steps();
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{
+                         "write .prog.vrnm.vornic-backup-incomplete",
+                         "fsync .prog.vrnm.vornic-backup-incomplete",
+                         "rename .prog.vrnm.vornic-backup-incomplete .prog.vrnm.vornic-backup",
+                         "fsync .",
+                         "write prog.vrnm",
+                         "fsync prog.vrnm",
+                         "truncate prog.vrnm",
+                         "fsync prog.vrnm",
+                         "unlink .prog.vrnm.vornic-backup",
+                     }));
+}
+
+// A save in place killed at a chosen point (SIGXFSZ past a file-size limit): during the
+// backup's own copy it leaves only the incomplete copy, never taken for a backup, and the
+// file as it was; the next save removes that copy. During the write into the file it leaves
+// the file torn and a whole backup holding the old bytes exactly, which the next save keeps
+// and which goes only when asked for by name, while that name still leads to it.
+TEST_F(FileWriteTest, ABackupTakesItsNameOnlyOnceItIsWhole) {
+    auto killedSave = [&](const std::string& name, rlim_t limit, const std::string& bytes) {
+        pid_t child = fork();
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit lowered{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &lowered);
+            platform::writeFileReplacing(path(name), bytes.data(), bytes.size());
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+    };
+    auto keptPaths = [&](const std::string& name) {
+        std::vector<std::string> paths;
+        for (const platform::KeptBackup& kept : platform::keptBackups(path(name))) paths.push_back(kept.path);
+        return paths;
+    };
+    const std::string old(20000, 'o');
+    make("prog.vrnm", old);
+    ASSERT_EQ(link(path("prog.vrnm").c_str(), path("other.vrnm").c_str()), 0);
+    const struct stat before = info("prog.vrnm");
+
+    // Cut during the backup's copy: the old file is past the limit.
+    ASSERT_TRUE(killedSave("prog.vrnm", 8192, "new"));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{".prog.vrnm.vornic-backup-incomplete", "other.vrnm", "prog.vrnm"}));
+    EXPECT_EQ(read("prog.vrnm"), old);
+    EXPECT_EQ(info("prog.vrnm").st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(keptPaths("prog.vrnm"), std::vector<std::string>{});
+    ASSERT_TRUE(write("prog.vrnm", old).written());
+    EXPECT_EQ(entries(), (std::vector<std::string>{"other.vrnm", "prog.vrnm"}));
+
+    // Cut during the write into the file: the new bytes are past the limit, the old are not.
+    ASSERT_TRUE(killedSave("prog.vrnm", 24576, std::string(30000, 'n')));
+    EXPECT_EQ(read("prog.vrnm"), std::string(24576, 'n'));
+    const std::string backup = path(".prog.vrnm.vornic-backup");
+    EXPECT_EQ(keptPaths("prog.vrnm"), std::vector<std::string>{backup});
+    EXPECT_EQ(read(".prog.vrnm.vornic-backup"), old);
+    symlink("prog.vrnm", path("link.vrnm").c_str());
+    EXPECT_EQ(keptPaths("link.vrnm"), std::vector<std::string>{backup}) << "a link's file is the one written";
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{".prog.vrnm.vornic-backup", "link.vrnm", "other.vrnm", "prog.vrnm"}));
+
+    // A later save keeps it: it may be the only whole copy of the old text.
+    const std::vector<platform::KeptBackup> kept = platform::keptBackups(path("prog.vrnm"));
+    ASSERT_TRUE(write("prog.vrnm", "new").written());
+    EXPECT_EQ(read(".prog.vrnm.vornic-backup"), old);
+    EXPECT_EQ(keptPaths("prog.vrnm"), std::vector<std::string>{backup});
+
+    // Removed by name only while the name leads to the backup that was found.
+    unlink(backup.c_str());
+    make(".prog.vrnm.vornic-backup", "another save's");
+    EXPECT_FALSE(platform::removeKeptBackup(kept.at(0)));
+    EXPECT_EQ(read(".prog.vrnm.vornic-backup"), "another save's");
+    EXPECT_TRUE(platform::removeKeptBackup(platform::keptBackups(path("prog.vrnm")).at(0)));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"link.vrnm", "other.vrnm", "prog.vrnm"}));
+
+    // One a save under way holds (its lock) is not a kept one.
+    make(".prog.vrnm.vornic-backup", old, 0600);
+    int held = open(backup.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    EXPECT_EQ(keptPaths("prog.vrnm"), std::vector<std::string>{});
+    close(held);
+    EXPECT_EQ(keptPaths("prog.vrnm"), std::vector<std::string>{backup});
 }
 
 // Only a new file of that form that is stale goes: one a save still holds (its lock), and one

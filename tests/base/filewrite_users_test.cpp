@@ -5,9 +5,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 
+#include "platform/linuxinplacewrite.h"
 #include "tests/base/filewritefixture.h"
 #include "tests/restrictedchild.h"
 
@@ -128,6 +132,101 @@ TEST_F(FileWriteAsUserTest, AFileTheUserMayWriteIsSavedWhereverItIsAndKeepsItsOw
         EXPECT_EQ(entries(sub), std::vector<std::string>{"prog.vrnm"});
         EXPECT_EQ(cacheLeft(theUser), std::vector<std::string>{});
     }
+}
+
+// Written in place (a folder that takes no new file, another user's file), a file loses its
+// set-id bits to the kernel; its owner's save puts them back, and where the system will not
+// (an owner outside the file's group, a user who is not the owner) the save is done and says
+// which bits were lost.
+TEST_F(FileWriteAsUserTest, AWriteInPlacePutsTheSetIdBitsBackOrSaysWhichWereLost) {
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t fileOwner;
+        gid_t fileGroup;
+        mode_t fileMode, modeAfter;
+        const char* notKept;
+    } cases[] = {
+        {"the owner's set-id program in a folder that takes no file", 0555, theUser.uid, theUser.gid, 06755, 06755,
+         ""},
+        {"the owner's set-id program with the sticky bit", 0555, theUser.uid, theUser.gid, 07755, 07755, ""},
+        {"the owner's set-group-ID file of a group the owner is not in", 0555, theUser.uid, 0, 02755, 0755,
+         "The system would not put back its set-group-ID bit: its mode was 2755 and is 0755."},
+        {"another user's set-id file in a sticky folder", 01777, anotherUser.uid, sharedGroup, 06777, 0777,
+         "The system would not put back its set-user-ID and set-group-ID bits: its mode was 6777 and is 0777."},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sub = "case" + std::to_string(index++), name = sub + "/prog";
+        makeFolder(sub, 0755, 0, 0);
+        makeOwned(name, std::string(4000, 'o'), c.fileMode, c.fileOwner, c.fileGroup);
+        makeFolder(sub, c.folderMode, 0, 0);
+        const std::string file = path(name), cache = cacheOf(theUser);
+        const ChildAnswer answer = runAs(theUser, [&] {
+            setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            const platform::FileWrite saved = platform::writeFileReplacing(file, "new text\n", 9);
+            return writeAsText(saved) + "|" + saved.notKept;
+        });
+        ASSERT_TRUE(answer.ran) << answer.whyNot;
+        EXPECT_EQ(answer.text, "0|" + std::string(c.notKept));
+        EXPECT_EQ(read(name), "new text\n");
+        EXPECT_EQ(info(name).st_mode & 07777, c.modeAfter);
+        EXPECT_EQ(info(name).st_uid, c.fileOwner);
+        EXPECT_EQ(entries(sub), std::vector<std::string>{"prog"});
+    }
+}
+
+// The user's save in place of a file in a folder that takes no backup, killed while it
+// writes: the whole old text is in the user's cache folder, and the user's look for kept
+// backups finds it there; another user's look finds none of it.
+TEST_F(FileWriteAsUserTest, AKilledSavesBackupInTheCacheIsFoundByItsOwnerOnly) {
+    makeFolder("roots", 0755, 0, 0);
+    const std::string old(20000, 'o');
+    makeOwned("roots/prog.vrnm", old, 0644, theUser.uid, theUser.gid);
+    makeFolder("roots", 0555, 0, 0);
+    const std::string file = path("roots/prog.vrnm");
+    auto keptAs = [&](const Identity& who) {
+        const std::string cache = cacheOf(who);
+        const ChildAnswer answer = runAs(who, [&] {
+            setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            std::string paths;
+            for (const platform::KeptBackup& kept : platform::keptBackups(file)) paths += kept.path + "\n";
+            return paths;
+        });
+        return answer.ran ? answer.text : "the child did not run: " + answer.whyNot;
+    };
+    const std::string cache = cacheOf(theUser);
+    const ChildAnswer killed = runAs(theUser, [&] {
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        const pid_t saver = fork();
+        if (saver == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{24576, 24576};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const std::string bytes(30000, 'n');
+            platform::writeFileReplacing(file, bytes.data(), bytes.size());
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(saver, &status, 0);
+        return std::string(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ ? "killed" : "not killed");
+    });
+    ASSERT_TRUE(killed.ran) << killed.whyNot;
+    ASSERT_EQ(killed.text, "killed");
+    EXPECT_EQ(read("roots/prog.vrnm"), std::string(24576, 'n'));
+    const std::vector<std::string> left = cacheLeft(theUser);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string backup = cacheOf(theUser) + "/vornicmobile/" + left[0];
+    // Named for the whole path, so that it says whose it is.
+    std::string named = file + ".vornic-backup";
+    for (char& c : named)
+        if (c == '/') c = '%';
+    EXPECT_EQ(left[0], named);
+    std::ifstream in(backup, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), old);
+    EXPECT_EQ(keptAs(theUser), backup + "\n");
+    EXPECT_EQ(keptAs(anotherUser), "");
 }
 
 // "Permission denied" only when the file itself may not be written (or made); a file whose

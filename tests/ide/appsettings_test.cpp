@@ -3,10 +3,17 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
 
 #include "ide/appsettings.h"
 #include "base/qt/screenresolutions.h"
+#include "tests/restrictedchild.h"
 
 namespace {
 
@@ -28,7 +35,7 @@ const QStringList allKeys = {
 
 }  // namespace
 
-TEST_F(AppSettingsTest, EmptyStoreGivesDefaultsAndDestructionWritesEveryKey) {
+TEST_F(AppSettingsTest, EmptyStoreGivesDefaultsAndDestructionWritesOnlyWhatChanged) {
     {
         AppSettings settings;
         settings.load();
@@ -45,15 +52,98 @@ TEST_F(AppSettingsTest, EmptyStoreGivesDefaultsAndDestructionWritesEveryKey) {
         EXPECT_TRUE(QSettings(settingsOrganisation, settingsApplication).allKeys().isEmpty())
             << "nothing is written before the record goes";
     }
+    EXPECT_TRUE(QSettings(settingsOrganisation, settingsApplication).allKeys().isEmpty())
+        << "a session that changed nothing writes nothing";
+    {
+        AppSettings settings;
+        settings.load();
+        settings.window.screenMode = 5;
+        settings.isSandboxMode = false;
+        settings.defaultSyntax = 1;
+        settings.defaultSyntax = 2;  // and back: no change
+    }
     QSettings store(settingsOrganisation, settingsApplication);
     QStringList written = store.allKeys();
-    for (const QString& key : allKeys) EXPECT_TRUE(written.contains(key)) << key.toStdString();
-    EXPECT_EQ(written.size(), allKeys.size());
-    EXPECT_EQ(store.value("window.screenMode").toInt(), 3);
-    EXPECT_EQ(store.value("defaultSyntax").toInt(), 2);
-    EXPECT_EQ(store.value("isSandboxMode").toBool(), true);
-    EXPECT_EQ(store.value("createProgramVmOnSave").toBool(), false);
-    EXPECT_TRUE(store.value("folder.recentFileList").toStringList().isEmpty());
+    written.sort();
+    EXPECT_EQ(written, (QStringList{"isSandboxMode", "window.screenMode"}));
+    EXPECT_EQ(store.value("window.screenMode").toInt(), 5);
+    EXPECT_EQ(store.value("isSandboxMode").toBool(), false);
+}
+
+// Two IDEs open at once over one store: each writes at its close only what it changed, so a
+// change the other wrote meanwhile stays.
+TEST_F(AppSettingsTest, TwoRecordsOverOneStoreKeepEachOthersChanges) {
+    QSettings(settingsOrganisation, settingsApplication).setValue("window.screenMode", 8);
+    auto first = std::make_unique<AppSettings>(), second = std::make_unique<AppSettings>();
+    first->load();
+    second->load();
+    first->window.isPortrait = true;
+    first.reset();
+    EXPECT_TRUE(QSettings(settingsOrganisation, settingsApplication).value("window.isPortrait").toBool());
+    second.reset();  // changed nothing
+    EXPECT_TRUE(QSettings(settingsOrganisation, settingsApplication).value("window.isPortrait").toBool());
+
+    // Each changed a key of its own: both stay.
+    first = std::make_unique<AppSettings>();
+    second = std::make_unique<AppSettings>();
+    first->load();
+    second->load();
+    first->defaultSyntax = 0;
+    second->folder.saveLoadDefaultFolder = "/tmp/elsewhere/";
+    first.reset();
+    second.reset();
+    AppSettings settings;
+    settings.load();
+    EXPECT_EQ(settings.defaultSyntax, 0);
+    EXPECT_EQ(settings.folder.saveLoadDefaultFolder, "/tmp/elsewhere/");
+    EXPECT_TRUE(settings.window.isPortrait);
+    EXPECT_EQ(settings.window.screenMode, 8);
+}
+
+// The store's file behind a link into a folder that takes no file: the save says which file
+// and why, and counts for nothing (the next save tries again); the record's close writes the
+// same on standard error. In a child whose mount of that folder is read-only.
+TEST_F(AppSettingsTest, AStoreThatCannotBeWrittenIsToldAndNotTakenForDone) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString locked = elsewhere.path() + "/locked", target = locked + "/VornicMobile.conf";
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const QString storeFile = QSettings(settingsOrganisation, settingsApplication).fileName();
+    {
+        QSettings kept(target, QSettings::IniFormat);
+        kept.setValue("window.screenMode", 8);
+    }
+    QFile::remove(storeFile);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(storeFile).path()));
+    ASSERT_TRUE(QFile::link(target, storeFile));
+    const std::string stderrFile = (elsewhere.path() + "/stderr").toStdString();
+
+    const ChildAnswer answer = runWithReadOnlyFolder(locked.toStdString(), [&] {
+        std::string said;
+        {
+            AppSettings settings;
+            settings.load();
+            said += std::to_string(settings.window.screenMode) + "|";
+            settings.window.isPortrait = true;
+            said += settings.save().toStdString() + "|";
+            said += settings.save().toStdString() + "|";
+            // The record's close, its standard error into a file.
+            std::fflush(stderr);
+            const int file = open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(file, 2);
+            close(file);
+        }
+        return said;
+    });
+    QFile::remove(storeFile);
+    if (!answer.ran) GTEST_SKIP() << "no mount namespace here: " << answer.whyNot;
+    const std::string told = "Could not save the settings to " + storeFile.toStdString() + " (a link to " +
+                             QFileInfo(target).canonicalFilePath().toStdString() + "): Read-only file system";
+    EXPECT_EQ(answer.text, "8|" + told + "|" + told + "|");
+    QFile lines(QString::fromStdString(stderrFile));
+    ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lines.readAll().toStdString(), told + "\n");
+    EXPECT_FALSE(QSettings(target, QSettings::IniFormat).contains("window.isPortrait"));
 }
 
 TEST_F(AppSettingsTest, EveryFieldRoundTrips) {

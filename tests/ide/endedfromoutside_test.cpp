@@ -1,5 +1,5 @@
-// The vornicmobile executable ended from outside (SIGTERM or SIGHUP, as a session's end or a kill
-// sends, and SIGKILL) while its WebAssembly dialog serves a page or builds one, or while a box
+// The vornicmobile executable ended from outside (SIGTERM, SIGHUP or SIGINT, as a kill, a
+// session's end or Ctrl+C in its terminal sends, and SIGKILL) while its WebAssembly dialog serves a page or builds one, or while a box
 // of its start-up is shown, driven on an X server of the test's own with real key presses: the
 // server and the build's tools, their children and grandchildren too, end with the IDE or at
 // once, the browser the page was opened in stays, unsaved tabs are asked about as a close asks,
@@ -170,13 +170,23 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
 
 const char* const dialogTitle = "Create WebAssembly App";
 
+// The IDE started with the quit signals at their default, as an interactive shell starts a
+// program: a test run from a script's background job (SIGINT ignored) or under nohup (SIGHUP
+// ignored) would hand its own on, and the IDE keeps a signal it finds ignored.
+class IdeProcess : public QProcess {
+protected:
+    void setupChildProcess() override {
+        for (int signal : {SIGTERM, SIGHUP, SIGINT}) ::signal(signal, SIG_DFL);
+    }
+};
+
 class EndedFromOutsideTest : public testing::Test {
 protected:
     PrivateXServer server;
     QTemporaryDir home, work, sdk, app, desktopFolder;
     std::unique_ptr<StandInBrowser> desktop;
     std::unique_ptr<Keyboard> keys;
-    QProcess ide;
+    IdeProcess ide;
     int port = 0;
     const QByteArray programText = "language vornic\nprintr 1\n";
 
@@ -293,7 +303,8 @@ TEST_F(EndedFromOutsideTest, TheServerEndsWithTheIdeHoweverItEndsAndTheBrowserSt
         const char* name;
         int signal;
     };
-    for (const Case& c : {Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP}, Case{"SIGKILL", SIGKILL}}) {
+    for (const Case& c :
+         {Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP}, Case{"SIGINT", SIGINT}, Case{"SIGKILL", SIGKILL}}) {
         SCOPED_TRACE(c.name);
         // Every case's server stays in the file, for TearDown to end any that outlived its case.
         const size_t before = pidsIn(sdk.path() + "/server.pids").size();
@@ -324,7 +335,7 @@ TEST_F(EndedFromOutsideTest, TheServerEndsWithTheIdeHoweverItEndsAndTheBrowserSt
 }
 
 TEST_F(EndedFromOutsideTest, ABuildsToolsAndTheirChildrenEndWithTheIdeHoweverItEnds) {
-    for (int signal : {SIGTERM, SIGHUP, SIGKILL}) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
         SCOPED_TRACE(signal);
         // Every case's pids stay in the file, for TearDown to end any that outlived its case.
         const size_t before = pidsIn(sdk.path() + "/emcc.pids").size();
@@ -467,19 +478,68 @@ TEST_F(EndedFromOutsideTest, AHangingAdbEndsAtTheDialogsCloseAndAtAQuitSignal) {
     }
 }
 
-// A quit signal while the start-up's "Could not open file" box is shown ends the IDE there: the
-// main window never comes.
+// Ctrl+C in the terminal (SIGINT) with a tab holding unsaved changes asks as the close button
+// asks, and Yes, No and Cancel each do what they say; a second Ctrl+C while the question is up
+// leaves it up. The IDE ends as a close ends it, never by the signal (status 130).
+TEST_F(EndedFromOutsideTest, CtrlCWithUnsavedChangesAsksAndTheAnswerDecides) {
+    struct Case {
+        const char* name;
+        KeySym answer;
+        bool ends, saved;
+    };
+    for (const Case& c : {Case{"Yes", XK_y, true, true}, Case{"No", XK_n, true, false},
+                          Case{"Cancel", XK_Escape, false, false}}) {
+        SCOPED_TRACE(c.name);
+        writeFile(work.path() + "/prog.vrnm", programText);
+        ASSERT_NO_FATAL_FAILURE(startIde({"-e", "prog.vrnm"}, true));
+        const unsigned long window = windowOfIde("vornicmobile");
+        ASSERT_NE(window, 0u) << ide.readAllStandardError().toStdString();
+        keys->focus(window);
+        keys->press({XK_End}, XK_Control_L);
+        keys->press({XK_space});
+
+        ::kill(pid_t(ide.processId()), SIGINT);
+        ASSERT_NE(windowOfIde("Unsaved changes", 10000), 0u) << "the IDE did not ask";
+        ::kill(pid_t(ide.processId()), SIGINT);
+        EXPECT_FALSE(ide.waitForFinished(1000)) << "the second Ctrl+C ended the IDE";
+        EXPECT_NE(keys->windowOf(ide.processId(), "Unsaved changes"), 0u) << "the second Ctrl+C dropped the question";
+        ASSERT_NO_FATAL_FAILURE(answerTheQuestion(c.answer));
+        if (c.ends) {
+            ASSERT_TRUE(ide.waitForFinished(10000)) << "the IDE did not end";
+            EXPECT_EQ(ide.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(ide.exitCode(), 0);
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return keys->windowOf(ide.processId(), "Unsaved changes") == 0; }, 5000));
+            EXPECT_FALSE(ide.waitForFinished(1000)) << "Cancel ended the IDE";
+            // The tab still holds its changes: the next Ctrl+C asks again.
+            ::kill(pid_t(ide.processId()), SIGINT);
+            ASSERT_NO_FATAL_FAILURE(answerTheQuestion(XK_n));
+            ASSERT_TRUE(ide.waitForFinished(10000)) << "the IDE did not end";
+            EXPECT_EQ(ide.exitCode(), 0);
+        }
+        EXPECT_EQ(fileText(work.path() + "/prog.vrnm"), c.saved ? programText + " " : programText);
+    }
+}
+
+// A quit signal while a box of the start-up's open is shown ("Could not open file", or the
+// "Unfinished save" of a file a cut-short save left a backup of) ends the IDE there: the main
+// window never comes, and no file changes.
 TEST_F(EndedFromOutsideTest, AQuitSignalEndsTheIdeWhileTheStartUpsOpenBoxIsShown) {
     ASSERT_EQ(mkfifo(QFile::encodeName(work.path() + "/fifo.vrnm").constData(), 0600), 0);
+    writeFile(work.path() + "/torn.vrnm", "language vornic\nprintr \"the new");
+    writeFile(work.path() + "/.torn.vrnm.vornic-backup", programText);
     struct Case {
         const char* name;
         QStringList arguments;
+        const char* box;
     };
-    for (const Case& c : {Case{"-e of a missing file", {"-e", "nul.vrnm"}}, Case{"-e of a FIFO", {"-e", "fifo.vrnm"}},
-                          Case{"-r of a missing file", {"-r", "nul.vrnm"}}}) {
+    for (const Case& c : {Case{"-e of a missing file", {"-e", "nul.vrnm"}, "Error"},
+                          Case{"-e of a FIFO", {"-e", "fifo.vrnm"}, "Error"},
+                          Case{"-r of a missing file", {"-r", "nul.vrnm"}, "Error"},
+                          Case{"-e of a file with a kept backup", {"-e", "torn.vrnm"}, "Unfinished save"}}) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(startIde(c.arguments, true));
-        ASSERT_NE(windowOfIde("Error"), 0u) << "no box: " << ide.readAllStandardError().toStdString();
+        ASSERT_NE(windowOfIde(c.box), 0u) << "no box: " << ide.readAllStandardError().toStdString();
         EXPECT_EQ(keys->windowOf(ide.processId(), "vornicmobile"), 0u);
 
         ::kill(pid_t(ide.processId()), SIGTERM);
@@ -487,6 +547,8 @@ TEST_F(EndedFromOutsideTest, AQuitSignalEndsTheIdeWhileTheStartUpsOpenBoxIsShown
         EXPECT_EQ(ide.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(ide.exitCode(), 0);
     }
+    EXPECT_EQ(fileText(work.path() + "/torn.vrnm"), "language vornic\nprintr \"the new");
+    EXPECT_EQ(fileText(work.path() + "/.torn.vrnm.vornic-backup"), programText);
 }
 
 }  // namespace

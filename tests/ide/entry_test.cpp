@@ -107,14 +107,23 @@ TEST_F(EntryTest, WithoutAUsableCharsetTheProgramEndsWithOneBox) {
         SCOPED_TRACE(charset ? "not a PNG" : "missing");
         QTemporaryDir folder;
         QString program = copyOfProgram(folder, charset);
+        const QByteArray stored = "[General]\nwindow.isPortrait=true\n";
+        QDir().mkpath(QFileInfo(settingsFile()).path());
+        {
+            QFile store(settingsFile());
+            ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+            store.write(stored);
+        }
         ProcessRun result = run(program, {});
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.boxes, QStringList{"Exception: Failed to load charset.png"});
         EXPECT_TRUE(result.errors.contains("Loading charset texture: " + folder.path() + "/charset.png"))
             << result.errors.toStdString();
-        // The settings had been loaded, so they are written back on the way out.
-        EXPECT_TRUE(QFile::exists(settingsFile()));
+        // The settings had been loaded and nothing changed them: the store is as it was.
+        QFile store(settingsFile());
+        ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+        EXPECT_EQ(store.readAll(), stored);
     }
 }
 

@@ -58,6 +58,7 @@ public:
     GlfwWindowDisplay& display() { return *e.display; }
     GlfwEventPump& eventPump() { return *e.eventPump; }
     FilePathResolver& resolver() { return *e.pathResolver; }
+    AppSettings& settings() { return e.settings; }
     VrncTextureStore& textures() { return *e.textureStore; }
     Basic2DShader& shader() { return *e.shader; }
     OpenGLTextGrid& textGrid() { return *e.textGrid; }
@@ -375,15 +376,20 @@ TEST_F(MainWindowTest, OutputWindowHooksBuildAndReleaseTheGlObjects) {
     EXPECT_EQ(access->textures().slots.at(1).file->filename, "charset.png");
 }
 
+// The settings the session changed are in the store once the window is gone; the others
+// were never written.
 TEST_F(MainWindowTest, ClosingWithAnOpenWindowReleasesItAndSavesTheSettings) {
     QSettings(settingsOrganisation, settingsApplication).clear();
     access->display().createWindow(200, 150);
+    access->settings().window.screenMode = 5;
+    access->settings().createProgramVmOnSave = true;
     access.reset();
     editor.reset();
     EXPECT_EQ(glfwGetCurrentContext(), nullptr);
     QSettings store(settingsOrganisation, settingsApplication);
-    EXPECT_EQ(store.value("window.screenMode").toInt(), 3);
-    EXPECT_TRUE(store.contains("createProgramVmOnSave"));
+    EXPECT_EQ(store.value("window.screenMode").toInt(), 5);
+    EXPECT_TRUE(store.value("createProgramVmOnSave").toBool());
+    EXPECT_FALSE(store.contains("isSandboxMode"));
 }
 
 // Line input waits as a keyboard listener; the window must drop it while the keyboard is

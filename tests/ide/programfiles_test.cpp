@@ -6,8 +6,14 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QUrl>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "base/qt/shellopener.h"
+#include "platform/linuxfilewrite.h"
+#include "platform/linuxfiles.h"
 #include "tests/writefailures.h"
 
 namespace {
@@ -311,6 +317,126 @@ TEST_F(ProgramFilesTest, SavingOverAFileChangedOnDiskAsksFirst) {
     trigger("actionSave");
     EXPECT_EQ(dialogs.size(), 3u);
     EXPECT_EQ(readFile("main.vrnm"), QByteArray("xyzwprintr 1\n"));
+}
+
+// A save of the file in place (it has a second link) killed by SIGXFSZ once a file of the
+// save reaches limit bytes, in a child of its own, as a crash or a kill -9 cuts it.
+bool killedSave(const QString& file, rlim_t limit, const QByteArray& bytes) {
+    const std::string osPath = QFile::encodeName(file).toStdString();
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit lowered{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &lowered);
+        platform::writeFileReplacing(osPath, bytes.constData(), std::size_t(bytes.size()));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+// A save in place cut part way leaves the file torn and the old text whole in its backup. The
+// next opening of the file, however it is opened, shows the box that names both before the
+// tab can be edited, and changes no file; "Open the Kept Text" shows the old bytes exactly in
+// a tab of their own. The backup stays until the file is next saved whole, and while a tab
+// shows it.
+TEST_F(ProgramFilesTest, OpeningAFileAnUnfinishedSaveToreNamesItsKeptTextAndChangesNothing) {
+    const QByteArray old = QByteArray("printr \"old\"\n").repeated(1000);  // fits under the limit
+    const QByteArray torn = QByteArray(24576, 'n');
+    struct Case {
+        const char* how;
+        const char* answer;
+    } cases[] = {{"File > Open", "Open the Kept Text"},  {"File > Open", "Go On with the File"},
+                 {"-e", "Open the Kept Text"},           {"-r", "Open the Kept Text"},
+                 {"an include's tab", "Open the Kept Text"}, {"an include's tab", "Go On with the File"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + ", " + c.answer);
+        const bool include = std::string(c.how) == "an include's tab";
+        const QString name = include ? "lib.inc" : "main.vrnm";
+        writeFile("main.vrnm", include ? QByteArray("include lib.inc\n") : old);
+        if (include) writeFile("lib.inc", old);
+        QFile::remove(path("other"));
+        ASSERT_EQ(::link(QFile::encodeName(path(name)).constData(), QFile::encodeName(path("other")).constData()), 0);
+        ASSERT_TRUE(killedSave(path(name), rlim_t(torn.size()), QByteArray(30000, 'n')));
+        const QString backup = path("." + name + ".vornic-backup");
+        ASSERT_EQ(readFile(name), torn);
+        ASSERT_EQ(readFile("." + name + ".vornic-backup"), old);
+        const QStringList before =
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const platform::FileStamp stamp = platform::fileStamp(QFile::encodeName(path(name)).toStdString());
+
+        dialogs.clear();
+        answers = {c.answer};
+        if (std::string(c.how) == "File > Open") {
+            answers.push_front(path(name));
+            trigger("actionOpen_Program");
+        } else if (include) {
+            access->openFile(path("main.vrnm"));
+            access->openOrSelectFile("lib.inc");
+        } else {
+            EXPECT_EQ(access->openFileFromCommandLine(path(name)), std::string(c.answer) != "Open the Kept Text")
+                << "a file whose kept text is shown beside it is not run";
+        }
+        const IdeDialogRequest* box = nullptr;
+        for (const IdeDialogRequest& d : dialogs)
+            if (d.kind == IdeDialogKind::Choice) box = &d;
+        ASSERT_NE(box, nullptr) << "no box at opening";
+        EXPECT_EQ(box->title, "Unfinished save");
+        EXPECT_EQ(box->text, "An earlier save of this file did not finish, so the file may hold only part of its "
+                             "text:\n" + path(name) + "\n\nThe text it held before is kept in:\n" + backup +
+                             "\n\nThe kept text stays there until you next save this file.");
+        EXPECT_EQ(box->choices, (QStringList{"Open the Kept Text", "Go On with the File"}));
+        // The opening changed no file.
+        EXPECT_EQ(readFile(name), torn);
+        EXPECT_EQ(platform::fileStamp(QFile::encodeName(path(name)).toStdString()), stamp);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+
+        const size_t fileTab = include ? 1 : 0;
+        const bool kept = std::string(c.answer) == "Open the Kept Text";
+        ASSERT_EQ(access->forms().size(), fileTab + (kept ? 2 : 1));
+        EXPECT_EQ(form(fileTab)->text().toUtf8(), torn);
+        if (kept) {
+            EXPECT_EQ(form(fileTab + 1)->fileName, backup);
+            EXPECT_EQ(form(fileTab + 1)->text().toUtf8(), old) << "the kept text is the old bytes exactly";
+            EXPECT_FALSE(form(fileTab + 1)->isModified());
+        }
+
+        // Saved whole: the backup goes, unless a tab still shows it; then with the next save.
+        tabs()->setCurrentIndex(int(fileTab));
+        form(fileTab)->editor()->setPlainText(QString::fromUtf8(old));
+        trigger("actionSave");
+        EXPECT_EQ(readFile(name), old);
+        EXPECT_EQ(QFile::exists(backup), kept);
+        if (kept) {
+            tabs()->tabCloseRequested(int(fileTab) + 1);
+            ASSERT_EQ(access->forms().size(), fileTab + 1);
+            form(fileTab)->editor()->insertPlainText(" ");
+            trigger("actionSave");
+            EXPECT_FALSE(QFile::exists(backup));
+        }
+        QFile::remove(path("other"));
+    }
+}
+
+// A save cut during its backup's own copy leaves the file whole and no file named as a
+// backup: the opening asks nothing, and the next save removes the incomplete copy.
+TEST_F(ProgramFilesTest, ABackupCutDuringItsOwnCopyIsNeverTakenForAWholeOne) {
+    const QByteArray old = QByteArray("printr \"old\"\n").repeated(2000);
+    writeFile("main.vrnm", old);
+    ASSERT_EQ(::link(QFile::encodeName(path("main.vrnm")).constData(), QFile::encodeName(path("other")).constData()),
+              0);
+    ASSERT_TRUE(killedSave(path("main.vrnm"), 8192, "new"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{".main.vrnm.vornic-backup-incomplete", "main.vrnm", "other"}));
+    access->openFile(path("main.vrnm"));
+    EXPECT_TRUE(dialogs.empty()) << dialogs.at(0).text.toStdString();
+    ASSERT_EQ(access->forms().size(), 1u);
+    EXPECT_EQ(form(0)->text().toUtf8(), old);
+    form(0)->editor()->insertPlainText(" ");
+    trigger("actionSave");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"main.vrnm", "other"}));
 }
 
 TEST_F(ProgramFilesTest, UnsavedChangesAreAskedAboutAndCancelKeepsThem) {
