@@ -1,7 +1,8 @@
 // The base of every app builder dialog: opened for the program the IDE has just compiled, it
 // loads or defaults the program's build options, shows, validates and saves them, checks what
-// the build needs, deletes the previous project folder only then, runs the build on a thread
-// of its own and shows the build's log in coloured lines while the dialog stays responsive.
+// the build needs, forgets the last build's output and deletes the previous project folder
+// only then, runs the build on a thread of its own and shows the build's log in coloured lines
+// while the dialog stays responsive; only a build that succeeded records its output.
 // Each dialog supplies the options, the widgets and the build through the operations below.
 #pragma once
 
@@ -85,7 +86,8 @@ protected:
     virtual QString projectFolder() = 0;
     // Just before the previous project folder is removed: let go of what still uses it.
     virtual void releaseProjectFolder() {}
-    // After a successful build: where the output is; after a failed or aborted one: forget it.
+    // After a successful build: where the output is. Before a build removes anything, and
+    // after a failed or aborted one: forget it.
     virtual void recordBuildOutput() = 0;
     virtual void clearBuildOutput() = 0;
     // The build, on the build thread: it writes every step to the logger (never to the
@@ -102,8 +104,8 @@ protected:
     bool isUnnamedProgram() const;
     // Beside the program, named after it: ".androidoptions" gives <folder>/<base>.androidoptions.
     QString optionFilePath(const QString& extension) const;
-    // A failed save of the option file (reason not empty) as an error line in the log:
-    // "Could not save option file " + path + ": " + reason.
+    // Every save of the option file is told here: a failed one (reason not empty) as an error
+    // line in the log, "Could not save option file " + path + ": " + reason.
     void reportOptionFileSave(const QString& path, const QString& reason);
     // The output folder's "..." button: a folder chooser ("Select output folder") starting at
     // the field's text; a chosen folder replaces it, Cancel changes nothing.
@@ -119,10 +121,15 @@ protected Q_SLOTS:
     void buildTask_finished();
 
 private:
+    // The record of the last build's output cleared and saved; false (the build then does not
+    // start) when the option file is there but could not be saved.
+    bool forgetBuildOutput();
     // "Removing previous folder: " and the folder, only when there is one; when it cannot be
     // removed, the user's answer to "Build anyway?".
     bool removePreviousFolder(const QString& folder);
     void appendLogLine(const std::string& text, const QColor& colour);
 
     BackgroundTask* buildTask = nullptr;  // a child of the dialog while a build runs
+    // The last save of the option file as reportOptionFileSave heard of it: why it failed ("").
+    QString lastOptionFilePath, lastOptionFileSave;
 };

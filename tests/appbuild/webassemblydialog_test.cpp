@@ -377,8 +377,11 @@ TEST_F(WebAssemblyDialogTest, AFailingCompilerFailsTheBuildWithItsText) {
     failing.exitCode = 2;
     failing.standardError = "emcc: error: undefined symbol: main\n";
     storeSdkFolder(addStandInSdk("failing-sdk", failing));
-    program.write("Ball.webassemblyoptions",
-                  "1\n" + program.path("out").toUtf8() + "\nBall\nball\n2\n0\ntrue\nfalse\nfalse\n/earlier/\n0\n");
+    TestFolder earlier;
+    earlier.write("distributed/index.html", "<html/>");
+    program.write("Ball.webassemblyoptions", "1\n" + program.path("out").toUtf8() +
+                                                 "\nBall\nball\n2\n0\ntrue\nfalse\nfalse\n" + earlier.path().toUtf8() +
+                                                 "/\n0\n");
     const QString project = program.path("out/vornicmobile_webassembly_project/");
     WebAssemblyAppDialog dialog;
     openAnd(dialog, program.path("Ball.vrnm"), [&] {
@@ -781,6 +784,9 @@ TEST_F(WebAssemblyDialogTest, AutoSearchLooksOnlyWhenNoFolderIsStoredAndShowsThe
     EXPECT_EQ(storedSetting("webassembly.emsdkpath"), "");
 }
 
+// A recorded page that is not there leaves Show Web Files and Run off; one that goes while the
+// dialog is open is named by Show Web Files. Run serves the recorded folder's page and runs none
+// of its scripts.
 TEST_F(WebAssemblyDialogTest, ShowWebFilesWithoutAPageShowsItsPathAndRunNeverRunsTheRecordedFolder) {
     TestFolder recorded;
     recorded.write("run.sh", "#!/bin/bash\ntouch ran\n", 0755);
@@ -790,6 +796,14 @@ TEST_F(WebAssemblyDialogTest, ShowWebFilesWithoutAPageShowsItsPathAndRunNeverRun
                   ("1\n/o/\nBall\nball\n2\n0\ntrue\nfalse\nfalse\n" + folder + "\n0\n").toUtf8());
     WebAssemblyAppDialog dialog;
     openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        EXPECT_FALSE(widget<QPushButton>(dialog, "showFilesBtn")->isEnabled());
+        EXPECT_FALSE(widget<QPushButton>(dialog, "runBtn")->isEnabled());
+    });
+    recorded.write("distributed/index.html", "<html/>");
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        EXPECT_TRUE(widget<QPushButton>(dialog, "showFilesBtn")->isEnabled());
+        EXPECT_TRUE(widget<QPushButton>(dialog, "runBtn")->isEnabled());
+        QFile::remove(recorded.path("distributed/index.html"));
         widget<QPushButton>(dialog, "showFilesBtn")->click();
         widget<QPushButton>(dialog, "runBtn")->click();
         EXPECT_TRUE(waitUntil([&] { return logText(dialog).contains("Now listening at"); }));
