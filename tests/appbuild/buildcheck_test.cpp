@@ -210,7 +210,7 @@ TEST_F(BuildCheck, TheEmscriptenCompilerMustBeOneThisUserCanRun) {
                                        "The Emscripten SDK's compiler cannot be started"));
     QFile::remove(program.path("sdk/emcc"));
     program.makeFolder("sdk/emcc");
-    EXPECT_EQ(outcome(check), expected("Could not start " + program.path("sdk/emcc") + ": Not a regular file",
+    EXPECT_EQ(outcome(check), expected("Could not start " + program.path("sdk/emcc") + ": Is a directory",
                                        "The Emscripten SDK's compiler cannot be started"));
 }
 
