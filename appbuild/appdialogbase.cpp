@@ -104,6 +104,8 @@ void AppDialogBase::build() {
         return;
     }
     if (!forgetBuildOutput()) return;
+    // From here the last build's output is no longer recorded: Show and Run are off.
+    setControlsEnabled(false);
     const QString folder = projectFolder();
     releaseProjectFolder();
     if (!removePreviousFolder(folder)) {
@@ -111,9 +113,9 @@ void AppDialogBase::build() {
         clearBuildOutput();
         saveOptions();
         optionsToWidgets();
+        setControlsEnabled(true);
         return;
     }
-    setControlsEnabled(false);
     buildTask = new BackgroundTask([this](ILogger& logger) { runBuild(logger); }, this, this);
     connect(buildTask, &BackgroundTask::succeeded, this, &AppDialogBase::buildTask_succeeded);
     connect(buildTask, &BackgroundTask::failed, this, &AppDialogBase::buildTask_failed);

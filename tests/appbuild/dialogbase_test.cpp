@@ -152,8 +152,8 @@ TEST_F(DialogBase, ABuildsLinesArriveInOrderOnTheGuiThreadBeforeItsResult) {
     // The options are saved before the build, again without the last build's output once the
     // check has passed and before anything is removed, and again with this build's output.
     EXPECT_EQ(dialog.calls, std::vector<std::string>({"validateOptions", "widgetsToOptions", "saveOptions",
-                                                      "checkBuild", "clearBuildOutput", "saveOptions",
-                                                      "projectFolder", "releaseProjectFolder", "disable",
+                                                      "checkBuild", "clearBuildOutput", "saveOptions", "disable",
+                                                      "projectFolder", "releaseProjectFolder",
                                                       "recordBuildOutput", "saveOptions", "optionsToWidgets",
                                                       "enable"}));
 }
@@ -173,8 +173,8 @@ TEST_F(DialogBase, AFailedBuildShowsItsMessageInRedAndCanBuildAgain) {
                              {"Build failed", red},
                              {"An exception occurred", red}});
     EXPECT_EQ(callsSince(first), std::vector<std::string>({"validateOptions", "widgetsToOptions", "saveOptions",
-                                                           "checkBuild", "clearBuildOutput", "saveOptions",
-                                                           "projectFolder", "releaseProjectFolder", "disable",
+                                                           "checkBuild", "clearBuildOutput", "saveOptions", "disable",
+                                                           "projectFolder", "releaseProjectFolder",
                                                            "clearBuildOutput", "saveOptions", "optionsToWidgets",
                                                            "enable"}));
     EXPECT_TRUE(dialog.controlsEnabled);
@@ -249,8 +249,11 @@ TEST_F(DialogBase, ThePreviousProjectFolderGoesAndAFailureAsks) {
     expectShown(dialog.log, {{"Removing previous folder: /proc/self/fdinfo/", blue}, {"User aborted build", yellow}});
     EXPECT_EQ(callsSince(first), std::vector<std::string>({"validateOptions", "widgetsToOptions", "saveOptions",
                                                            "checkBuild", "clearBuildOutput", "saveOptions",
-                                                           "projectFolder", "releaseProjectFolder",
-                                                           "clearBuildOutput", "saveOptions", "optionsToWidgets"}));
+                                                           // Show and Run off while the question is open
+                                                           "disable", "projectFolder", "releaseProjectFolder",
+                                                           "clearBuildOutput", "saveOptions", "optionsToWidgets",
+                                                           "enable"}));
+    EXPECT_TRUE(dialog.controlsEnabled);
     buildAndWait();
     EXPECT_EQ(dialogs.dialogs.size(), 2u);
     EXPECT_TRUE(shownText(dialog.log).endsWith("Build succeeded"));
