@@ -168,7 +168,9 @@ void AndroidAppDialog::setControlsEnabled(bool on) {
 }
 
 void AndroidAppDialog::updatePackageButtons(bool on) {
-    bool built = on && !options.apkFile.isEmpty();
+    // A recorded package that is not there (removed, or a build before this one was cut short)
+    // gives nothing to show or install.
+    bool built = on && !options.apkFile.isEmpty() && QFileInfo(options.apkFile).isFile();
     ui->showApkButton->setEnabled(built);
     ui->installAndRunButton->setEnabled(built);
 }
@@ -176,6 +178,13 @@ void AndroidAppDialog::updatePackageButtons(bool on) {
 void AndroidAppDialog::showIcon() {
     // The template's icon where the build looks for it, so the line names the path tried.
     QString path = options.iconFile.isEmpty() ? androidDefaultIconPath() : options.iconFile;
+    // Only a regular file is opened: a FIFO would hold the dialog before it shows.
+    const QFileInfo file(path);
+    if (file.exists() && !file.isFile()) {
+        ui->iconImageLabel->hide();
+        error(toStdStringLatin1("Icon file is not a regular file: " + path));
+        return;
+    }
     QPixmap icon(path);
     if (icon.isNull()) {
         ui->iconImageLabel->hide();

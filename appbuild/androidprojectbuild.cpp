@@ -10,6 +10,7 @@
 
 #include "appbuild/androidescapes.h"
 #include "appbuild/buildfiles.h"
+#include "appbuild/buildstop.h"
 #include "appbuild/ilogger.h"
 #include "appbuild/playertemplate.h"
 #include "appbuild/projectfolders.h"
@@ -17,6 +18,7 @@
 #include "base/qt/filereplacing.h"
 #include "base/qt/qtstrings.h"
 #include "compiler/compilerstandardfunctions.h"
+#include "platform/linuxfileaccess.h"
 #include "vm/vmstatefile.h"
 
 namespace {
@@ -46,6 +48,7 @@ QString screenOrientation(int32_t orientation) {
 }
 
 void writeAssetIndex(const QString& path, const QStringList& assets) {
+    stopIfBuildStopped();
     QByteArray lines;
     for (const QString& asset : assets) lines += asset.toLocal8Bit() + '\n';
     const QString reason = writeFileReplacing(path, lines);
@@ -71,8 +74,10 @@ class PasswordFileRemoval {
 public:
     PasswordFileRemoval(QString path, ILogger& logger) : path(std::move(path)), logger(logger) {}
     ~PasswordFileRemoval() {
-        if (QFileInfo::exists(path) && !QFile::remove(path))
-            logger.error(toStdStringLatin1("Could not delete file: " + path));
+        if (!QFileInfo::exists(path)) return;
+        const std::string why = platform::removeFileEntry(QFile::encodeName(path).toStdString());
+        if (!why.empty())
+            logger.error(toStdStringLatin1("Could not delete file: " + path + ": " + QString::fromLocal8Bit(why.c_str())));
     }
     PasswordFileRemoval(const PasswordFileRemoval&) = delete;
     PasswordFileRemoval& operator=(const PasswordFileRemoval&) = delete;
@@ -116,13 +121,20 @@ void checkAndroidBuild(const AndroidAppSettings& options, const AndroidToolPaths
     requireFolderCanBeMade(androidProjectFolder(options.outputFolder));
     QStringList needed = {programFolder, manifest, strings};
     if (options.releaseBuild) needed << signingProperties;
-    androidTemplate().require(needed, logger);
+    androidTemplate().requireWhole(needed, logger);
     requireFilesBelow(QDir::currentPath(), options.assetFiles, logger);
-    if (options.releaseBuild) requireFile(options.keyStoreFile, "The key store file is missing", logger);
+    // A missing icon gives the template's; one that is there is copied, and one that is no
+    // regular file (a FIFO, a folder) is refused by name.
+    if (!options.iconFile.isEmpty() && QFileInfo::exists(options.iconFile))
+        requireReadable(options.iconFile, "The icon file is missing", "The icon file cannot be copied", logger);
+    if (options.releaseBuild)
+        requireReadable(options.keyStoreFile, "The key store file is missing", "The key store file cannot be read",
+                        logger);
     for (const QString& tool : {tools.androidPath, tools.antPath}) {
         // As the runner starts it: a bare name is looked for in PATH.
         const QString found = tool.contains('/') ? tool : QStandardPaths::findExecutable(tool);
-        requireFile(found.isEmpty() ? tool : found, "An Android build tool is missing", logger);
+        requireRunnable(found.isEmpty() ? tool : found, "An Android build tool is missing",
+                        "An Android build tool cannot be started", logger);
     }
 }
 
@@ -138,8 +150,11 @@ void buildAndroidProject(AndroidAppSettings options, AndroidToolPaths tools, con
     const PlayerTemplate player = androidTemplate();
     player.copyTo(proj);
 
-    // The template's "assets/vornicmobile" folder takes the program.
+    // The template's "assets/vornicmobile" folder takes the program (made here too, since the
+    // copy leaves out an empty one).
     log(logger, "Writing program.vm");
+    stopIfBuildStopped();
+    makeFolder(proj + programFolder);
     QString programFile = proj + programFolder + "program.vm";
     if (QFileInfo::exists(programFile)) QFile::remove(programFile);
     writeVMStateFile(QFile::encodeName(programFile).toStdString(), vm, CompilerStandardFunctions(compiler));

@@ -19,6 +19,7 @@
 #include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
 #include "base/qt/qtstrings.h"
+#include "platform/linuxfiles.h"
 #include "vm/velvm.h"
 
 namespace {
@@ -70,6 +71,8 @@ void AppDialogBase::openForProgram(const QString& path, VelVM* machine, VelBasic
 void AppDialogBase::endBuildForQuit() {
     stopTools();
     if (!buildTask) return;
+    // The build's own steps stop between their chunks, as its tools stop at once.
+    buildTask->requestStop();
     buildTask->wait();
     // What the build sent before it ended, as the event loop would have delivered it: its
     // lines, then its failure and its end, which deletes the task.
@@ -115,6 +118,9 @@ void AppDialogBase::build() {
         error(e.what());
         return;
     }
+    if (!forgetBuildOutput()) return;
+    // From here the last build's output is no longer recorded: Show and Run are off.
+    setControlsEnabled(false);
     const QString folder = projectFolder();
     releaseProjectFolder();
     if (!removePreviousFolder(folder)) {
@@ -122,14 +128,29 @@ void AppDialogBase::build() {
         clearBuildOutput();
         saveOptions();
         optionsToWidgets();
+        setControlsEnabled(true);
         return;
     }
-    setControlsEnabled(false);
     buildTask = new BackgroundTask([this](ILogger& logger) { runBuild(logger); }, this, this);
     connect(buildTask, &BackgroundTask::succeeded, this, &AppDialogBase::buildTask_succeeded);
     connect(buildTask, &BackgroundTask::failed, this, &AppDialogBase::buildTask_failed);
     connect(buildTask, &QThread::finished, this, &AppDialogBase::buildTask_finished);
     buildTask->start();
+}
+
+// Before anything of the last build goes, the option file stops naming its output: a build
+// cut short (a kill, a crash) then leaves no record of an output that is not whole. A file
+// that cannot be saved would go on naming it: the build does not start.
+bool AppDialogBase::forgetBuildOutput() {
+    clearBuildOutput();
+    lastOptionFileSave = QString();
+    saveOptions();
+    if (lastOptionFileSave.isEmpty() || !QFileInfo(lastOptionFilePath).isFile()) return true;
+    error("Build failed");
+    error("The option file could not be saved, and would go on naming the last build's output while "
+          "this build replaces it");
+    optionsToWidgets();
+    return false;
 }
 
 bool AppDialogBase::removePreviousFolder(const QString& folder) {
@@ -207,6 +228,8 @@ QString AppDialogBase::optionFilePath(const QString& extension) const {
 }
 
 void AppDialogBase::reportOptionFileSave(const QString& path, const QString& reason) {
+    lastOptionFilePath = path;
+    lastOptionFileSave = reason;
     if (!reason.isEmpty()) error(toStdStringLatin1("Could not save option file " + path + ": " + reason));
 }
 
@@ -221,7 +244,9 @@ void AppDialogBase::addReferencedAssets(QStringList& assets) const {
     for (const std::string& constant : vm->stringConstants) {
         std::string key = relativeToCurrentDirectory(constant);
         QString asset = fromStdStringLatin1(key);
-        if (!isAssetKey(asset) || assets.contains(asset) || !fileExists(resolveExistingPath(key))) continue;
+        // Told by the file's kind, never by opening it: a FIFO would hold the dialog.
+        if (!isAssetKey(asset) || assets.contains(asset) || !platform::isRegularFile(resolveExistingPath(key)))
+            continue;
         assets << asset;
     }
 }

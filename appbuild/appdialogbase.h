@@ -1,7 +1,8 @@
 // The base of every app builder dialog: opened for the program the IDE has just compiled, it
 // loads or defaults the program's build options, shows, validates and saves them, checks what
-// the build needs, deletes the previous project folder only then, runs the build on a thread
-// of its own and shows the build's log in coloured lines while the dialog stays responsive.
+// the build needs, forgets the last build's output and deletes the previous project folder
+// only then, runs the build on a thread of its own and shows the build's log in coloured lines
+// while the dialog stays responsive; only a build that succeeded records its output.
 // Each dialog supplies the options, the widgets and the build through the operations below.
 #pragma once
 
@@ -90,7 +91,8 @@ protected:
     virtual QString projectFolder() = 0;
     // Just before the previous project folder is removed: let go of what still uses it.
     virtual void releaseProjectFolder() {}
-    // After a successful build: where the output is; after a failed or aborted one: forget it.
+    // After a successful build: where the output is. Before a build removes anything, and
+    // after a failed or aborted one: forget it.
     virtual void recordBuildOutput() = 0;
     virtual void clearBuildOutput() = 0;
     // The build, on the build thread: it writes every step to the logger (never to the
@@ -110,8 +112,8 @@ protected:
     // What runs the tools the dialog waits for (WaitedForTool::run, with the dialog as logger or
     // another): the window keeps painting, the controls are off meanwhile, and Close ends the tool.
     WaitedForTool& toolWait() { return waitedForTool; }
-    // A failed save of the option file (reason not empty) as an error line in the log:
-    // "Could not save option file " + path + ": " + reason.
+    // Every save of the option file is told here: a failed one (reason not empty) as an error
+    // line in the log, "Could not save option file " + path + ": " + reason.
     void reportOptionFileSave(const QString& path, const QString& reason);
     // The output folder's "..." button: a folder chooser ("Select output folder") starting at
     // the field's text; a chosen folder replaces it, Cancel changes nothing.
@@ -127,6 +129,9 @@ protected Q_SLOTS:
     void buildTask_finished();
 
 private:
+    // The record of the last build's output cleared and saved; false (the build then does not
+    // start) when the option file is there but could not be saved.
+    bool forgetBuildOutput();
     // "Removing previous folder: " and the folder, only when there is one; when it cannot be
     // removed, the user's answer to "Build anyway?".
     bool removePreviousFolder(const QString& folder);
@@ -135,4 +140,6 @@ private:
     BackgroundTask* buildTask = nullptr;  // a child of the dialog while a build runs
     WaitedForTool waitedForTool;
     bool closeWhenToolEnds = false;  // Close came while a waited-for tool ran
+    // The last save of the option file as reportOptionFileSave heard of it: why it failed ("").
+    QString lastOptionFilePath, lastOptionFileSave;
 };

@@ -1,6 +1,7 @@
 // Asset keys and the asset list's buttons.
 #include "appbuild/assetlist.h"
 
+#include <QFileInfo>
 #include <QListWidget>
 
 #include "appbuild/buildfiles.h"
@@ -35,11 +36,17 @@ QString assetKeyForFile(const QString& path) {
 
 void addChosenAssets(QWidget* parent, QListWidget* list) {
     const QStringList files = chooseOpenFiles(parent, "Select file(s) to add", QString(), "All files (*)");
-    QStringList refused;
+    QStringList refused, notFiles;
     for (const QString& file : files) {
         const QString key = assetKeyForFile(file);
         if (key.isEmpty()) {
             if (insideProgramFolder(fileKey(file))) refused << file;  // a control character or line break
+            continue;
+        }
+        // A FIFO or a device: the build could only refuse it, or wait on it.
+        const QFileInfo info(file);
+        if (info.exists() && !info.isFile()) {
+            notFiles << file;
             continue;
         }
         if (!list->findItems(key, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) continue;
@@ -50,6 +57,8 @@ void addChosenAssets(QWidget* parent, QListWidget* list) {
         showMessageBox(toStdStringLatin1("A file whose name holds a line break or another control character "
                                          "cannot be an asset:\n" +
                                          refused.join('\n')));
+    if (!notFiles.isEmpty())
+        showMessageBox(toStdStringLatin1("Not a regular file, so it cannot be an asset:\n" + notFiles.join('\n')));
 }
 
 void removeSelectedAssets(QListWidget* list) { qDeleteAll(list->selectedItems()); }

@@ -18,7 +18,8 @@ QString assetKeyForFile(const QString& path);
 // folder, "All files (*)": "*.*" would hide files without an extension here); each new key
 // inside the folder joins the list, which is then sorted. Keys outside the folder and keys
 // already listed are skipped without a message; files inside it whose names hold a line break
-// or another control character are refused, one message naming them.
+// or another control character are refused, one message naming them, and so are chosen entries
+// that are not regular files (a FIFO, a device), in a message of their own.
 void addChosenAssets(QWidget* parent, QListWidget* list);
 // The Remove button: every selected item goes.
 void removeSelectedAssets(QListWidget* list);

@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "appbuild/buildstop.h"
 #include "appbuild/logtosignal.h"
 #include "base/qt/qtstrings.h"
 
@@ -18,6 +19,7 @@ BackgroundTask::BackgroundTask(TaskFunction task, ILogger* target, QObject* pare
 BackgroundTask::~BackgroundTask() { wait(); }
 
 void BackgroundTask::run() {
+    const BuildStopScope stop(stopRequested);
     try {
         task(*signalLogger);
     } catch (const std::exception& e) {

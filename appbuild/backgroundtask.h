@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,9 @@ public:
     BackgroundTask(TaskFunction task, ILogger* target, QObject* parent = nullptr);
     ~BackgroundTask() override;
 
+    // The IDE is quitting: the build's own steps end it at their next chunk (buildstop.h).
+    void requestStop() { stopRequested = true; }
+
 Q_SIGNALS:
     void succeeded();
     void failed(QString message);
@@ -39,4 +43,5 @@ private:
     TaskFunction task;
     ILogger* target;  // not owned: the dialog
     std::unique_ptr<LogToSignal> signalLogger;
+    std::atomic<bool> stopRequested{false};
 };

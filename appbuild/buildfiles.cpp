@@ -5,12 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QVector>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
+#include "appbuild/buildstop.h"
 #include "appbuild/ilogger.h"
 #include "base/pathhelpers.h"
 #include "base/qt/filereplacing.h"
 #include "base/qt/qtstrings.h"
+#include "platform/linuxfileaccess.h"
 #include "platform/linuxfiles.h"
 #include "platform/linuxfilewrite.h"
 
@@ -18,9 +22,12 @@ namespace {
 
 [[noreturn]] void fail(const QString& text) { throw std::runtime_error(toStdStringLatin1(text)); }
 
-[[noreturn]] void copyFailed(const QString& source, const QString& destination) {
-    fail("Copy file failed. " + source + " => " + destination);
+[[noreturn]] void copyFailed(const QString& source, const QString& destination, const QString& reason) {
+    fail("Copy file failed. " + source + " => " + destination + ": " + reason);
 }
+
+// Why a copy refuses a source: it would lie outside the folder it is copied from.
+QString notInside(const QString& folder) { return "Not inside " + withTrailingSeparator(folder); }
 
 QString slashed(QString path) { return path.replace('\\', '/'); }
 
@@ -32,11 +39,14 @@ bool staysInside(const QString& name) {
 // The copies' source, refused with the copy's message when it would lie outside its folder.
 QString sourceBelow(const QString& folder, const QString& name, const QString& destination) {
     const QString source = fileBelow(folder, name);
-    if (source.isEmpty()) copyFailed(folder + name, destination);
+    if (source.isEmpty()) copyFailed(folder + name, destination, notInside(folder));
     return source;
 }
 
 QString reasonText(const std::string& reason) { return QString::fromLocal8Bit(reason.c_str()); }
+
+// A file to fill is held whole, twice over: a text this long is no template.
+constexpr size_t placeholderFileLimit = size_t(1) << 30;
 
 // The folder is named without its trailing separator, so that the reason reads after its name.
 [[noreturn]] void folderNotMade(const QString& folder, const std::string& reason) {
@@ -100,11 +110,14 @@ bool isPlainFileName(const QString& name) {
 }
 
 void copyFileOverwrite(const QString& source, const QString& destination) {
+    stopIfBuildStopped();
     if (QFileInfo::exists(destination)) QFile::remove(destination);
+    // A large file is looked at between its chunks: a quitting IDE does not wait for the end.
     const platform::FileWrite copy =
-        platform::copyFileReplacing(QFile::encodeName(source).toStdString(), QFile::encodeName(destination).toStdString());
-    if (copy.status == platform::FileWriteStatus::SourceNotRead) copyFailed(source, destination);
-    if (!copy.written()) fail("Copy file failed. " + source + " => " + destination + ": " + fileWriteReason(copy));
+        platform::copyFileReplacing(QFile::encodeName(source).toStdString(), QFile::encodeName(destination).toStdString(),
+                                    [] { return buildStopRequested(); });
+    if (copy.status == platform::FileWriteStatus::Stopped) stopIfBuildStopped();
+    if (!copy.written()) copyFailed(source, destination, fileWriteReason(copy));
 }
 
 void copyFileBetweenFolders(const QString& sourceFolder, const QString& destinationFolder,
@@ -113,7 +126,7 @@ void copyFileBetweenFolders(const QString& sourceFolder, const QString& destinat
     QString to = withTrailingSeparator(destinationFolder);
     makeFolder(to);
     QString fromName = slashed(sourceName), toName = slashed(destinationName);
-    if (!staysInside(toName)) copyFailed(from + fromName, to + toName);
+    if (!staysInside(toName)) copyFailed(from + fromName, to + toName, notInside(to));
     QString source = sourceBelow(from, fromName, to + toName);
     if (!parentFolder(toName).isEmpty()) makeFolder(to + parentFolder(toName));
     copyFileOverwrite(source, to + toName);
@@ -154,22 +167,25 @@ QStringList listFolderFiles(const QString& folder) {
 void deleteFolderRecursive(const QString& folder) {
     // "lnk/" names the folder a link leads to: the link itself is the path without the '/'.
     const QString path = withoutTrailingSeparator(folder);
+    auto removed = [](const QString& text, const std::string& reason) {
+        if (!reason.empty()) fail(text + ": " + reasonText(reason));
+    };
     QFileInfo info(path);
     if (info.isSymLink()) {
-        if (!QFile::remove(path)) fail("Could not remove folder: " + folder);
+        removed("Could not remove folder: " + folder, platform::removeFileEntry(QFile::encodeName(path).toStdString()));
         return;
     }
     if (!info.isDir()) return;
     const QFileInfoList entries = QDir(path).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst);
     for (const QFileInfo& entry : entries) {
-        if (entry.isDir() && !entry.isSymLink()) {
+        if (entry.isDir() && !entry.isSymLink())
             deleteFolderRecursive(entry.filePath());
-        } else if (!QFile::remove(entry.filePath())) {
-            fail("Could not delete file: " + entry.absoluteFilePath());
-        }
+        else
+            removed("Could not delete file: " + entry.absoluteFilePath(),
+                    platform::removeFileEntry(QFile::encodeName(entry.filePath()).toStdString()));
     }
-    if (!QDir().rmdir(path)) fail("Could not remove folder: " + folder);
+    removed("Could not remove folder: " + folder, platform::removeEmptyFolder(QFile::encodeName(path).toStdString()));
 }
 
 QString placeholdersFilled(const QString& text, const QMap<QString, QString>& placeholders,
@@ -198,13 +214,16 @@ QString placeholdersFilled(const QString& text, const QMap<QString, QString>& pl
 
 void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders,
                                const PlaceholderPut& put) {
+    stopIfBuildStopped();
     // Only a regular file is opened: a FIFO would hold the build until something wrote to it.
-    const QFileInfo info(file);
-    if (info.exists() && !info.isFile()) fail("Failed to open file: " + file + ": " + platform::notRegularFileReason);
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) fail("Failed to open file: " + file);
-    const QString text = QString::fromLocal8Bit(in.readAll());
-    in.close();
+    const platform::FileRead in = platform::readRegularFile(QFile::encodeName(file).toStdString(), placeholderFileLimit);
+    switch (in.status) {
+    case platform::FileReadStatus::Read: break;
+    case platform::FileReadStatus::NotRegular: fail("Failed to open file: " + file + ": " + platform::notRegularFileReason);
+    case platform::FileReadStatus::TooLarge: fail("Failed to open file: " + file + ": " + reasonText(std::strerror(EFBIG)));
+    default: fail("Failed to open file: " + file + ": " + reasonText(std::strerror(in.error)));
+    }
+    const QString text = QString::fromLocal8Bit(in.bytes.data(), int(in.bytes.size()));
     const QString reason = writeFileReplacing(file, placeholdersFilled(text, placeholders, put).toLocal8Bit());
     if (!reason.isEmpty()) fail("Failed to open file for write: " + file + ": " + reason);
 }
@@ -225,9 +244,34 @@ void requireFile(const QString& file, const char* message, ILogger& logger) {
     if (!filePresent(file, logger)) throw std::runtime_error(message);
 }
 
+void requireReadable(const QString& file, const char* missing, const char* unreadable, ILogger& logger) {
+    const std::string why = platform::whyFileCannotBeRead(QFile::encodeName(file).toStdString());
+    if (why.empty()) return;
+    if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink()) requireFile(file, missing, logger);
+    logger.error(toStdStringLatin1("Could not read file: " + file + ": " + reasonText(why)));
+    throw std::runtime_error(unreadable);
+}
+
+void requireRunnable(const QString& tool, const char* missing, const char* unrunnable, ILogger& logger) {
+    const std::string why = platform::whyFileCannotBeRun(QFile::encodeName(tool).toStdString());
+    if (why.empty()) return;
+    if (!QFileInfo::exists(tool) && !QFileInfo(tool).isSymLink()) requireFile(tool, missing, logger);
+    logger.error(toStdStringLatin1("Could not start " + tool + ": " + reasonText(why)));
+    throw std::runtime_error(unrunnable);
+}
+
 void requireFilesBelow(const QString& folder, const QStringList& names, ILogger& logger) {
+    const char* const missing = "An asset file is missing";
+    const char* const unusable = "An asset file cannot be copied";
     for (const QString& name : names) {
+        const QString given = withTrailingSeparator(folder) + slashed(name);
         const QString found = fileBelow(folder, name);
-        requireFile(found.isEmpty() ? withTrailingSeparator(folder) + name : found, "An asset file is missing", logger);
+        if (found.isEmpty()) {
+            // Outside the folder, or a name that leaves it: the copy refuses it.
+            if (!QFileInfo::exists(given)) requireFile(given, missing, logger);
+            logger.error(toStdStringLatin1(notInside(folder) + ": " + given));
+            throw std::runtime_error(unusable);
+        }
+        requireReadable(found, missing, unusable, logger);
     }
 }

@@ -27,8 +27,9 @@ bool containsControlCharacter(const QString& text);
 // or "..", no control characters.
 bool isPlainFileName(const QString& name);
 
-// Replaces the destination: "Copy file failed. " + source + " => " + destination, followed by
-// ": " and the system's reason when the destination could not be written whole.
+// Replaces the destination: "Copy file failed. " + source + " => " + destination + ": " and the
+// system's reason (the source not read, the destination not made or not written). A build told
+// to stop (buildstop.h) stops it between chunks, the destination as it was.
 void copyFileOverwrite(const QString& source, const QString& destination);
 
 // Makes the folder with its missing parents: "Could not create folder: " + folder (without its
@@ -46,7 +47,8 @@ QString fileBelow(const QString& folder, const QString& name);
 
 // The two folder copies create the destination folder and the sub-folders of the names
 // (failing as makeFolder does). A source is found by fileBelow; one outside its folder is
-// refused with the copy's message. The destination keeps the name's own spelling.
+// refused with the copy's message and "Not inside " + the folder. The destination keeps the
+// name's own spelling.
 // One file whose name may change on the way:
 void copyFileBetweenFolders(const QString& sourceFolder, const QString& destinationFolder,
                             const QString& sourceName, const QString& destinationName);
@@ -63,7 +65,8 @@ QStringList listFolderFiles(const QString& folder);  // [] for an empty or missi
 
 // Removes the folder and everything in it, hidden entries too. A symbolic link is removed
 // as a link and never entered, also when the folder itself is one. A missing folder is no
-// error. "Could not delete file: " + path, "Could not remove folder: " + path.
+// error. "Could not delete file: " + path or "Could not remove folder: " + path, then ": " and
+// the system's reason.
 void deleteFolderRecursive(const QString& folder);
 
 // text with every placeholder filled in one pass from its start, case-sensitive, so that a
@@ -77,8 +80,8 @@ QString placeholdersFilled(const QString& text, const QMap<QString, QString>& pl
 
 // The file with its placeholders so filled. The text is read and written in the system's
 // encoding with its line ends as they are; the file is the old bytes or the new, never a part.
-// "Failed to open file: " + path (+ ": Not a regular file"), and
-// "Failed to open file for write: " + path + ": " + the system's reason.
+// "Failed to open file: " + path and "Failed to open file for write: " + path, each followed by
+// ": " and the system's reason (or "Not a regular file").
 void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders,
                                const PlaceholderPut& put = PlaceholderPut());
 
@@ -87,9 +90,20 @@ void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>
 // before the failure it leads to; answers whether it is there.
 bool folderPresent(const QString& folder, ILogger& logger);
 bool filePresent(const QString& file, ILogger& logger);
-// The same for a file the build cannot go on without (a key store, a tool): after the line the
-// build stops with message.
+// The same for a file the build cannot go on without: after the line the build stops with
+// message.
 void requireFile(const QString& file, const char* message, ILogger& logger);
-// The files a build copies from folder (the program's assets), found as the copies find them:
-// at the first one missing, its line and then "An asset file is missing".
+
+// What the build will do with a file, tried: one it reads must be there ("File not found: "
+// and the path, as filePresent says) and be a regular file this user may open for reading,
+// else "Could not read file: " + file + ": " + the reason ("Not a regular file", "Permission
+// denied"); the build then stops with missing or with unreadable.
+void requireReadable(const QString& file, const char* missing, const char* unreadable, ILogger& logger);
+// One it runs (a tool, the compiler) must be there and be a regular file this user may run,
+// else "Could not start " + tool + ": " + the reason, as the tool runner would say it.
+void requireRunnable(const QString& tool, const char* missing, const char* unrunnable, ILogger& logger);
+// The files a build copies from folder (the program's assets), found and read as the copies
+// find and read them: the first one missing gives its line and "An asset file is missing";
+// one outside the folder (a link out of it), "Not inside " + folder + ": " + its path, and one
+// that cannot be read its line as requireReadable's, each then "An asset file cannot be copied".
 void requireFilesBelow(const QString& folder, const QStringList& names, ILogger& logger);

@@ -2,11 +2,14 @@
 #include "appbuild/playertemplate.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <stdexcept>
 
 #include "appbuild/buildfiles.h"
+#include "appbuild/ilogger.h"
 #include "base/qt/applicationfolder.h"
+#include "base/qt/qtstrings.h"
 
 namespace {
 
@@ -40,26 +43,63 @@ void PlayerTemplate::copyFile(const QString& name, const QString& destinationFol
     copyFileBetweenFolders(found.left(found.size() - name.size()), destinationFolder, name, destinationName);
 }
 
+namespace {
+
+const char* const missingText = "The player template is missing or incomplete";
+const char* const uncopiedText = "The player template cannot be copied";
+
+}  // namespace
+
 void PlayerTemplate::require(const QStringList& needed, ILogger& logger) const {
-    auto stop = [&] { throw std::runtime_error("The player template is missing or incomplete"); };
+    auto stop = [&] { throw std::runtime_error(missingText); };
     if (!folderPresent(found, logger)) stop();
     for (const QString& name : needed) {
-        const bool there = name.endsWith('/') ? folderPresent(pathOf(name), logger) : filePresent(pathOf(name), logger);
-        if (!there) stop();
+        const QString path = pathOf(name);
+        if (name.endsWith('/')) {
+            if (!folderPresent(path, logger)) stop();
+            continue;
+        }
+        // As copyFile takes it: from the twin that holds it, and only from inside that twin.
+        const QString twin = path.left(path.size() - name.size());
+        if (QFileInfo::exists(path) && fileBelow(twin, name).isEmpty()) {
+            logger.error(toStdStringLatin1("Not inside " + twin + ": " + path));
+            throw std::runtime_error(uncopiedText);
+        }
+        requireReadable(path, missingText, uncopiedText, logger);
     }
+}
+
+void PlayerTemplate::requireWhole(const QStringList& needed, ILogger& logger) const {
+    require(needed, logger);
+    QSet<QString> names;
+    for (const Copy& copy : copies()) {
+        requireReadable(withTrailingSeparator(copy.twin) + copy.file, missingText, uncopiedText, logger);
+        names.insert(copy.name);
+    }
+    for (const QString& name : needed) {
+        if (name.endsWith('/') || names.contains(spelt(name))) continue;
+        logger.error(toStdStringLatin1("Left out of the copy, as a symbolic link: " + pathOf(name)));
+        throw std::runtime_error(uncopiedText);
+    }
+}
+
+std::vector<PlayerTemplate::Copy> PlayerTemplate::copies() const {
+    std::vector<Copy> list;
+    QSet<QString> spelt;
+    for (const QString& twin : applicationFolderPaths(folder)) {
+        for (const QString& file : listFolderFiles(twin)) {
+            const QString name = this->spelt(file);
+            if (spelt.contains(name)) continue;  // the exact spelling's twin came first
+            spelt.insert(name);
+            list.push_back({twin, file, name});
+        }
+    }
+    return list;
 }
 
 void PlayerTemplate::copyTo(const QString& projectFolder) const {
     makeFolder(projectFolder);
-    QSet<QString> copied;
-    for (const QString& twin : applicationFolderPaths(folder)) {
-        for (const QString& file : listFolderFiles(twin)) {
-            const QString name = spelt(file);
-            if (copied.contains(name)) continue;  // the exact spelling's twin came first
-            copied.insert(name);
-            copyFileBetweenFolders(twin, projectFolder, file, name);
-        }
-    }
+    for (const Copy& copy : copies()) copyFileBetweenFolders(copy.twin, projectFolder, copy.file, copy.name);
 }
 
 QString PlayerTemplate::spelt(const QString& relative) const {

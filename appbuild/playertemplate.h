@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class ILogger;
 
@@ -27,9 +28,16 @@ public:
     // Before the build writes anything: the folder, then each of needed (names, in their
     // order). At the first one missing its line goes to the log, "Folder not found: " or
     // "File not found: " and its path, and the build stops there with "The player template is
-    // missing or incomplete".
+    // missing or incomplete". A file the copy would refuse or could not read is told as
+    // requireReadable (buildfiles.h) and the copy's refusal tell it, and the build stops with
+    // "The player template cannot be copied".
     void require(const QStringList& needed, ILogger& logger) const;
     void require(ILogger& logger) const { require(names, logger); }
+    // For a build that copies the whole template (copyTo): the same, then every file the copy
+    // takes is tried, and a needed file the copy leaves out (a symbolic link, or in a linked
+    // folder) is told: "Left out of the copy, as a symbolic link: " and its path.
+    void requireWhole(const QStringList& needed, ILogger& logger) const;
+    void requireWhole(ILogger& logger) const { requireWhole(names, logger); }
 
     // Every file of the folder and its twins into the project folder, once each: a name the
     // build relies on (or a file in a folder it relies on) is spelt as in names, the others as
@@ -40,6 +48,14 @@ public:
     QString spelt(const QString& relative) const;
 
 private:
+    struct Copy {
+        QString twin;  // the folder it comes from
+        QString file;  // below it, as the disk spells it
+        QString name;  // in the project, spelt
+    };
+    // What copyTo copies, in its order.
+    std::vector<Copy> copies() const;
+
     QString folder;  // as given, below the application folder
     QStringList names;
     QString found;

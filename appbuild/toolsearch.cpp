@@ -6,6 +6,7 @@
 #include "appbuild/ilogger.h"
 #include "base/pathhelpers.h"
 #include "base/qt/qtstrings.h"
+#include "platform/linuxfiles.h"
 
 namespace {
 
@@ -24,8 +25,9 @@ std::string checkFileExists(const std::string& folder, const std::string& file, 
                             bool verbose) {
     std::string path = withTrailingBackslash(folder) + file;
     if (verbose) logger.info("Checking for: " + path);
-    // A match without the execute bit would only fail later, when the build runs it.
-    if (fileExists(path) && QFileInfo(fromStdStringLatin1(path)).isExecutable()) {
+    // A match without the execute bit would only fail later, when the build runs it. The kind
+    // comes from the file system, not from opening it: a FIFO would hold the dialog.
+    if (platform::isRegularFile(path) && QFileInfo(fromStdStringLatin1(path)).isExecutable()) {
         logger.info("Found at: " + path);
         return path;
     }

@@ -139,7 +139,10 @@ void WebAssemblyAppDialog::setControlsEnabled(bool on) {
 }
 
 void WebAssemblyAppDialog::enableOutputButtons(bool on) {
-    const bool built = !options.builtProjectFolder.isEmpty();
+    // A recorded page that is not there (removed, or a build before this one was cut short)
+    // gives nothing to show or serve.
+    const bool built =
+        !options.builtProjectFolder.isEmpty() && QFileInfo(options.builtProjectFolder + "distributed/index.html").isFile();
     ui->showFilesBtn->setEnabled(on && built);
     ui->runBtn->setEnabled(on && built);
 }
@@ -150,10 +153,17 @@ void WebAssemblyAppDialog::checkBuild(ILogger& logger) { checkWebAssemblyBuild(o
 
 QString WebAssemblyAppDialog::projectFolder() { return webAssemblyBuildFolder(options); }
 
-// A server left on the folder would serve a page that is gone, and then a half-built one.
+// A server left on the folder would serve a page that is gone, and then a half-built one. The
+// two are compared as the file system finds them (links followed, "." and ".." gone), so any
+// path to the served folder, or to a folder it lies in, ends the server.
 void WebAssemblyAppDialog::releaseProjectFolder() {
     const QString served = server->folder();
-    if (served.isEmpty() || QDir::cleanPath(served) != QDir::cleanPath(projectFolder())) return;
+    if (served.isEmpty()) return;
+    const QString servedFolder = QFileInfo(served).canonicalFilePath();
+    const QString replaced = QFileInfo(projectFolder()).canonicalFilePath();
+    if (servedFolder.isEmpty() || replaced.isEmpty() ||
+        (servedFolder != replaced && !servedFolder.startsWith(withTrailingSeparator(replaced))))
+        return;
     info(toStdStringLatin1("Stopping the web server, which serves the folder this build replaces: " + served));
     server->stop();
 }

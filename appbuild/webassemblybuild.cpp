@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "appbuild/buildfiles.h"
+#include "appbuild/buildstop.h"
 #include "appbuild/ilogger.h"
 #include "appbuild/playertemplate.h"
 #include "appbuild/projectfolders.h"
@@ -40,6 +41,7 @@ PlayerTemplate webAssemblyTemplate() {
 
 // Line feeds, readable and runnable by the user alone; fails the build with the reason.
 void writeScript(const QString& path, const QString& text) {
+    stopIfBuildStopped();
     const QString reason = writeFileReplacing(path, text.toLocal8Bit(), 0700);
     if (!reason.isEmpty()) fail("Unable to create batch file: " + path + ": " + reason);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -86,14 +88,14 @@ void checkWebAssemblyBuild(const WebAssemblyAppSettings& options, const WebAssem
                            ILogger& logger) {
     requireFolderCanBeMade(webAssemblyBuildFolder(options));
     const PlayerTemplate player = webAssemblyTemplate();
-    player.require(logger);
+    player.requireWhole(logger);
     requireFilesBelow(QDir::currentPath(), options.assetFiles, logger);
     // A page that would put the title or file name where no escape is sure of is refused now,
     // while the last good build is still there.
     checkPagePlaces(player.pathOf(page), pagePlaceholders(options), userTexts);
     // The build script runs the compiler by this path.
-    requireFile(emscriptenTool(toolPaths.emsdkPath, toolnames::emcc), "The Emscripten SDK's compiler is missing",
-                logger);
+    requireRunnable(emscriptenTool(toolPaths.emsdkPath, toolnames::emcc), "The Emscripten SDK's compiler is missing",
+                    "The Emscripten SDK's compiler cannot be started", logger);
 }
 
 void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPaths toolPaths,
@@ -108,8 +110,11 @@ void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPath
     logger.info("Copying project template files");
     webAssemblyTemplate().copyTo(project);
 
-    // The "vornicmobile" folder comes from the template.
+    // The "vornicmobile" folder comes from the template (made here too, since the copy leaves
+    // out an empty one).
     logger.info("Writing program.vm");
+    stopIfBuildStopped();
+    makeFolder(project + programFolder);
     const QString programFile = project + programFolder + "program.vm";
     QFile::remove(programFile);
     writeVMStateFile(QFile::encodeName(programFile).toStdString(), vm, CompilerStandardFunctions(compiler));

@@ -15,11 +15,12 @@ class VelVM;
 // against the current folder (the program's) when it is relative; it ends in '/'.
 QString webAssemblyBuildFolder(const WebAssemblyAppSettings& options);
 
-// What the build needs, looked at before anything is written or removed: a place for the
-// project folder, the player template, the assets, the resolution, a page that puts the
-// title and file name only where they can be escaped, and the SDK's compiler. The
-// first problem throws std::runtime_error as the build would, a missing file with its line in
-// the log first.
+// What the build needs, tried before anything is written or removed, as the steps will use
+// it: a place for the project folder, every file of the player template and the assets (each
+// read as the copy reads it), the resolution, a page that puts the title and file name only
+// where they can be escaped, and the SDK's compiler (run by this user). The first problem
+// throws std::runtime_error as the build would, its line naming the file and the reason in the
+// log first.
 void checkWebAssemblyBuild(const WebAssemblyAppSettings& options, const WebAssemblyToolPaths& toolPaths,
                            ILogger& logger);
 

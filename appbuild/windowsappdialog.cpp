@@ -91,8 +91,7 @@ void WindowsAppDialog::optionsToWidgets() {
     ui->assetList_2->clear();
     ui->assetList_2->addItems(options.assetFiles);
     ui->assetList_2->sortItems(Qt::AscendingOrder);
-    ui->showFilesBtn->setEnabled(!options.exeFile.isEmpty());
-    ui->runBtn->setEnabled(!options.exeFile.isEmpty());
+    enableOutputButtons(true);
     applyOptionRules();
 }
 
@@ -183,8 +182,15 @@ bool WindowsAppDialog::validateOptions() {
 void WindowsAppDialog::setControlsEnabled(bool on) {
     ui->tabWidget->setEnabled(on);
     ui->createAppBtn->setEnabled(on);
-    ui->showFilesBtn->setEnabled(on && !options.exeFile.isEmpty());
-    ui->runBtn->setEnabled(on && !options.exeFile.isEmpty());
+    enableOutputButtons(on);
+}
+
+void WindowsAppDialog::enableOutputButtons(bool on) {
+    // A recorded program that is not there (removed, or a build before this one was cut short)
+    // gives nothing to show or run.
+    const bool built = !options.exeFile.isEmpty() && QFileInfo(options.exeFile).isFile();
+    ui->showFilesBtn->setEnabled(on && built);
+    ui->runBtn->setEnabled(on && built);
 }
 
 // ---- the build ----

@@ -50,6 +50,8 @@ private:
     void applyOptionRules();
     // The first problem: the field's page shown, the field focused, the message, false.
     bool refuse(QWidget* field, const QString& message);
+    // Show Files and Run: only with a built program to show.
+    void enableOutputButtons(bool on);
 
     std::unique_ptr<Ui::WindowsAppDialog> ui;
     WindowsAppSettings options;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "appbuild/buildfiles.h"
+#include "appbuild/buildstop.h"
 #include "appbuild/ilogger.h"
 #include "appbuild/peresourceupdater.h"
 #include "appbuild/playertemplate.h"
@@ -66,6 +67,7 @@ void writeInstaller(const WindowsAppSettings& options, const PlayerTemplate& ins
     replacePlaceholdersInFile(projectFolder + installScript,
                               {{"[TITLE]", nsisEscaped(options.title)}, {"[FILENAME]", nsisEscaped(options.fileName)}});
     const QString assets = projectFolder + "assets.txt";
+    stopIfBuildStopped();
     const QString reason = writeFileReplacing(assets, installerAssetLines(options.assetFiles).toLocal8Bit());
     if (!reason.isEmpty()) fail("Error creating: " + toStdStringLatin1(assets + ": " + reason));
 }
@@ -75,7 +77,7 @@ void writeInstaller(const WindowsAppSettings& options, const PlayerTemplate& ins
 void checkWindowsBuild(const WindowsAppSettings& options, ILogger& logger) {
     requireFolderCanBeMade(windowsProjectFolder(options.outputFolder));
     playerTemplate().require(logger);
-    installerTemplate().require(logger);
+    installerTemplate().requireWhole(logger);
     requireFilesBelow(QDir::currentPath(), options.assetFiles, logger);
     WindowsStandaloneHeader::fromOptions(options);
 }
@@ -102,6 +104,7 @@ void buildWindowsProject(const WindowsAppSettings& options, const VelVM& vm, con
 
     const QByteArray resource = programResource(options, vm, compiler, logger);
     logger.info("Patching data into exe resource (" + std::to_string(resource.size()) + " bytes)");
+    stopIfBuildStopped();
     PeResourceUpdater updater;
     patchProgramResource(updater, distributed + programFile, resource);
 

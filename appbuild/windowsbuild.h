@@ -14,10 +14,11 @@ class VelBasicCompiler;
 class VelVM;
 struct WindowsAppSettings;
 
-// What the build needs, looked at before anything is written or removed: a place for the
-// project folder, the player with its libraries and character set, the installer script, the
-// assets and the resolution. The first problem throws std::runtime_error as the build would,
-// a missing file with its line in the log first.
+// What the build needs, tried before anything is written or removed, as the steps will use
+// it: a place for the project folder, the player with its libraries and character set, every
+// file of the installer template, the assets (each read as the copy reads it) and the
+// resolution. The first problem throws std::runtime_error as the build would, its line naming
+// the file and the reason in the log first.
 void checkWindowsBuild(const WindowsAppSettings& options, ILogger& logger);
 
 // Runs on the build thread; checks as above, then makes the project folder; every step is

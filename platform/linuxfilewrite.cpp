@@ -85,6 +85,28 @@ private:
 
 FileWrite done() { return {FileWriteStatus::Written, std::string()}; }
 
+// Bytes that stop coming once told to: the write then fails as at a read error, and every
+// path of the write leaves the destination as it was.
+class StoppableBytes : public ByteSource {
+public:
+    StoppableBytes(ByteSource& bytes, const std::function<bool()>& stopped) : bytes(bytes), stopped(stopped) {}
+    bool next(const char*& chunk, std::size_t& chunkSize) override {
+        if (stopped && stopped()) {
+            stoppedOnce = true;
+            errno = ECANCELED;
+            return false;
+        }
+        return bytes.next(chunk, chunkSize);
+    }
+    bool rewind() override { return bytes.rewind(); }
+    bool wasStopped() const { return stoppedOnce; }
+
+private:
+    ByteSource& bytes;
+    const std::function<bool()>& stopped;
+    bool stoppedOnce = false;
+};
+
 FileWrite writeFailure(StreamFailure failed) {
     return failure(failed == StreamFailure::Reading ? FileWriteStatus::SourceNotRead : FileWriteStatus::NotWritten,
                    errno);
@@ -149,14 +171,22 @@ FileWrite writeFileReplacing(const std::string& osPath, const char* data, std::s
 }
 
 FileWrite copyFileReplacing(const std::string& osSource, const std::string& osDestination) {
+    return copyFileReplacing(osSource, osDestination, std::function<bool()>());
+}
+
+FileWrite copyFileReplacing(const std::string& osSource, const std::string& osDestination,
+                            const std::function<bool()>& stopped) {
     // Without blocking: a FIFO that is no regular file is refused, not waited on.
     OpenFile in(open(osSource.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.fd < 0) return failure(FileWriteStatus::SourceNotRead, errno);
     struct stat st;
     if (fstat(in.fd, &st) != 0) return failure(FileWriteStatus::SourceNotRead, errno);
     if (!S_ISREG(st.st_mode)) return {FileWriteStatus::SourceNotRead, notRegularFileReason};
-    StreamedFile bytes(in.fd);
-    return writeReplacing(osDestination, bytes, st.st_mode & 0777);
+    StreamedFile file(in.fd);
+    StoppableBytes bytes(file, stopped);
+    FileWrite copy = writeReplacing(osDestination, bytes, st.st_mode & 0777);
+    if (bytes.wasStopped() && !copy.written()) return {FileWriteStatus::Stopped, std::strerror(ECANCELED)};
+    return copy;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -36,6 +37,7 @@ enum class FileWriteStatus {
     NotCreated,     // refused, or neither a new file nor a backup could be made: nothing changed
     NotWritten,     // the bytes, their flush or the rename failed: the old bytes stay, or the
                     // backup the reason names holds them
+    Stopped,        // a copy told to stop between its chunks: the destination as it was
 };
 
 struct FileWrite {
@@ -62,5 +64,9 @@ FileWrite writeFileReplacing(const std::string& osPath, const char* data, std::s
 // The copy is read as it streams, so a large file never sits in memory whole; a new
 // destination gets the source's mode.
 FileWrite copyFileReplacing(const std::string& osSource, const std::string& osDestination);
+// The same, asking stopped() before each chunk: once it answers true the copy ends as a failed
+// write does, with Stopped.
+FileWrite copyFileReplacing(const std::string& osSource, const std::string& osDestination,
+                            const std::function<bool()>& stopped);
 
 }  // namespace platform

@@ -313,21 +313,29 @@ TEST_F(AndroidBuild, ACraftedPackageNameRunsNothingOnTheHostOrTheDevice) {
 }
 
 // The project tool and Ant are looked for before anything is written or removed, a bare name
-// on PATH as the build would start it: one that is not there is named, the last good build
-// stays and no tool runs; one found on PATH is run.
+// on PATH as the build would start it: one that is not there, or that this user cannot run
+// (root neither, without an execute bit), is named, the last good build stays and no tool
+// runs; one found on PATH is run.
 TEST_F(AndroidBuild, AMissingBuildToolStopsTheBuildAndKeepsTheLastGoodOne) {
     const QString missing = program.path("tools/missing");
+    const QString notRunnable = program.path("tools/ant");
+    program.write("tools/ant", "#!/bin/sh\n", 0644);
     const QByteArray path = qgetenv("PATH");
+    const char* const isMissing = "An Android build tool is missing";
+    const char* const cannotStart = "An Android build tool cannot be started";
     struct Case {
         const char* field;
         QString tool;
         bool onPath;  // the stand-ins' Ant folder leads PATH
         QString told;  // the line naming it; "" when the build goes ahead
+        const char* failure;
     } cases[] = {
-        {"androidPathEdit", missing, false, "File not found: " + missing},
-        {"antPathEdit", missing, false, "File not found: " + missing},
-        {"antPathEdit", "ant", false, "File not found: ant"},
-        {"antPathEdit", "ant", true, ""},
+        {"androidPathEdit", missing, false, "File not found: " + missing, isMissing},
+        {"antPathEdit", missing, false, "File not found: " + missing, isMissing},
+        {"antPathEdit", "ant", false, "File not found: ant", isMissing},
+        {"androidPathEdit", notRunnable, false, "Could not start " + notRunnable + ": Permission denied", cannotStart},
+        {"antPathEdit", notRunnable, false, "Could not start " + notRunnable + ": Permission denied", cannotStart},
+        {"antPathEdit", "ant", true, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field + (" " + c.tool).toStdString());
@@ -351,7 +359,7 @@ TEST_F(AndroidBuild, AMissingBuildToolStopsTheBuildAndKeepsTheLastGoodOne) {
             EXPECT_EQ(toolsCalled().last(), "ant debug");
             continue;
         }
-        EXPECT_EQ(lines, QStringList({c.told, "Build failed", "An Android build tool is missing"}));
+        EXPECT_EQ(lines, QStringList({c.told, "Build failed", c.failure}));
         EXPECT_EQ(toolsCalled(), QStringList());
         EXPECT_EQ(projectFile("bin/androidapp-debug.apk"), "package debug");
     }

@@ -418,4 +418,22 @@ TEST_F(AndroidDialog, DefaultsKeepThePreviousProgramsIconOrientationAndPackage) 
     EXPECT_TRUE(shownText(log()).contains("Build succeeded"));
 }
 
+// A package the option file records that is not there (removed, or its build cut short) is
+// nothing to show or install: the two buttons stay off until it is.
+TEST_F(AndroidDialog, ARecordedPackageThatIsNotThereLeavesThePackageButtonsOff) {
+    const QString apk = program.path("build_Ball/vornicmobile_android_project/bin/androidapp-debug.apk");
+    program.write("Ball.androidoptions", "6\n" + program.path("build_Ball/").toUtf8() +
+                                             "\nBall\ncom.a.ball\n3\ntrue\n2.0\n\ndebug\n\nball\n" + apk.toUtf8() +
+                                             "\n0\n0\n");
+    for (bool there : {false, true}) {
+        SCOPED_TRACE(there ? "there" : "not there");
+        if (there) program.write(apk.mid(program.path().size() + 1), "package");
+        openAnd([&] {
+            EXPECT_EQ(button("showApkButton")->isEnabled(), there);
+            EXPECT_EQ(button("installAndRunButton")->isEnabled(), there);
+        });
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 }  // namespace

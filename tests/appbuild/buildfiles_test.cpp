@@ -6,12 +6,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 #include "appbuild/buildfiles.h"
+#include "appbuild/buildstop.h"
 #include "appbuild/projectfolders.h"
 #include "tests/appbuild/kit/appbuildkit.h"
+#include "tests/restrictedchild.h"
 #include "tests/writefailures.h"
 
 namespace {
@@ -80,7 +86,9 @@ TEST(BuildFiles, CopyingReplacesAndFailsWithBothPaths) {
     EXPECT_EQ(f.read("dst/a.txt"), "new");
 
     EXPECT_EQ(failure([&] { copyFileOverwrite(f.path("src/missing.txt"), f.path("dst/b.txt")); }),
-              ("Copy file failed. " + f.path("src/missing.txt") + " => " + f.path("dst/b.txt")).toStdString());
+              ("Copy file failed. " + f.path("src/missing.txt") + " => " + f.path("dst/b.txt") +
+               ": No such file or directory")
+                  .toStdString());
 
     // Between folders: the name may change and hold folders on either side.
     f.write("T/vornicmobile/charset.png", "glyphs");
@@ -103,7 +111,9 @@ TEST(BuildFiles, CopyingAListStopsAtTheFirstFailure) {
     std::string message = failure([&] {
         copyFileList(f.path("prog"), f.path("out2"), {"top.txt", "gone.png", "gfx/ball.png"});
     });
-    EXPECT_EQ(message, ("Copy file failed. " + f.path("prog/gone.png") + " => " + f.path("out2/gone.png")).toStdString());
+    EXPECT_EQ(message, ("Copy file failed. " + f.path("prog/gone.png") + " => " + f.path("out2/gone.png") +
+                        ": No such file or directory")
+                           .toStdString());
     EXPECT_TRUE(f.exists("out2/top.txt"));
     EXPECT_FALSE(f.exists("out2/gfx/ball.png"));
     // An empty list still makes the destination folder.
@@ -128,7 +138,9 @@ TEST(BuildFiles, ListedNamesFindTheirFilesInAnyCaseAndKeepTheirSpelling) {
     f.write("T/windows/installer/a.nsi", "a");
     f.write("t/Windows/Standalone.EXE", "player");
     EXPECT_EQ(failure([&] { copyFileBetweenFolders(f.path("T/windows"), f.path("dist"), "standalone.exe", "Game.exe"); }),
-              ("Copy file failed. " + f.path("T/windows/standalone.exe") + " => " + f.path("dist/Game.exe")).toStdString());
+              ("Copy file failed. " + f.path("T/windows/standalone.exe") + " => " + f.path("dist/Game.exe") +
+               ": No such file or directory")
+                  .toStdString());
     EXPECT_FALSE(f.exists("dist/Game.exe"));
     copyFileBetweenFolders(f.path("t/Windows"), f.path("dist"), "standalone.exe", "Game.exe");
     EXPECT_EQ(f.read("dist/Game.exe"), "player");
@@ -159,7 +171,8 @@ TEST(BuildFiles, NothingIsCopiedFromOrToOutsideItsFolder) {
     for (const Case& c : cases) {
         std::string message = failure([&] { copyFileList(f.path("prog"), f.path("out"), {c.name}); });
         EXPECT_EQ(message, ("Copy file failed. " + f.path("prog/" + c.reportedSource) + " => " +
-                            f.path("out/" + c.name)).toStdString());
+                            f.path("out/" + c.name) + ": Not inside " + f.path("prog/"))
+                               .toStdString());
     }
     // Absolute names and destination names that climb out are refused as well.
     EXPECT_EQ(failure([&] { copyFileList(f.path("prog"), f.path("out"), {"/etc/hostname"}); }).rfind("Copy file failed. ", 0), 0u);
@@ -213,15 +226,64 @@ TEST(BuildFiles, DeletingRemovesHiddenEntriesAndNeverEntersALink) {
     EXPECT_EQ(f.read("keep/precious.txt"), "mine");
 }
 
-TEST(BuildFiles, DeletingReportsWhatCannotBeRemoved) {
+// Every file step that fails names the system's reason: the copy's source not read, its
+// destination not made, an entry of the previous folder or the folder itself not removed. As a
+// user that may not, so that root's test run sees the refusals too.
+TEST(BuildFiles, FileStepsThatFailNameTheSystemsReason) {
     TestFolder f;
+    f.write("src/secret.png", "secret", 0000);
+    f.write("src/open.png", "open", 0644);
     f.write("proj/locked/a.txt", "");
-    QFile::setPermissions(f.path("proj/locked"), QFile::ReadOwner | QFile::ExeOwner);
-    std::string message = failure([&] { deleteFolderRecursive(f.path("proj/")); });
-    QFile::setPermissions(f.path("proj/locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (QFileInfo::exists(f.path("proj/locked/a.txt"))) {  // root may delete anyway
-        EXPECT_EQ(message, ("Could not delete file: " + f.path("proj/locked/a.txt")).toStdString());
+    f.makeFolder("proj/empty");
+    f.makeFolder("out");
+    for (const char* folder : {"", "src", "proj", "out"}) chmod(QFile::encodeName(f.path(folder)).constData(), 0755);
+    chmod(QFile::encodeName(f.path("proj/locked")).constData(), 0555);
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+        QString message;
+    };
+    const Case cases[] = {
+        {"source not read", [&] { copyFileOverwrite(f.path("src/secret.png"), f.path("out/s.png")); },
+         "Copy file failed. " + f.path("src/secret.png") + " => " + f.path("out/s.png") + ": Permission denied"},
+        {"destination not made", [&] { copyFileOverwrite(f.path("src/open.png"), f.path("out/o.png")); },
+         "Copy file failed. " + f.path("src/open.png") + " => " + f.path("out/o.png") + ": Permission denied"},
+        {"entry not removed", [&] { deleteFolderRecursive(f.path("proj/locked/")); },
+         "Could not delete file: " + f.path("proj/locked/a.txt") + ": Permission denied"},
+        {"folder not removed", [&] { deleteFolderRecursive(f.path("proj/empty/")); },
+         "Could not remove folder: " + f.path("proj/empty/") + ": Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildAnswer answer = runAsUnusedUser([&] { return failure(c.step); });
+        if (!answer.ran) GTEST_SKIP() << "cannot run as another user here: " << answer.whyNot;
+        EXPECT_EQ(answer.text, c.message.toStdString());
     }
+    EXPECT_EQ(f.read("proj/locked/a.txt"), "");
+    EXPECT_TRUE(QFileInfo(f.path("proj/empty")).isDir());
+    EXPECT_FALSE(f.exists("out/s.png"));
+}
+
+// A build told to stop (the IDE quitting) stops at its next file step, and a copy under way
+// stops between its chunks, its destination as it was.
+TEST(BuildFiles, AStoppedBuildsFileStepsEndWithItsMessage) {
+    TestFolder f;
+    f.write("src/big.bin", QByteArray(1 << 20, 'b'));
+    f.write("page.html", "[TITLE]");
+    f.makeFolder("dst");
+    std::atomic<bool> stop{false};
+    const BuildStopScope scope(stop);
+    copyFileOverwrite(f.path("src/big.bin"), f.path("dst/big.bin"));
+    EXPECT_EQ(f.read("dst/big.bin").size(), 1 << 20);
+    stop = true;
+    for (const std::function<void()>& step : std::vector<std::function<void()>>{
+             [&] { copyFileOverwrite(f.path("src/big.bin"), f.path("dst/again.bin")); },
+             [&] { copyFileList(f.path("src"), f.path("dst/list"), {"big.bin"}); },
+             [&] { replacePlaceholdersInFile(f.path("page.html"), {{"[TITLE]", "t"}}); }})
+        EXPECT_EQ(failure(step), buildStoppedText);
+    EXPECT_FALSE(f.exists("dst/again.bin"));
+    EXPECT_FALSE(f.exists("dst/list/big.bin"));
+    EXPECT_EQ(f.read("page.html"), "[TITLE]");
 }
 
 TEST(BuildFiles, PlaceholdersAreFilledEveryOccurrenceInOnePass) {
@@ -260,7 +322,7 @@ TEST(BuildFiles, PlaceholdersAreFilledEveryOccurrenceInOnePass) {
     EXPECT_EQ(f.read("plain.txt"), "no placeholders\n");
 
     EXPECT_EQ(failure([&] { replacePlaceholdersInFile(f.path("missing.xml"), {}); }),
-              ("Failed to open file: " + f.path("missing.xml")).toStdString());
+              ("Failed to open file: " + f.path("missing.xml") + ": No such file or directory").toStdString());
     QFile::setPermissions(f.path("plain.txt"), QFile::ReadOwner);
     if (!QFile(f.path("plain.txt")).open(QIODevice::Append)) {  // root writes anyway
         EXPECT_EQ(failure([&] { replacePlaceholdersInFile(f.path("plain.txt"), {}); }),
@@ -300,7 +362,8 @@ TEST(BuildFiles, FilledAndCopiedFilesAreWholeOrLeftAsTheyWereWithTheReason) {
     EXPECT_TRUE(QDir(f.path("dst")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     // A FIFO as the source is not waited on.
     EXPECT_EQ(failure([&] { copyFileOverwrite(f.path("fifo.html"), f.path("dst/page.html")); }),
-              ("Copy file failed. " + f.path("fifo.html") + " => " + f.path("dst/page.html")).toStdString());
+              ("Copy file failed. " + f.path("fifo.html") + " => " + f.path("dst/page.html") + ": Not a regular file")
+                  .toStdString());
 }
 
 }  // namespace

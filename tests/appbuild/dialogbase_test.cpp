@@ -6,8 +6,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "appbuild/appdialogbase.h"
+#include "appbuild/buildfiles.h"
+#include "appbuild/buildstop.h"
 #include "appbuild/runprocess.h"
 #include "tests/appbuild/kit/appbuildkit.h"
 
@@ -34,6 +38,7 @@ public:
     bool optionFileLoads = true;
     bool optionsValid = true;
     QString folder = "/nonexistent/vornicmobile_test_project/";
+    QString optionFile, saveFailure;
 
     std::vector<std::string> calls;
     std::vector<Qt::HANDLE> logThreads;  // where info, warn and error ran
@@ -73,7 +78,11 @@ protected:
         return optionsValid;
     }
     void widgetsToOptions() override { calls.push_back("widgetsToOptions"); }
-    void saveOptions() override { calls.push_back("saveOptions"); }
+    // Saves are told as a dialog tells them: failing with saveFailure when it is set.
+    void saveOptions() override {
+        calls.push_back("saveOptions");
+        if (!optionFile.isEmpty()) reportOptionFileSave(optionFile, saveFailure);
+    }
     void checkBuild(ILogger& logger) override {
         calls.push_back("checkBuild");
         check(logger);
@@ -140,11 +149,13 @@ TEST_F(DialogBase, ABuildsLinesArriveInOrderOnTheGuiThreadBeforeItsResult) {
     EXPECT_EQ(dialog.builds, 1);
     EXPECT_NE(dialog.buildThread.load(), QThread::currentThreadId());
     for (Qt::HANDLE thread : dialog.logThreads) EXPECT_EQ(thread, QThread::currentThreadId());
-    // The options are saved before the build and again with its output.
+    // The options are saved before the build, again without the last build's output once the
+    // check has passed and before anything is removed, and again with this build's output.
     EXPECT_EQ(dialog.calls, std::vector<std::string>({"validateOptions", "widgetsToOptions", "saveOptions",
-                                                      "checkBuild", "projectFolder", "releaseProjectFolder",
-                                                      "disable", "recordBuildOutput", "saveOptions",
-                                                      "optionsToWidgets", "enable"}));
+                                                      "checkBuild", "clearBuildOutput", "saveOptions", "disable",
+                                                      "projectFolder", "releaseProjectFolder",
+                                                      "recordBuildOutput", "saveOptions", "optionsToWidgets",
+                                                      "enable"}));
 }
 
 TEST_F(DialogBase, AFailedBuildShowsItsMessageInRedAndCanBuildAgain) {
@@ -162,9 +173,10 @@ TEST_F(DialogBase, AFailedBuildShowsItsMessageInRedAndCanBuildAgain) {
                              {"Build failed", red},
                              {"An exception occurred", red}});
     EXPECT_EQ(callsSince(first), std::vector<std::string>({"validateOptions", "widgetsToOptions", "saveOptions",
-                                                           "checkBuild", "projectFolder", "releaseProjectFolder",
-                                                           "disable", "clearBuildOutput", "saveOptions",
-                                                           "optionsToWidgets", "enable"}));
+                                                           "checkBuild", "clearBuildOutput", "saveOptions", "disable",
+                                                           "projectFolder", "releaseProjectFolder",
+                                                           "clearBuildOutput", "saveOptions", "optionsToWidgets",
+                                                           "enable"}));
     EXPECT_TRUE(dialog.controlsEnabled);
 }
 
@@ -227,13 +239,21 @@ TEST_F(DialogBase, ThePreviousProjectFolderGoesAndAFailureAsks) {
     const IdeDialogRequest& question = dialogs.dialogs[0];
     EXPECT_EQ(question.kind, IdeDialogKind::OkCancelQuestion);
     EXPECT_EQ(question.title, "Could not delete previous folder");
-    EXPECT_TRUE(question.text.startsWith("Unable to delete the previous build folder.\nCould not delete file: /proc/"))
+    // The entry is named with the system's reason.
+    EXPECT_TRUE(QRegularExpression("^Unable to delete the previous build folder.\nCould not delete file: "
+                                   "/proc/self/fdinfo/[0-9]+: (Operation not permitted|Permission denied)\n")
+                    .match(question.text)
+                    .hasMatch())
         << question.text.toStdString();
     EXPECT_TRUE(question.text.endsWith("\nBuild anyway?"));
     expectShown(dialog.log, {{"Removing previous folder: /proc/self/fdinfo/", blue}, {"User aborted build", yellow}});
     EXPECT_EQ(callsSince(first), std::vector<std::string>({"validateOptions", "widgetsToOptions", "saveOptions",
-                                                           "checkBuild", "projectFolder", "releaseProjectFolder",
-                                                           "clearBuildOutput", "saveOptions", "optionsToWidgets"}));
+                                                           "checkBuild", "clearBuildOutput", "saveOptions",
+                                                           // Show and Run off while the question is open
+                                                           "disable", "projectFolder", "releaseProjectFolder",
+                                                           "clearBuildOutput", "saveOptions", "optionsToWidgets",
+                                                           "enable"}));
+    EXPECT_TRUE(dialog.controlsEnabled);
     buildAndWait();
     EXPECT_EQ(dialogs.dialogs.size(), 2u);
     EXPECT_TRUE(shownText(dialog.log).endsWith("Build succeeded"));
@@ -272,6 +292,74 @@ TEST_F(DialogBase, ACheckThatFailsKeepsThePreviousFolderAndItsOutput) {
             expectShown(dialog.log, {{"Build succeeded", blue}});
         EXPECT_FALSE(f.exists("vornicmobile_test_project"));
     }
+}
+
+// The option file must stop naming the last build's output before that output goes: when it
+// is there and cannot be saved, the build does not start and the last one stays as it was.
+// Without a file nothing names the output, and the build goes ahead.
+TEST_F(DialogBase, AnOptionFileThatCannotForgetTheLastOutputKeepsTheLastBuild) {
+    TestFolder f;
+    f.write("vornicmobile_test_project/the last good build.txt", "good");
+    f.write("Ball.options", "recorded");
+    dialog.folder = f.path("vornicmobile_test_project/");
+    dialog.optionFile = f.path("Ball.options");
+    dialog.saveFailure = "Permission denied";
+    dialog.build();
+    EXPECT_FALSE(dialog.isBuilding());
+    EXPECT_EQ(dialog.builds, 0);
+    EXPECT_EQ(f.read("vornicmobile_test_project/the last good build.txt"), "good");
+    const QString couldNotSave = "Could not save option file " + f.path("Ball.options") + ": Permission denied";
+    expectShown(dialog.log, {{couldNotSave, red},
+                             {couldNotSave, red},
+                             {"Build failed", red},
+                             {"The option file could not be saved, and would go on naming the last build's output "
+                              "while this build replaces it",
+                              red}});
+    EXPECT_EQ(dialog.calls, std::vector<std::string>({"validateOptions", "widgetsToOptions", "saveOptions",
+                                                      "checkBuild", "clearBuildOutput", "saveOptions",
+                                                      "optionsToWidgets"}));
+
+    QFile::remove(f.path("Ball.options"));
+    dialog.log->clear();
+    buildAndWait();
+    EXPECT_EQ(dialog.builds, 1);
+    EXPECT_TRUE(shownText(dialog.log).contains("Build succeeded")) << shownText(dialog.log).toStdString();
+}
+
+// The IDE quitting while the build copies: the copy stops between its chunks and the build
+// ends within a moment as a failed one, however long the copying would have gone on.
+TEST_F(DialogBase, QuittingWhileTheBuildCopiesEndsItWithinAMoment) {
+    TestFolder f;
+    f.write("big.bin", QByteArray(4 << 20, 'b'));
+    std::atomic<int> copies{0};
+    dialog.body = [&](ILogger& log) {
+        log.info("Copying asset files");
+        QElapsedTimer copying;
+        copying.start();
+        // Long enough to tell waiting for the end from stopping.
+        while (copying.elapsed() < 8000) {
+            copyFileOverwrite(f.path("big.bin"), f.path("copy.bin"));
+            ++copies;
+        }
+    };
+    dialog.build();
+    ASSERT_TRUE(waitUntil([&] { return copies > 0; }));
+    QElapsedTimer ending;
+    ending.start();
+    dialog.endBuildForQuit();
+    EXPECT_LT(ending.elapsed(), 1000);
+    EXPECT_FALSE(dialog.isBuilding());
+    std::vector<ShownLine> shown = shownLines(dialog.log);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2].text, "Build failed");
+    EXPECT_EQ(shown.back().text, buildStoppedText);
+    EXPECT_EQ(dialog.calls.back(), "enable");
+    EXPECT_EQ(dialog.calls[dialog.calls.size() - 4], "clearBuildOutput");
+    // The next build is not stopped.
+    allowToolsAgain();
+    dialog.body = [&](ILogger&) { copyFileOverwrite(f.path("big.bin"), f.path("copy.bin")); };
+    buildAndWait();
+    EXPECT_TRUE(shownText(dialog.log).endsWith("Build succeeded"));
 }
 
 TEST_F(DialogBase, OpeningLoadsOrDefaultsTheOptionsAndClearsTheLog) {

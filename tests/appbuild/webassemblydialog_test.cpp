@@ -384,8 +384,11 @@ TEST_F(WebAssemblyDialogTest, AFailingCompilerFailsTheBuildWithItsText) {
     failing.exitCode = 2;
     failing.standardError = "emcc: error: undefined symbol: main\n";
     storeSdkFolder(addStandInSdk("failing-sdk", failing));
-    program.write("Ball.webassemblyoptions",
-                  "1\n" + program.path("out").toUtf8() + "\nBall\nball\n2\n0\ntrue\nfalse\nfalse\n/earlier/\n0\n");
+    TestFolder earlier;
+    earlier.write("distributed/index.html", "<html/>");
+    program.write("Ball.webassemblyoptions", "1\n" + program.path("out").toUtf8() +
+                                                 "\nBall\nball\n2\n0\ntrue\nfalse\nfalse\n" + earlier.path().toUtf8() +
+                                                 "/\n0\n");
     const QString project = program.path("out/vornicmobile_webassembly_project/");
     WebAssemblyAppDialog dialog;
     openAnd(dialog, program.path("Ball.vrnm"), [&] {
@@ -642,26 +645,59 @@ TEST_F(WebAssemblyDialogTest, TheTemplateComesFromItsOwnApplicationFolderOnly) {
     EXPECT_FALSE(program.exists("out"));
 }
 
-// A build that cannot go ahead (an asset gone) keeps the last good page, which Show Web Files
-// and Run still offer; "Removing previous folder" is said only when there is one.
+// A build that cannot go ahead keeps the last good page, which Show Web Files and Run still
+// offer: an asset gone, an asset that is a link out of the program's folder (which the copy
+// would refuse), a compiler this user cannot run (root neither). The line names the file and
+// the reason; "Removing previous folder" is said only when there is one.
 TEST_F(WebAssemblyDialogTest, ABuildThatCannotGoAheadKeepsTheLastGoodPage) {
     const QString project = program.path("build_Ball/vornicmobile_webassembly_project/");
+    const QString emcc = sdk + "/emscripten/incoming/emcc";
+    TestFolder elsewhere;
+    elsewhere.write("secret.wav", "secret");
+    struct Case {
+        const char* what;
+        std::function<void()> spoil, mend;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"an asset gone", [&] { QFile::remove(program.path("snd/hit.wav")); },
+         [&] { program.write("snd/hit.wav", "RIFF"); },
+         {"File not found: " + program.path("snd/hit.wav"), "Build failed", "An asset file is missing"}},
+        {"an asset that leads out",
+         [&] {
+             QFile::remove(program.path("snd/hit.wav"));
+             QFile::link(elsewhere.path("secret.wav"), program.path("snd/hit.wav"));
+         },
+         [&] {
+             QFile::remove(program.path("snd/hit.wav"));
+             program.write("snd/hit.wav", "RIFF");
+         },
+         {"Not inside " + program.path() + "/: " + program.path("snd/hit.wav"), "Build failed",
+          "An asset file cannot be copied"}},
+        {"a compiler without its execute bits", [&] { QFile::setPermissions(emcc, QFile::ReadOwner | QFile::WriteOwner); },
+         [&] { QFile::setPermissions(emcc, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); },
+         {"Could not start " + emcc + ": Permission denied", "Build failed",
+          "The Emscripten SDK's compiler cannot be started"}},
+    };
     WebAssemblyAppDialog dialog;
-    QStringList afterFirst, afterSecond;
+    QStringList afterFirst;
     openAnd(dialog, program.path("Ball.vrnm"), [&] {
         buildAndWait(dialog);
         afterFirst = logText(dialog).split('\n');
-        QFile::remove(program.path("snd/hit.wav"));
-        buildAndWait(dialog);
-        afterSecond = logText(dialog).split('\n').mid(afterFirst.size());
-        EXPECT_TRUE(widget<QPushButton>(dialog, "showFilesBtn")->isEnabled());
-        EXPECT_TRUE(widget<QPushButton>(dialog, "runBtn")->isEnabled());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const int before = logText(dialog).split('\n').size();
+            c.spoil();
+            buildAndWait(dialog);
+            EXPECT_EQ(logText(dialog).split('\n').mid(before), c.lines);
+            EXPECT_TRUE(widget<QPushButton>(dialog, "showFilesBtn")->isEnabled());
+            EXPECT_TRUE(widget<QPushButton>(dialog, "runBtn")->isEnabled());
+            c.mend();
+        }
         widget<QPushButton>(dialog, "showFilesBtn")->click();
     });
     EXPECT_EQ(afterFirst.first(), "Building WebAssembly project");
     EXPECT_EQ(afterFirst.last(), "Build succeeded");
-    EXPECT_EQ(afterSecond, QStringList({"File not found: " + program.path("snd/hit.wav"), "Build failed",
-                                        "An asset file is missing"}));
     EXPECT_EQ(dialogs.shownInExplorer, QStringList{project + "distributed/index.html"});
     EXPECT_EQ(program.read("build_Ball/vornicmobile_webassembly_project/assets/snd/hit.wav"), "RIFF");
     EXPECT_EQ(program.read("build_Ball/vornicmobile_webassembly_project/distributed/Ball.wasm"), "wasm");
@@ -691,6 +727,39 @@ TEST_F(WebAssemblyDialogTest, ATemplateThatWouldRunTheTitleIsRefusedAndTheLastGo
     EXPECT_TRUE(tools.calls().empty());
     EXPECT_EQ(program.read(projectRelative + "distributed/Ball.wasm"), "wasm");
     EXPECT_TRUE(program.read(projectRelative + "distributed/index.html").startsWith("<title>Ball</title>"));
+}
+
+// A build cut short (the IDE killed, a crash) leaves no record of an output: before anything
+// is removed the option file stops naming the last page, so the next opening, from the file as
+// the cut build left it, has Show Web Files and Run off.
+TEST_F(WebAssemblyDialogTest, ABuildCutShortLeavesNoRecordOfItsOutput) {
+    const QString project = program.path("build_Ball/vornicmobile_webassembly_project/");
+    WebAssemblyAppDialog dialog;
+    QByteArray whileBuilding;
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        buildAndWait(dialog);
+        ASSERT_TRUE(widget<QPushButton>(dialog, "runBtn")->isEnabled());
+        ASSERT_TRUE(program.read("Ball.webassemblyoptions").contains(project.toUtf8()));
+        // The next build's compiler waits until the test has read the option file.
+        StandInBehaviour waiting = compilerThatWritesThePage();
+        waiting.script = "while [ ! -e " + shellQuoted(tools.path("go")) + " ]; do sleep 0.05; done\n" + waiting.script;
+        tools.add("emcc", waiting, "emsdk/emscripten/incoming");
+        widget<QPushButton>(dialog, "createAppBtn")->click();
+        ASSERT_TRUE(waitUntil([&] { return logText(dialog).contains("Running: " + project + "build.sh"); }));
+        whileBuilding = program.read("Ball.webassemblyoptions");
+        tools.write("go", "");
+        ASSERT_TRUE(waitUntil([&] { return !dialog.isBuilding(); }, 30000));
+    });
+    EXPECT_FALSE(whileBuilding.contains(project.toUtf8())) << whileBuilding.toStdString();
+    EXPECT_TRUE(program.read("Ball.webassemblyoptions").contains(project.toUtf8()));  // recorded once it succeeded
+
+    program.write("Cut.vrnm", "language vornic\nprintr 1\n");
+    program.write("Cut.webassemblyoptions", whileBuilding);
+    WebAssemblyAppDialog next;
+    openAnd(next, program.path("Cut.vrnm"), [&] {
+        EXPECT_FALSE(widget<QPushButton>(next, "showFilesBtn")->isEnabled());
+        EXPECT_FALSE(widget<QPushButton>(next, "runBtn")->isEnabled());
+    });
 }
 
 // Build, Run, then build again: the server serving the folder the build replaces is ended
@@ -732,6 +801,44 @@ TEST_F(WebAssemblyDialogTest, RebuildingTheServedProjectEndsItsServerFirst) {
     EXPECT_EQ(lines.last(), "Build succeeded");
     EXPECT_FALSE(logText(dialog).contains("Traceback"));
     for (long pid : servedAgain) EXPECT_TRUE(processAlive(pid)) << pid;
+}
+
+// The served folder reached by another path: an output folder that is a link to the served
+// one's, or that names it with "." and ".." steps. The folders are compared as the file system
+// finds them, so the server is ended before its folder goes.
+TEST_F(WebAssemblyDialogTest, RebuildingTheServedProjectByAnotherPathEndsItsServerFirst) {
+    const QString project = program.path("build_Ball/vornicmobile_webassembly_project/");
+    ASSERT_TRUE(QFile::link(program.path("build_Ball"), program.path("linked")));
+    program.makeFolder("gfx/deeper");
+    for (const QString& output : {program.path("linked"), program.path("gfx/deeper/../../build_Ball/.")}) {
+        SCOPED_TRACE(output.toStdString());
+        const QString rebuilt = output + "/vornicmobile_webassembly_project/";
+        WebAssemblyAppDialog dialog;
+        QStringList lines;
+        std::vector<long> served;
+        openAnd(dialog, program.path("Ball.vrnm"), [&] {
+            widget<QLineEdit>(dialog, "outputFolderEdit")->setText(program.path("build_Ball"));
+            buildAndWait(dialog);
+            widget<QPushButton>(dialog, "runBtn")->click();
+            ASSERT_TRUE(waitUntil([&] { return tools.pids("emrun").size() == 2 && tools.pids("emrun") != served; }));
+            served = tools.pids("emrun");
+            ASSERT_TRUE(waitUntil([&] { return logText(dialog).contains("Now listening at"); }));
+
+            widget<QLineEdit>(dialog, "outputFolderEdit")->setText(output);
+            const int before = logText(dialog).split('\n').size();
+            widget<QPushButton>(dialog, "createAppBtn")->click();
+            for (long pid : served) EXPECT_FALSE(processAlive(pid)) << pid;  // before the build runs
+            ASSERT_TRUE(waitUntil([&] { return !dialog.isBuilding(); }, 30000));
+            lines = logText(dialog).split('\n').mid(before);
+        });
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines.mid(0, 2), QStringList({"Stopping the web server, which serves the folder this build replaces: " +
+                                                    project,
+                                                "Removing previous folder: " + rebuilt}));
+        EXPECT_EQ(lines.last(), "Build succeeded");
+        EXPECT_FALSE(logText(dialog).contains("Traceback"));
+        EXPECT_TRUE(program.exists("build_Ball/vornicmobile_webassembly_project/distributed/index.html"));
+    }
 }
 
 // Every value of a crafted option file stays a value: the build runs the stand-in compiler
@@ -813,6 +920,9 @@ TEST_F(WebAssemblyDialogTest, AutoSearchLooksOnlyWhenNoFolderIsStoredAndShowsThe
     EXPECT_EQ(storedSetting("webassembly.emsdkpath"), "");
 }
 
+// A recorded page that is not there leaves Show Web Files and Run off; one that goes while the
+// dialog is open is named by Show Web Files. Run serves the recorded folder's page and runs none
+// of its scripts.
 TEST_F(WebAssemblyDialogTest, ShowWebFilesWithoutAPageShowsItsPathAndRunNeverRunsTheRecordedFolder) {
     TestFolder recorded;
     recorded.write("run.sh", "#!/bin/bash\ntouch ran\n", 0755);
@@ -822,6 +932,14 @@ TEST_F(WebAssemblyDialogTest, ShowWebFilesWithoutAPageShowsItsPathAndRunNeverRun
                   ("1\n/o/\nBall\nball\n2\n0\ntrue\nfalse\nfalse\n" + folder + "\n0\n").toUtf8());
     WebAssemblyAppDialog dialog;
     openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        EXPECT_FALSE(widget<QPushButton>(dialog, "showFilesBtn")->isEnabled());
+        EXPECT_FALSE(widget<QPushButton>(dialog, "runBtn")->isEnabled());
+    });
+    recorded.write("distributed/index.html", "<html/>");
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        EXPECT_TRUE(widget<QPushButton>(dialog, "showFilesBtn")->isEnabled());
+        EXPECT_TRUE(widget<QPushButton>(dialog, "runBtn")->isEnabled());
+        QFile::remove(recorded.path("distributed/index.html"));
         widget<QPushButton>(dialog, "showFilesBtn")->click();
         widget<QPushButton>(dialog, "runBtn")->click();
         EXPECT_TRUE(waitUntil([&] { return logText(dialog).contains("Now listening at"); }));

@@ -175,7 +175,8 @@ TEST_F(WindowsDialogTest, AnOptionFileGoesThroughTheWidgetsTheHiddenOnesTooAndBa
 }
 
 // An option file that cannot be saved (its name too long, or a FIFO in its place, which is
-// neither read nor written) is told in the log, and the build goes on.
+// neither read nor written) is told in the log, and the build goes on: no file there names the
+// last build's output.
 TEST_F(WindowsDialogTest, AnOptionFileThatCannotBeSavedIsToldInTheLog) {
     const QString longName = QString(245, 'n');
     program.write(longName + ".vrnm", "language vornic\nprintr 1\n");
@@ -189,7 +190,8 @@ TEST_F(WindowsDialogTest, AnOptionFileThatCannotBeSavedIsToldInTheLog) {
         SCOPED_TRACE(c.reason.toStdString());
         openAnd(program.path(c.program + ".vrnm"), [&] { buildAndWait(); });
         const QString line = "Could not save option file " + program.path(c.program + ".windowsoptions") + ": " + c.reason;
-        EXPECT_EQ(logText().count(line), 2) << logText().toStdString();  // before the build and after it
+        // Before the build, as it forgets the last build's output, and after it.
+        EXPECT_EQ(logText().count(line), 3) << logText().toStdString();
         EXPECT_TRUE(logText().contains("Build succeeded")) << logText().toStdString();
     }
     EXPECT_TRUE(fifo.stillAFifo());
@@ -654,29 +656,34 @@ TEST_F(WindowsDialogTest, RunStartsNothingButTheRecordedBuildAndShowFilesNamesAM
     const struct {
         const char* what;
         QString recorded;
-        bool programThere;
+        bool goneBeforeOpening, goneAfterOpening;
         QString path;
     } cases[] = {
-        {"another program", program.path("elsewhere/evil.exe"), true, tools.path()},
-        {"the build's program, gone", exe, false, tools.path()},
-        {"no Wine on PATH", exe, true, "/nonexistent"},
+        {"another program", program.path("elsewhere/evil.exe"), false, false, tools.path()},
+        {"the build's program, gone before the dialog opened", exe, true, true, tools.path()},
+        {"the build's program, gone since", exe, false, true, tools.path()},
+        {"no Wine on PATH", exe, false, false, "/nonexistent"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(exe);
-        if (c.programThere) program.write(exe.mid(program.path().size() + 1), "built");
+        if (!c.goneBeforeOpening) program.write(exe.mid(program.path().size() + 1), "built");
         optionFileRecording(c.recorded);
         environment.set("PATH", c.path);
         dialogs.messages.clear();
         openAnd(program.path("Ball.vrnm"), [&] {
-            EXPECT_TRUE(enabled("runBtn"));
+            // A recorded program that is not there is nothing to run or show.
+            EXPECT_EQ(enabled("runBtn"), !c.goneBeforeOpening);
+            EXPECT_EQ(enabled("showFilesBtn"), !c.goneBeforeOpening);
+            if (c.goneAfterOpening) QFile::remove(exe);
             widget<QPushButton>("runBtn")->click();
             widget<QPushButton>("showFilesBtn")->click();
         });
         EXPECT_TRUE(dialogs.detachedStarts.empty());
-        if (!QFileInfo::exists(c.recorded)) {
+        if (c.goneAfterOpening && !c.goneBeforeOpening)
             EXPECT_EQ(dialogs.messages, std::vector<std::string>{toStdStringLatin1(c.recorded)});
-        }
+        else
+            EXPECT_TRUE(dialogs.messages.empty());
     }
     EXPECT_TRUE(tools.calls().empty());
 }

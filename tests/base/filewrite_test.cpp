@@ -424,4 +424,27 @@ TEST_F(FileWriteTest, ACopyStreamsTheBytesWithTheSourcesModeAndFailsLikeAWrite) 
     EXPECT_EQ(read("copy.sh"), "old copy");
 }
 
+// A copy asked between its chunks whether to go on: told to stop part way, it ends there, the
+// destination as it was (none, or the old bytes), nothing left beside it.
+TEST_F(FileWriteTest, ACopyToldToStopEndsBetweenChunksAndLeavesTheDestinationAsItWas) {
+    const std::string big(1 << 20, 'b');  // sixteen chunks
+    make("big.bin", big);
+    make("old.bin", "old bytes");
+    for (const char* destination : {"new.bin", "old.bin"}) {
+        SCOPED_TRACE(destination);
+        const std::string before = read(destination);
+        int asked = 0;
+        const platform::FileWrite copy =
+            platform::copyFileReplacing(path("big.bin"), path(destination), [&] { return ++asked > 3; });
+        EXPECT_EQ(copy.status, FileWriteStatus::Stopped);
+        EXPECT_EQ(copy.reason, "Operation canceled");
+        EXPECT_EQ(asked, 4);  // it stopped at once when told, not at the end
+        EXPECT_EQ(read(destination), before);
+    }
+    EXPECT_EQ(entries(), (std::vector<std::string>{"big.bin", "old.bin"}));
+    // Never told: the whole copy.
+    ASSERT_TRUE(platform::copyFileReplacing(path("big.bin"), path("new.bin"), [] { return false; }).written());
+    EXPECT_EQ(read("new.bin"), big);
+}
+
 }  // namespace

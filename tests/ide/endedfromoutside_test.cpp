@@ -187,6 +187,7 @@ protected:
     std::unique_ptr<StandInBrowser> desktop;
     std::unique_ptr<Keyboard> keys;
     IdeProcess ide;
+    QProcessEnvironment extraEnvironment;  // for the next startIde
     int port = 0;
     const QByteArray programText = "language vornic\nprintr 1\n";
 
@@ -247,6 +248,7 @@ protected:
         environment.insert("VORNIC_WEB_SERVER_PORT", QString::number(port));
         environment.insert("PATH", desktop->openerFolder() + ":" + environment.value("PATH"));
         if (realBoxes) environment.remove("VORNIC_HEADLESS_DIALOGS");
+        environment.insert(extraEnvironment);
         ide.setProcessEnvironment(environment);
         ide.setWorkingDirectory(work.path());
         ide.start(VORNICMOBILE_BINARY, arguments);
@@ -362,6 +364,42 @@ TEST_F(EndedFromOutsideTest, ABuildsToolsAndTheirChildrenEndWithTheIdeHoweverItE
                   ("1\n" + work.path() + "/build_prog/\nprog\nprog\n2\n0\ntrue\nfalse\nfalse\n" + work.path() +
                    "/built/\n0\n")
                       .toUtf8());
+    }
+}
+
+// A quit signal while the build copies a large asset (a slow disk here) stops the copy between
+// its chunks: the IDE ends within two seconds, as for any quit signal, the build recorded as
+// failed. A kill cannot be heard; the option file already names no output, since the record
+// went before the last page did, so the next opening offers no Show Web Files or Run.
+TEST_F(EndedFromOutsideTest, AQuitSignalDuringACopyEndsTheBuildAtOnceAndAKilledOneRecordsNoOutput) {
+    // Sixteen chunks of 64 KiB, each read taking half a second: eight seconds of copying.
+    writeFile(work.path() + "/big.slow", QByteArray(1 << 20, 'b'));
+    extraEnvironment.insert("LD_PRELOAD", VORNIC_SLOW_READ);
+    extraEnvironment.insert("VORNIC_TEST_SLOW_READ_SUFFIX", ".slow");
+    extraEnvironment.insert("VORNIC_TEST_SLOW_READ_MS", "500");
+    const QByteArray recorded = ("1\n" + work.path() + "/build_prog/\nprog\nprog\n2\n0\ntrue\nfalse\nfalse\n" +
+                                 work.path() + "/built/\n1\nbig.slow\n")
+                                    .toUtf8();
+    const QString copying = work.path() + "/build_prog/vornicmobile_webassembly_project/assets/.big.slow.vornic-saving";
+    for (int signal : {SIGTERM, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        writeFile(work.path() + "/prog.webassemblyoptions", recorded);
+        ASSERT_NO_FATAL_FAILURE(openDialogAndPress(createButton));
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(copying); }, 20000)) << "the copy never began";
+
+        QDeadlineTimer twoSeconds(2000);
+        ::kill(pid_t(ide.processId()), signal);
+        ASSERT_TRUE(ide.waitForFinished(10000)) << "the IDE did not end";
+        if (signal != SIGKILL) {
+            EXPECT_FALSE(twoSeconds.hasExpired()) << "the copy was waited for";
+            EXPECT_EQ(ide.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(ide.exitCode(), 0);
+            EXPECT_FALSE(QFileInfo::exists(copying));
+        }
+        // No output recorded: the next session opens with Show Web Files and Run off.
+        const QList<QByteArray> options = fileText(work.path() + "/prog.webassemblyoptions").split('\n');
+        ASSERT_GT(options.size(), 9);
+        EXPECT_EQ(options[9].toStdString(), "");
     }
 }
 

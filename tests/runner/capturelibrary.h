@@ -16,4 +16,8 @@ public:
     // The one library object, for its functions.
     static CaptureLibrary* instance;
     const bool utf8;
+
+    // The system's error of the first write of the program's output that failed (at the end
+    // of a program too); 0 while none has.
+    static int outputError();
 };

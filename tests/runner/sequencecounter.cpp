@@ -1,7 +1,8 @@
 // The sequence counter of vornic-run's --sequences mode.
 #include "tests/runner/sequencecounter.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 
 #include "vm/velvm.h"
 
@@ -68,8 +69,19 @@ void SequenceCounter::executing(const VelVM& vm, int32_t ip) {
     lastTransfers = transfers(at->opcode);
 }
 
-void SequenceCounter::append(const std::string& path) const {
-    std::ofstream out(path, std::ios::app);
-    for (const auto& [sequence, count] : sequences) out << "sequence\t" << count << '\t' << sequence << '\n';
-    for (const auto& [name, count] : handlers) out << "handler\t" << count << '\t' << name << '\n';
+int SequenceCounter::append(const std::string& path) const {
+    FILE* out = std::fopen(path.c_str(), "a");
+    if (!out) return errno;
+    int error = 0;
+    auto line = [&](const char* kind, uint64_t count, const std::string& text) {
+        if (error == 0 && std::fprintf(out, "%s\t%llu\t%s\n", kind, static_cast<unsigned long long>(count),
+                                       text.c_str()) < 0)
+            error = errno;
+    };
+    for (const auto& [sequence, count] : sequences) line("sequence", count, sequence);
+    for (const auto& [name, count] : handlers) line("handler", count, name);
+    // A full disk often shows only when the buffer goes out, at the flush or the close.
+    if (std::fflush(out) != 0 && error == 0) error = errno;
+    if (std::fclose(out) != 0 && error == 0) error = errno;
+    return error;
 }

@@ -18,7 +18,8 @@ public:
     void executing(const VelVM& vm, int32_t ip);
     // Appends to the file one "sequence<TAB>count<TAB>opcodes" line per sequence seen and one
     // "handler<TAB>count<TAB>name" line per handler the fused run form would dispatch to.
-    void append(const std::string& path) const;
+    // Answers the system's error of the first write (or the close) that failed, 0 when none did.
+    int append(const std::string& path) const;
 
 private:
     std::vector<std::string> run;  // the straight-line run ending at the last ip, newest last

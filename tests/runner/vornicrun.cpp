@@ -14,17 +14,19 @@
 //   skipped with the IDE's notice on standard error. Under a UTF-8 locale the program's text
 //   goes out and comes in as UTF-8; otherwise its bytes pass as they are.
 //   exit 0 ended, 1 compile or include error, 2 run-time error, 3 step limit, 64 bad usage
-//   (a line naming the option and its value, then the usage)
+//   (a line naming the option and its value, then the usage), 74 a write that failed (the
+//   program's output, LOGFILE or OUT, at a write or at the close: "vornic-run: WHAT: REASON");
+//   standard output closed by its reader ("| head -1") ends the runner by SIGPIPE, quietly.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,7 @@
 #include "host/filesystem.h"
 #include "platform/linuxfiles.h"
 #include "platform/linuxpathroutines.h"
+#include "tests/runner/capturelibrary.h"
 #include "tests/runner/runnerlibraries.h"
 #include "tests/runner/sequencecounter.h"
 #include "vm/pluginmanager.h"
@@ -65,6 +68,44 @@ public:
 };
 
 constexpr int BAD_USAGE = 64;
+constexpr int WRITE_FAILED = 74;  // the usual status of an input/output error
+
+// The first write that failed: what it went to ("standard output", "--log FILE") and the
+// system's error.
+struct FailedWrite {
+    std::string what;
+    int error = 0;
+};
+FailedWrite failedWrite;
+FILE* debugLog = nullptr;  // --log's file while it is open
+
+void writeFailed(const std::string& what, int error) {
+    if (failedWrite.error == 0) failedWrite = {what, error ? error : EIO};
+}
+
+const char* const standardOutputName = "standard output";
+
+// The program's output flushed and looked at: stdout is fully buffered into a file or a pipe,
+// so a full disk often shows only here.
+void flushOutput() {
+    if (std::fflush(stdout) != 0) writeFailed(standardOutputName, errno);
+    if (const int error = CaptureLibrary::outputError()) writeFailed(standardOutputName, error);
+}
+
+// A reader that closed the pipe ends the runner as it ends any program writing into one: by
+// SIGPIPE, without a word. Any other failure is told, with the status of its own.
+int endForFailedWrite() {
+    if (failedWrite.error == EPIPE) {
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        sigprocmask(SIG_UNBLOCK, &pipeSignal, nullptr);
+        signal(SIGPIPE, SIG_DFL);
+        raise(SIGPIPE);
+    }
+    std::fprintf(stderr, "vornic-run: %s: %s\n", failedWrite.what.c_str(), std::strerror(failedWrite.error));
+    return WRITE_FAILED;
+}
 
 int usage() {
     std::fprintf(stderr, "usage: vornic-run [--max-steps N] [--syntax M] [--log LOGFILE] [--sandbox FOLDER] [--plain] "
@@ -110,6 +151,8 @@ struct Options {
     uint64_t maxSteps = DEFAULT_MAX_STEPS;
     int32_t syntax = 2;  // the IDE's default language mode
     std::string logPath, sandbox, sequencesPath, file;
+    // The two files as given, for the messages.
+    std::string logName, sequencesName;
     bool plain = false;
 };
 
@@ -154,6 +197,7 @@ int parseCommandLine(int argc, char** argv, Options& options) {
                 return badUsage(given + "cannot be made: " + reason);
             } else {
                 (arg == "--log" ? options.logPath : options.sequencesPath) = absoluteName(value);
+                (arg == "--log" ? options.logName : options.sequencesName) = given.substr(0, given.size() - 2);
             }
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             return badUsage("unknown option: " + arg);
@@ -172,7 +216,7 @@ bool utf8Terminal = false;
 
 // line and column 0-based; a position outside the program shows as 0:0.
 void reportAt(const std::string& file, int32_t line, int32_t column, const std::string& text) {
-    std::fflush(stdout);
+    flushOutput();
     // Names are the engine's Latin-1 inside; the terminal gets them as the file system does.
     std::fprintf(stderr, "%s:%d:%d: %s\n", platform::osName(file).c_str(), line + 1, line < 0 ? 0 : column + 1,
                  (utf8Terminal ? latin1ToUtf8(text) : text).c_str());
@@ -193,10 +237,13 @@ int main(int argc, char** argv) {
     utf8Terminal = localeIsUtf8();
     const std::string& file = options.file;
 
-    std::shared_ptr<std::ofstream> log;
-    if (!options.logPath.empty()) log = std::make_shared<std::ofstream>(options.logPath, std::ios::app);
-    setDebugSink([log](const std::string& line) {
-        if (log) *log << line << std::flush;
+    // Each line flushed as it comes and looked at; after a failure nothing more is written.
+    debugLog = options.logPath.empty() ? nullptr : std::fopen(options.logPath.c_str(), "a");
+    const std::string logName = options.logName;
+    if (!options.logPath.empty() && !debugLog) writeFailed(logName, errno);
+    setDebugSink([logName](const std::string& line) {
+        if (!debugLog || failedWrite.error) return;
+        if (std::fputs(line.c_str(), debugLog) < 0 || std::fflush(debugLog) != 0) writeFailed(logName, errno);
     });
 
     // The program's folder becomes the current folder, as opening a program makes it; the
@@ -300,11 +347,20 @@ int main(int argc, char** argv) {
             break;
         }
         if (vm.programEnded()) break;
+        // A write that failed ends the run: what follows would be lost as well.
+        if (const int error = CaptureLibrary::outputError()) writeFailed(standardOutputName, error);
+        if (failedWrite.error) break;
         // Nothing here delivers the events a waiting call expects: it is polled as well.
         if (vm.pendingFunction && !vm.pendingFunction->needsPolling()) vm.pendingFunction->poll();
     }
     plugins.stopAll();
-    std::fflush(stdout);
-    if (counting) sequences.append(options.sequencesPath);
+    // Every write looked at, to the close of each file.
+    flushOutput();
+    if (std::fclose(stdout) != 0) writeFailed(standardOutputName, errno);
+    if (counting && !failedWrite.error)
+        if (const int error = sequences.append(options.sequencesPath)) writeFailed(options.sequencesName, error);
+    if (debugLog && std::fclose(debugLog) != 0) writeFailed(logName, errno);
+    debugLog = nullptr;
+    if (failedWrite.error) return endForFailedWrite();
     return status;
 }

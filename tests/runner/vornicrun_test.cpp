@@ -4,6 +4,7 @@
 // line; leading "#plugin " lines give the IDE's notice.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <locale.h>
@@ -274,6 +275,43 @@ TEST_F(VornicRunCommandLine, TextIsUtf8UnderAUtf8LocaleAndBytesAsTheyAreUnderC) 
     write("m.vrnm", "include \xc3\xa9t\xc3\xa9.inc\n");
     EXPECT_EQ(runHere("LC_ALL=C.UTF-8", {"m.vrnm"}, "").err, "m.vrnm:1:1: Unable to open file: \xc3\xa9t\xc3\xa9.inc\n");
     EXPECT_EQ(runHere("LC_ALL=C", {"m.vrnm"}, "").err, "m.vrnm:1:1: Unable to open file: \xe9t\xe9.inc\n");
+}
+
+// A write that fails (a full disk, here /dev/full) is told, naming what was written to and
+// the system's reason, and ends the runner with 74: the program's output, the debug log, the
+// sequence counts. A reader that closes the pipe early ends it as it ends any program: quietly.
+TEST_F(VornicRunCommandLine, AWriteThatFailsIsToldAndEndsWith74AndAClosedPipeQuietly) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+    write("out.vrnm", "language vornic\nprintr \"hello\"\n");
+    write("file.vrnm", "language vornic\ndim h\nh = OpenFileWrite(\"ran.txt\")\nCloseFile(h)\n");
+    write("many.vrnm", "language vornic\ndim i\nfor i = 1 to 100000\nprintr \"line \"; i\nnext\nprintr \"done\"\n");
+    const std::string runner = shellQuoted(VORNIC_RUN);
+    struct Case {
+        const char* what;
+        std::string command;
+        std::string err;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"standard output", runner + " out.vrnm >/dev/full", "vornic-run: standard output: No space left on device\n",
+         74},
+        {"a long output", runner + " many.vrnm >/dev/full", "vornic-run: standard output: No space left on device\n",
+         74},
+        {"the log", runner + " --log /dev/full file.vrnm >/dev/null",
+         "vornic-run: --log /dev/full: No space left on device\n", 74},
+        {"the counts", runner + " --sequences /dev/full out.vrnm >/dev/null",
+         "vornic-run: --sequences /dev/full: No space left on device\n", 74},
+        {"a closed pipe", runner + " many.vrnm | head -1 >/dev/null; exit ${PIPESTATUS[0]}", "", 128 + SIGPIPE},
+        {"a closed pipe, SIGPIPE ignored", "trap '' PIPE; " + runner + " many.vrnm | head -1 >/dev/null; exit ${PIPESTATUS[0]}",
+         "", 128 + SIGPIPE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string command = "cd " + shellQuoted(dir) + " && bash -c " + shellQuoted(c.command) + " 2>.err";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(read(".err"), c.err);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode);
+    }
 }
 
 TEST_F(VornicRunCommandLine, LeadingPluginLinesAreSkippedWithTheIdesNotice) {

@@ -1,0 +1,24 @@
+// What a build will do to a file, tried beforehand without changing anything or waiting on
+// anything, and the removal of a file or folder with the system's reason.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Each takes the operating system's name of the path (UTF-8) and answers the system's reason
+// ("No such file or directory", "Permission denied"), or notRegularFileReason
+// (platform/linuxfilewrite.h) for anything but a regular file; empty when it can be done.
+// The file is opened for reading and closed at once; only a regular file is ever opened, and
+// without blocking, so a FIFO or a device is refused before anything could wait on it.
+std::string whyFileCannotBeRead(const std::string& osPath);
+// This user may run it: a regular file with execute permission for this user (root too
+// needs an execute bit). Told as exec tells it: "Is a directory" for a folder, "Permission
+// denied" for anything else that is no regular file.
+std::string whyFileCannotBeRun(const std::string& osPath);
+
+// The entry itself (a symbolic link, not what it leads to), and an empty folder.
+std::string removeFileEntry(const std::string& osPath);
+std::string removeEmptyFolder(const std::string& osPath);
+
+}  // namespace platform
