@@ -11,6 +11,7 @@
 
 #include "appbuild/buildstop.h"
 #include "appbuild/ilogger.h"
+#include "appbuild/toolfailures.h"
 #include "base/pathhelpers.h"
 #include "base/qt/filereplacing.h"
 #include "base/qt/qtstrings.h"
@@ -253,10 +254,11 @@ void requireReadable(const QString& file, const char* missing, const char* unrea
 }
 
 void requireRunnable(const QString& tool, const char* missing, const char* unrunnable, ILogger& logger) {
-    const std::string why = platform::whyFileCannotBeRun(QFile::encodeName(tool).toStdString());
-    if (why.empty()) return;
+    // The start's own check, so that the refusal reads as a start that failed would.
+    const ToolStartProblem problem = toolStartProblem(tool);
+    if (problem.exitCode == 0) return;
     if (!QFileInfo::exists(tool) && !QFileInfo(tool).isSymLink()) requireFile(tool, missing, logger);
-    logger.error(toStdStringLatin1("Could not start " + tool + ": " + reasonText(why)));
+    logger.error(toStdStringLatin1("Could not start " + tool + ": " + problem.reason));
     throw std::runtime_error(unrunnable);
 }
 

@@ -35,16 +35,6 @@ std::string whyFileCannotBeRead(const std::string& osPath) {
     return regular ? std::string() : notRegularFileReason;
 }
 
-std::string whyFileCannotBeRun(const std::string& osPath) {
-    struct stat st;
-    if (stat(osPath.c_str(), &st) != 0) return reasonOf(errno);
-    // In the words of exec, as the tool runner tells a start that failed.
-    if (S_ISDIR(st.st_mode)) return reasonOf(EISDIR);
-    if (!S_ISREG(st.st_mode)) return reasonOf(EACCES);
-    // As exec decides: by the effective ids.
-    return faccessat(AT_FDCWD, osPath.c_str(), X_OK, AT_EACCESS) == 0 ? std::string() : reasonOf(errno);
-}
-
 std::string removeFileEntry(const std::string& osPath) {
     return unlink(osPath.c_str()) == 0 ? std::string() : reasonOf(errno);
 }

@@ -12,10 +12,6 @@ namespace platform {
 // The file is opened for reading and closed at once; only a regular file is ever opened, and
 // without blocking, so a FIFO or a device is refused before anything could wait on it.
 std::string whyFileCannotBeRead(const std::string& osPath);
-// This user may run it: a regular file with execute permission for this user (root too
-// needs an execute bit). Told as exec tells it: "Is a directory" for a folder, "Permission
-// denied" for anything else that is no regular file.
-std::string whyFileCannotBeRun(const std::string& osPath);
 
 // The entry itself (a symbolic link, not what it leads to), and an empty folder.
 std::string removeFileEntry(const std::string& osPath);
