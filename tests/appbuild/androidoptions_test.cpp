@@ -204,6 +204,23 @@ TEST(AndroidEscapes, EachReaderGetsItsOwnEscapesAndPlainTextStaysAsTyped) {
     }
 }
 
+// "values.properties" in the folder, a key for each value written through escape; the keys
+// with the values as typed.
+template <size_t N>
+QMap<QString, QString> writeProperties(TestFolder& folder, const QString (&values)[N],
+                                       QString (*escape)(const QString&)) {
+    QByteArray file = "# escaped values\n";
+    QMap<QString, QString> expected;
+    int n = 0;
+    for (const QString& value : values) {
+        const QString key = "value" + QString::number(n++);
+        file += (key + "=" + escape(value) + "\n").toLatin1();
+        expected.insert(key, value);
+    }
+    folder.write("values.properties", file);
+    return expected;
+}
+
 // Java's own reader, which Ant uses, gets every value back whole, as one property each.
 TEST(AndroidEscapes, JavaReadsEveryPropertiesValueBackAsOneProperty) {
     const QString values[] = {
@@ -218,16 +235,8 @@ TEST(AndroidEscapes, JavaReadsEveryPropertiesValueBackAsOneProperty) {
         "#!=:\\u0041",
         "",
     };
-    QByteArray file = "# escaped values\n";
-    QMap<QString, QString> expected;
-    int n = 0;
-    for (const QString& value : values) {
-        const QString key = "value" + QString::number(n++);
-        file += (key + "=" + propertiesEscaped(value) + "\n").toLatin1();
-        expected.insert(key, value);
-    }
     TestFolder folder;
-    folder.write("values.properties", file);
+    const QMap<QString, QString> expected = writeProperties(folder, values, propertiesEscaped);
     const JavaProperties java = readPropertiesWithJava(folder.path("values.properties"));
     if (!java.read) GTEST_SKIP() << java.whyNot.toStdString();
     EXPECT_EQ(java.values.keys(), expected.keys());
@@ -250,16 +259,8 @@ TEST(AndroidEscapes, AntReadsEveryValueBackAsTyped) {
         QString::fromUtf8("p\xc3\xa4ss\xe2\x82\xac %s `x`"),
         "",
     };
-    QByteArray file = "# escaped values\n";
-    QMap<QString, QString> expected;
-    int n = 0;
-    for (const QString& value : values) {
-        const QString key = "value" + QString::number(n++);
-        file += (key + "=" + antPropertiesEscaped(value) + "\n").toLatin1();
-        expected.insert(key, value);
-    }
     TestFolder folder;
-    folder.write("values.properties", file);
+    const QMap<QString, QString> expected = writeProperties(folder, values, antPropertiesEscaped);
     const JavaProperties ant = readPropertiesWithAnt(folder.path("values.properties"), expected.keys());
     if (ant.toolMissing) GTEST_SKIP() << ant.whyNot.toStdString();
     ASSERT_TRUE(ant.read) << ant.whyNot.toStdString();

@@ -51,6 +51,16 @@ protected:
             keystoreDialog()->accept();
         });
     }
+    // In a fresh dialog: a release build's "Create key store file..." makes the store at file.
+    void createReleaseStore(const QString& file) {
+        openAnd([&] {
+            edit("keyToolPathEdit")->setText(keyTool);
+            find<QRadioButton>("releaseBuildRadio")->click();
+            fillWhenShown("file-secret");
+            dialogs.answers = {file};
+            button("createKeyFileButton")->click();
+        });
+    }
     void expectSigningFields(const QString& store, const QString& password, const QString& name, bool separate,
                              const QString& keyPassword) {
         EXPECT_EQ(edit("keyFilenameEdit")->text(), store);
@@ -264,13 +274,7 @@ TEST_F(KeyStore, AReplacedStoreBehindALinkKeepsTheLinkItsOwnerAndItsGroup) {
     ASSERT_EQ(chown(QFile::encodeName(real).constData(), 47101, 47110), 0);
     ASSERT_EQ(chmod(QFile::encodeName(real).constData(), 0640), 0);
     ASSERT_TRUE(QFile::link("keys/Ball.keystore", link));
-    openAnd([&] {
-        edit("keyToolPathEdit")->setText(keyTool);
-        find<QRadioButton>("releaseBuildRadio")->click();
-        fillWhenShown("file-secret");
-        dialogs.answers = {link};
-        button("createKeyFileButton")->click();
-    });
+    createReleaseStore(link);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(program.read("keys/Ball.keystore").startsWith("\xFE\xED\xFE\xED"));
@@ -549,13 +553,7 @@ TEST_F(KeyStore, TheNextCreationRemovesTheFoldersACreationCutShortLeft) {
     ASSERT_GE(lock, 0);
     ASSERT_EQ(flock(lock, LOCK_EX), 0);
 
-    openAnd([&] {
-        edit("keyToolPathEdit")->setText(keyTool);
-        find<QRadioButton>("releaseBuildRadio")->click();
-        fillWhenShown("file-secret");
-        dialogs.answers = {program.path("Ball.keystore")};
-        button("createKeyFileButton")->click();
-    });
+    createReleaseStore(program.path("Ball.keystore"));
     close(lock);
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
     QStringList told;
@@ -588,13 +586,7 @@ TEST_F(KeyStore, AnotherUsersLeftFolderStays) {
     QDir().mkpath(left);
     ASSERT_EQ(chmod(QFile::encodeName(left).constData(), 0700), 0);
     ASSERT_EQ(chown(QFile::encodeName(left).constData(), 47101, 47110), 0);
-    openAnd([&] {
-        edit("keyToolPathEdit")->setText(keyTool);
-        find<QRadioButton>("releaseBuildRadio")->click();
-        fillWhenShown("file-secret");
-        dialogs.answers = {program.path("Ball.keystore")};
-        button("createKeyFileButton")->click();
-    });
+    createReleaseStore(program.path("Ball.keystore"));
     EXPECT_TRUE(QFileInfo(left).isDir());
     EXPECT_TRUE(program.read("Ball.keystore").startsWith("\xFE\xED\xFE\xED"));
 }

@@ -256,6 +256,16 @@ protected:
         keys = std::make_unique<Keyboard>(server.name());
         ASSERT_TRUE(keys->connected());
     }
+    // The IDE on a fresh prog.vrnm with real boxes, a space typed at the program's end.
+    void startWithUnsavedTab() {
+        writeFile(work.path() + "/prog.vrnm", programText);
+        ASSERT_NO_FATAL_FAILURE(startIde({"-e", "prog.vrnm"}, true));
+        const unsigned long window = windowOfIde("vornicmobile");
+        ASSERT_NE(window, 0u) << ide.readAllStandardError().toStdString();
+        keys->focus(window);
+        keys->press({XK_End}, XK_Control_L);
+        keys->press({XK_space});
+    }
     // The IDE's window of that title once it shows (0 when none does in time).
     unsigned long windowOfIde(const std::string& title, int timeoutMs = 20000) {
         unsigned long window = 0;
@@ -416,14 +426,7 @@ TEST_F(EndedFromOutsideTest, UnsavedChangesAreAskedAboutAndTheAnswerDecidesWhile
     };
     for (const Case& c : {Case{"Cancel, then Yes", SIGTERM, true, XK_y, true}, Case{"No", SIGHUP, false, XK_n, false}}) {
         SCOPED_TRACE(c.name);
-        writeFile(work.path() + "/prog.vrnm", programText);
-        ASSERT_NO_FATAL_FAILURE(startIde({"-e", "prog.vrnm"}, true));
-        // A space typed at the program's end.
-        const unsigned long window = windowOfIde("vornicmobile");
-        ASSERT_NE(window, 0u) << ide.readAllStandardError().toStdString();
-        keys->focus(window);
-        keys->press({XK_End}, XK_Control_L);
-        keys->press({XK_space});
+        ASSERT_NO_FATAL_FAILURE(startWithUnsavedTab());
         ASSERT_NO_FATAL_FAILURE(pressInDialog(runButton));
         ASSERT_TRUE(waitUntil([&] { return desktop->pids().size() == 1; }, 10000)) << "no browser opened the page";
         const long webServer = pidsIn(sdk.path() + "/server.pids").back();
@@ -528,13 +531,7 @@ TEST_F(EndedFromOutsideTest, CtrlCWithUnsavedChangesAsksAndTheAnswerDecides) {
     for (const Case& c : {Case{"Yes", XK_y, true, true}, Case{"No", XK_n, true, false},
                           Case{"Cancel", XK_Escape, false, false}}) {
         SCOPED_TRACE(c.name);
-        writeFile(work.path() + "/prog.vrnm", programText);
-        ASSERT_NO_FATAL_FAILURE(startIde({"-e", "prog.vrnm"}, true));
-        const unsigned long window = windowOfIde("vornicmobile");
-        ASSERT_NE(window, 0u) << ide.readAllStandardError().toStdString();
-        keys->focus(window);
-        keys->press({XK_End}, XK_Control_L);
-        keys->press({XK_space});
+        ASSERT_NO_FATAL_FAILURE(startWithUnsavedTab());
 
         ::kill(pid_t(ide.processId()), SIGINT);
         ASSERT_NE(windowOfIde("Unsaved changes", 10000), 0u) << "the IDE did not ask";
