@@ -45,8 +45,8 @@ const CallCase callCases[] = {
     {SYNTAX_VORNIC, "out(2.75)", "out(2)", -1},
     {SYNTAX_VORNIC, "pair(1.5, 2)", "pair(1,2.000000)", -1},
     {SYNTAX_VORNIC, "out(\"x\" + 1)", "second(x1)", -1},
-    // constants registered by a library are replaced by their text, REAL with 6 digits
-    {SYNTAX_VORNIC, "printr answer; \" \"; m_test", "42 3.14159\n", -1},
+    // constants registered by a library are replaced by their value; print shows 6 digits
+    {SYNTAX_VORNIC, "printr answer; \" \"; m_test; \" \"; m_test - 3.1415927", "42 3.14159 0\n", -1},
 };
 
 TEST(CompilerCalls, BracketsArgumentsAndOverloadsByMode) {
