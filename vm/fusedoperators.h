@@ -18,8 +18,8 @@
 
 #define VM_FUSED_OTHER_ARITHMETIC(X, F)                                                                \
     X(F, INT_TIMES, OP_OP_TIMES, VTP_INT, true, false, wrap(uint32_t(l) * uint32_t(r)))               \
-    X(F, INT_DIV, OP_OP_DIV, VTP_INT, true, r == 0 || (r == -1 && l == INT32_MIN), l / r)             \
-    X(F, INT_MOD, OP_OP_MOD, VTP_INT, true, r == 0 || (r == -1 && l == INT32_MIN), intMod(l, r))      \
+    X(F, INT_DIV, OP_OP_DIV, VTP_INT, true, r == 0, intDiv(l, r))                                     \
+    X(F, INT_MOD, OP_OP_MOD, VTP_INT, true, r == 0, intMod(l, r))                                     \
     X(F, AND, OP_OP_AND, VTP_INT, false, false, l & r)                                                 \
     X(F, OR, OP_OP_OR, VTP_INT, false, false, l | r)                                                   \
     X(F, XOR, OP_OP_XOR, VTP_INT, false, false, l ^ r)                                                 \

@@ -41,8 +41,14 @@ inline void intText(std::string& target, int32_t value) {
 
 inline int32_t truth(bool b) { return b ? -1 : 0; }
 
-// INT remainder with the sign of the divisor's side: r, or r + divisor when r < 0.
+// INT division truncated toward 0; by -1 it is the wrapping negation, so the most negative
+// INT divided by -1 is itself, as every other INT overflow wraps, and nothing traps.
+inline int32_t intDiv(int32_t l, int32_t r) { return r == -1 ? wrap(0u - uint32_t(l)) : l / r; }
+
+// INT remainder with the sign of the divisor's side: r, or r + divisor when r < 0. Every
+// remainder by -1 is 0.
 inline int32_t intMod(int32_t l, int32_t r) {
+    if (r == -1) return 0;
     int32_t m = l % r;
     return m < 0 ? wrap(uint32_t(m) + uint32_t(r)) : m;
 }
@@ -487,7 +493,7 @@ void VelVM::run(int32_t steps) {
 #undef VM_NUMERIC
     H(OP_OP_DIV)
         if (e->type == VTP_INT) {
-            if (reg == 0 || (reg == -1 && reg2 == INT32_MIN)) {
+            if (reg == 0) {
                 VM_SYNC;
                 throw vmArithmeticFault();
             }
@@ -500,7 +506,7 @@ void VelVM::run(int32_t steps) {
         VM_STEP(1);
     H(OP_OP_MOD)
         if (e->type != VTP_INT) VM_FAIL(ERR_BAD_OPERATOR);
-        if (reg == 0 || (reg == -1 && reg2 == INT32_MIN)) {
+        if (reg == 0) {
             VM_SYNC;
             throw vmArithmeticFault();
         }

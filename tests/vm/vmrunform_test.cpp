@@ -163,7 +163,7 @@ TEST_F(RunForm, FailuresInsideSequencesLeaveThePlainRunsState) {
              a.end();
          },
          "UnDIMmed variable"},
-        {"the most negative INT divided by -1, skipped",
+        {"the most negative INT divided by -1",
          [](VmAsm& a) {
              int32_t x = global(a, "x");
              a.assign(x, VTP_INT, [&] { a.intConst(INT32_MIN); });
