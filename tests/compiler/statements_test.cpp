@@ -167,7 +167,7 @@ TEST(CompilerStatements, DataItemsAreStoredAsWritten) {
 }
 
 TEST(CompilerStatements, ForStepsAreAddedExactly) {
-    // The increment is compiled from text: each step must read back as the value written.
+    // Each step is added as the value written, whatever its digits.
     const char* steps[] = {"0.1234567", "0.00001", "1234567.5", "0.000123456789", "-2.5", "16777216", "3e+09"};
     CompilerFixture f;
     for (const char* step : steps) {
