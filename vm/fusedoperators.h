@@ -4,7 +4,8 @@
 //   X(F, name, opcode, type, typeRead, fails, result)
 //     type      the instruction's type byte the row stands for
 //     typeRead  false: the plain instruction ignores its type byte, so any type matches
-//     fails     the plain instruction would fault on these operands: the form runs plain
+//     fails     operands the form leaves to the plain instruction: those it faults on, and
+//               the most negative INT by -1, which it wraps where the row's result would trap
 //     result    the value left in reg; l is the left operand (reg2), r the right one (reg)
 // F is the fused form the rows are expanded for. The arithmetic is the plain handlers' own
 // (vm/velvmrun.cpp), on the helpers asReal, asWord, wrap and truth defined there.
@@ -18,8 +19,8 @@
 
 #define VM_FUSED_OTHER_ARITHMETIC(X, F)                                                                \
     X(F, INT_TIMES, OP_OP_TIMES, VTP_INT, true, false, wrap(uint32_t(l) * uint32_t(r)))               \
-    X(F, INT_DIV, OP_OP_DIV, VTP_INT, true, r == 0, intDiv(l, r))                                     \
-    X(F, INT_MOD, OP_OP_MOD, VTP_INT, true, r == 0, intMod(l, r))                                     \
+    X(F, INT_DIV, OP_OP_DIV, VTP_INT, true, r == 0 || (r == -1 && l == INT32_MIN), l / r)             \
+    X(F, INT_MOD, OP_OP_MOD, VTP_INT, true, r == 0 || (r == -1 && l == INT32_MIN), intMod(l, r))      \
     X(F, AND, OP_OP_AND, VTP_INT, false, false, l & r)                                                 \
     X(F, OR, OP_OP_OR, VTP_INT, false, false, l | r)                                                   \
     X(F, XOR, OP_OP_XOR, VTP_INT, false, false, l ^ r)                                                 \

@@ -41,14 +41,8 @@ inline void intText(std::string& target, int32_t value) {
 
 inline int32_t truth(bool b) { return b ? -1 : 0; }
 
-// INT division truncated toward 0; by -1 it is the wrapping negation, so the most negative
-// INT divided by -1 is itself, as every other INT overflow wraps, and nothing traps.
-inline int32_t intDiv(int32_t l, int32_t r) { return r == -1 ? wrap(0u - uint32_t(l)) : l / r; }
-
-// INT remainder with the sign of the divisor's side: r, or r + divisor when r < 0. Every
-// remainder by -1 is 0.
+// INT remainder with the sign of the divisor's side: r, or r + divisor when r < 0.
 inline int32_t intMod(int32_t l, int32_t r) {
-    if (r == -1) return 0;
     int32_t m = l % r;
     return m < 0 ? wrap(uint32_t(m) + uint32_t(r)) : m;
 }
@@ -497,7 +491,9 @@ void VelVM::run(int32_t steps) {
                 VM_SYNC;
                 throw vmArithmeticFault();
             }
-            reg = operate_INT_DIV(reg2, reg);
+            // By -1 the wrapping negation: the most negative INT divided by -1 is itself, as
+            // every other INT overflow wraps, and the division's trap is never reached.
+            reg = reg == -1 ? wrap(0u - uint32_t(reg2)) : operate_INT_DIV(reg2, reg);
         } else if (e->type == VTP_REAL) {
             reg = operate_REAL_DIV(reg2, reg);
         } else {
@@ -510,7 +506,7 @@ void VelVM::run(int32_t steps) {
             VM_SYNC;
             throw vmArithmeticFault();
         }
-        reg = operate_INT_MOD(reg2, reg);
+        reg = reg == -1 ? 0 : operate_INT_MOD(reg2, reg);  // every remainder by -1 is 0
         VM_STEP(1);
 
         // ---- logic and comparison ----
