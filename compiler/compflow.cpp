@@ -193,74 +193,82 @@ bool VelBasicCompiler::compileNext() {
         setOperand(record.jumpIndex, instructionCount());
         return true;
     }
+    // The test, the step and the jump back; after the exits the step once more, copied.
     std::vector<int32_t> exits;
-    if (!compileForTest(record, line, column, exits) || !compileIncrement(record, line, column)) return false;
+    exits.reserve(2);
+    compileForTest(record, line, column, exits);
+    const int32_t stepStart = instructionCount();
+    if (!compileIncrement(record, line, column)) return false;
+    const int32_t stepEnd = instructionCount();
     addInstruction(OP_JUMP, VTP_INT, record.jumpIndex + 1);  // the body, after the first test
     for (int32_t exit : exits) setOperand(exit, instructionCount());
     // The loop ends as every for loop does: the variable a step past its last pass.
-    if (!compileIncrement(record, line, column)) return false;
+    const compToken saved = token;
+    moveTo(line, column);
+    copyInstructions(stepStart, stepEnd);
+    token = saved;
     setOperand(record.jumpIndex, instructionCount());
     return true;
 }
 
 // Whether an INT loop makes another pass, tested before the step is added: the variable
-// plus the step within the limit. Each comparison leaves through a jump added to exits.
-bool VelBasicCompiler::compileForTest(const compFlowControl& record, int32_t line, int32_t column,
+// plus the step within the limit. Each comparison leaves through a jump added to exits. Both
+// sides are INT, so the instructions are those an INT comparison compiles to, written here:
+// the variable pushed as the for statement's own test pushes it, the limit as it read it.
+void VelBasicCompiler::compileForTest(const compFlowControl& record, int32_t line, int32_t column,
                                       std::vector<int32_t>& exits) {
     const compToken saved = token;
+    moveTo(line, column);
     // variable [+ addend] op (the limit | constant); false: to the loop's end.
-    auto compare = [&](int32_t addend, const char* op, bool againstLimit, int32_t constant) {
-        if (!compileReplayed(record.text, line, column, false)) return false;
-        moveTo(line, column);
+    auto compare = [&](int32_t addend, uint8_t opcode, bool againstLimit, int32_t constant) {
+        copyInstructions(record.loopTop, record.limitStart);
         if (addend != 0) {
-            compilePush();
             addInstruction(OP_LOAD_CONST, VTP_INT, addend);
-            regType = vmValType(VTP_INT);
-            operatorStack.push_back({binaryOperators["+"], -1});
-            if (!applyOperator()) return false;
+            addInstruction(OP_POP, VTP_INT, 0);
+            addInstruction(OP_OP_PLUS, VTP_INT, 0);
+            addInstruction(OP_PUSH, VTP_INT, 0);
         }
-        compilePush();
         if (againstLimit)
-            copyForLimit(record);
+            copyInstructions(record.limitStart, record.limitEnd);
         else
             addInstruction(OP_LOAD_CONST, VTP_INT, constant);
-        regType = vmValType(VTP_INT);
-        operatorStack.push_back({binaryOperators[op], -1});
-        if (!applyOperator()) return false;
+        addInstruction(OP_POP, VTP_INT, 0);
+        addInstruction(opcode, VTP_INT, 0);
         exits.push_back(instructionCount());
         addInstruction(OP_JUMP_FALSE, VTP_INT, 0);
-        return true;
     };
     const int64_t step = record.step;
-    bool ok;
-    const vmInstruction& first = std::as_const(vm.code)[size_t(record.limitStart)];
+    const vmInstruction first = std::as_const(vm.code)[size_t(record.limitStart)];
     if (record.limitEnd - record.limitStart == 1 && first.opcode == OP_LOAD_CONST) {
         // var + step <= limit is var <= limit - step, worked out now; beyond the integers no
         // variable passes.
         const int64_t limit = first.operand, bound = limit - step;
         if (step > 0)
-            ok = bound < INT32_MIN ? compare(0, "<", false, INT32_MIN) : compare(0, "<=", false, int32_t(bound));
+            bound < INT32_MIN ? compare(0, OP_OP_LESS, false, INT32_MIN)
+                              : compare(0, OP_OP_LESS_EQUAL, false, int32_t(bound));
         else if (step < 0)
-            ok = bound > INT32_MAX ? compare(0, ">", false, INT32_MAX) : compare(0, ">=", false, int32_t(bound));
+            bound > INT32_MAX ? compare(0, OP_OP_GREATER, false, INT32_MAX)
+                              : compare(0, OP_OP_GREATER_EQUAL, false, int32_t(bound));
         else
-            ok = compare(0, "<>", false, int32_t(limit));
+            compare(0, OP_OP_NOT_EQUAL, false, int32_t(limit));
     } else if (step == 1 || step == -1 || step == 0) {
-        ok = compare(0, step > 0 ? "<" : step < 0 ? ">" : "<>", true, 0);
+        compare(0, step > 0 ? OP_OP_LESS : step < 0 ? OP_OP_GREATER : OP_OP_NOT_EQUAL, true, 0);
     } else if (step > 0) {
         // First that the step cannot carry the variable past the integers, then the sum.
-        ok = compare(0, "<=", false, int32_t(INT32_MAX - step)) && compare(int32_t(step), "<=", true, 0);
+        compare(0, OP_OP_LESS_EQUAL, false, int32_t(INT32_MAX - step));
+        compare(int32_t(step), OP_OP_LESS_EQUAL, true, 0);
     } else {
-        ok = compare(0, ">=", false, int32_t(INT32_MIN - step)) && compare(int32_t(step), ">=", true, 0);
+        compare(0, OP_OP_GREATER_EQUAL, false, int32_t(INT32_MIN - step));
+        compare(int32_t(step), OP_OP_GREATER_EQUAL, true, 0);
     }
     token = saved;
-    return ok;
 }
 
-// The INT loop's limit once more, for the test at "next": a copy of the instructions the for
-// statement compiled for it, so that it reads what it read there whatever the body
-// declared; a lazy operator's jumps move with it.
-void VelBasicCompiler::copyForLimit(const compFlowControl& record) {
-    const int32_t from = record.limitStart, to = record.limitEnd, shift = instructionCount() - from;
+// Instructions compiled before, once more at the end of the code: the loop variable pushed,
+// the limit (so that it reads what it read at the for statement whatever the body declared;
+// a lazy operator's jumps move with it), the step.
+void VelBasicCompiler::copyInstructions(int32_t from, int32_t to) {
+    const int32_t shift = instructionCount() - from;
     for (int32_t k = from; k < to; ++k) {
         const vmInstruction i = std::as_const(vm.code)[size_t(k)];
         const bool jump = i.opcode == OP_JUMP || i.opcode == OP_JUMP_TRUE || i.opcode == OP_JUMP_FALSE;
@@ -273,23 +281,21 @@ void VelBasicCompiler::copyForLimit(const compFlowControl& record) {
 bool VelBasicCompiler::compileIncrement(const compFlowControl& record, int32_t line, int32_t column) {
     const std::string& name = record.text;
     const int32_t start = instructionCount();
-    if (!compileReplayed(name + " = " + name + " + " + (record.intLoop ? "0" : "0.0"), line, column, true))
-        return false;
-    for (int32_t k = start; k < instructionCount(); ++k)
+    if (!compileReplayed(name + " = " + name + " + " + (record.intLoop ? "0" : "0.0"), line, column)) return false;
+    for (int32_t k = start, end = instructionCount(); k < end; ++k)
         if (std::as_const(vm.code)[size_t(k)].opcode == OP_LOAD_CONST) setOperand(k, record.step);
     return true;
 }
 
-// Text of a for loop compiled again at its "next" (the variable, the increment), every
-// instruction positioned there.
-bool VelBasicCompiler::compileReplayed(const std::string& text, int32_t line, int32_t column, bool assignment) {
+// An assignment's text compiled at a for loop's "next", every instruction positioned there.
+bool VelBasicCompiler::compileReplayed(const std::string& text, int32_t line, int32_t column) {
     const compToken saved = token;
     parser.textMode = true;
     parser.text = text;
     parser.textPosition = 0;
     parser.textLine = line;
     parser.textColumn = column;
-    bool ok = getToken() && compileVariable() && (!assignment || compileAssignment());
+    bool ok = getToken() && compileVariable() && compileAssignment();
     parser.textMode = false;
     token = saved;
     return ok;
