@@ -3,6 +3,8 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
+#include <limits>
 
 std::string intToString(int32_t value) {
     char buffer[16];
@@ -18,6 +20,8 @@ int hexDigit(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 uint32_t readHex(const std::string& text, size_t pos) {
     uint64_t value = 0;
@@ -42,6 +46,90 @@ size_t skipSpace(const std::string& text) {
     return pos;
 }
 
+// An optional sign at pos, stepped over; true for "-".
+bool readSign(const std::string& text, size_t& pos) {
+    if (pos >= text.size() || (text[pos] != '-' && text[pos] != '+')) return false;
+    return text[pos++] == '-';
+}
+
+// The number that starts at pos (after its sign): hexadecimal digits after "0x" when they
+// are allowed, or decimal digits with at most one point and an exponent that has digits.
+struct NumberSpan {
+    enum Kind { None, Decimal, Hexadecimal } kind = None;
+    size_t begin = 0, end = 0;  // the digits, without "0x"; a decimal's with point and exponent
+};
+
+NumberSpan scanNumber(const std::string& text, size_t pos, bool hexadecimal) {
+    const size_t size = text.size();
+    if (hexadecimal && startsWithHex(text, pos) && pos + 2 < size && hexDigit(text[pos + 2]) >= 0) {
+        size_t end = pos + 2;
+        while (end < size && hexDigit(text[end]) >= 0) ++end;
+        return {NumberSpan::Hexadecimal, pos + 2, end};
+    }
+    size_t end = pos, digits = 0;
+    for (; end < size && isDigit(text[end]); ++end) ++digits;
+    if (end < size && text[end] == '.')
+        for (++end; end < size && isDigit(text[end]); ++end) ++digits;
+    if (digits == 0) return {};
+    if (end < size && (text[end] == 'e' || text[end] == 'E')) {
+        size_t exponent = end + 1;
+        if (exponent < size && (text[exponent] == '-' || text[exponent] == '+')) ++exponent;
+        if (exponent < size && isDigit(text[exponent])) {
+            while (exponent < size && isDigit(text[exponent])) ++exponent;
+            end = exponent;
+        }
+    }
+    return {NumberSpan::Decimal, pos, end};
+}
+
+// A decimal span as 0.DIGITS times 10 to the power pointAfter: 123 is 0.123e3 (pointAfter
+// 3), 0.001 is 0.1e-2. The exponent is held to a range no number needs more of.
+struct DecimalParts {
+    std::string digits;   // the significant digits, without leading zeros or the point
+    long pointAfter = 0;  // how many of them stand before the point, exponent applied
+};
+
+DecimalParts decimalParts(const std::string& text, const NumberSpan& span) {
+    DecimalParts parts;
+    long beforePoint = 0;
+    bool inFraction = false;
+    size_t pos = span.begin;
+    for (; pos < span.end && (isDigit(text[pos]) || text[pos] == '.'); ++pos) {
+        if (text[pos] == '.') {
+            inFraction = true;
+            continue;
+        }
+        if (parts.digits.empty() && text[pos] == '0') {
+            if (inFraction) --beforePoint;  // a zero between the point and the first digit
+            continue;
+        }
+        parts.digits += text[pos];
+        if (!inFraction) ++beforePoint;
+    }
+    long exponent = 0;
+    if (pos < span.end) {  // "e", a sign, digits
+        ++pos;
+        const bool negative = readSign(text, pos);
+        for (; pos < span.end; ++pos) exponent = std::min(exponent * 10 + (text[pos] - '0'), 1000000L);
+        if (negative) exponent = -exponent;
+    }
+    parts.pointAfter = beforePoint + exponent;
+    return parts;
+}
+
+// The span's value as a single; out of the singles' range, infinity or 0 by its size.
+float spanToReal(const std::string& text, const NumberSpan& span, bool negative) {
+    const char* first = text.data() + span.begin;
+    const char* last = text.data() + span.end;
+    float value = 0;
+    const auto format = span.kind == NumberSpan::Hexadecimal ? std::chars_format::hex : std::chars_format::general;
+    if (std::from_chars(first, last, value, format).ec == std::errc::result_out_of_range) {
+        const bool large = span.kind == NumberSpan::Hexadecimal || decimalParts(text, span).pointAfter > 0;
+        value = large ? std::numeric_limits<float>::infinity() : 0.0f;
+    }
+    return negative ? -value : value;
+}
+
 }  // namespace
 
 int32_t stringToInt(const std::string& text) {
@@ -63,14 +151,51 @@ int32_t stringToInt(const std::string& text) {
 
 float stringToReal(const std::string& text) {
     size_t pos = skipSpace(text);
-    if (pos < text.size() && text[pos] == '+') ++pos;
-    float value = 0;
-    std::from_chars(text.data() + pos, text.data() + text.size(), value, std::chars_format::general);
-    return value;
+    const bool negative = readSign(text, pos);
+    if (text.compare(pos, 3, "inf") == 0 || text.compare(pos, 3, "nan") == 0) {
+        const float value = text[pos] == 'i' ? std::numeric_limits<float>::infinity()
+                                             : std::numeric_limits<float>::quiet_NaN();
+        return negative ? -value : value;
+    }
+    const NumberSpan span = scanNumber(text, pos, false);
+    return span.kind == NumberSpan::None ? 0.0f : spanToReal(text, span, negative);
+}
+
+float leadingReal(const std::string& text) {
+    size_t pos = skipSpace(text);
+    const bool negative = readSign(text, pos);
+    const NumberSpan span = scanNumber(text, pos, true);
+    return span.kind == NumberSpan::None ? 0.0f : spanToReal(text, span, negative);
+}
+
+int32_t leadingInt(const std::string& text) {
+    size_t pos = skipSpace(text);
+    const bool negative = readSign(text, pos);
+    const NumberSpan span = scanNumber(text, pos, true);
+    if (span.kind == NumberSpan::None) return 0;
+    if (span.kind == NumberSpan::Hexadecimal) {
+        const uint32_t bits = readHex(text, span.begin);
+        return int32_t(negative ? 0u - bits : bits);
+    }
+    // The digits before the point, exponent applied, read exactly and clamped.
+    const DecimalParts parts = decimalParts(text, span);
+    const int64_t limit = negative ? int64_t(INT32_MAX) + 1 : INT32_MAX;
+    int64_t value = 0;
+    for (long k = 0; k < parts.pointAfter && value < limit; ++k) {
+        if (size_t(k) >= parts.digits.size() && value == 0) break;
+        value = std::min(value * 10 + (size_t(k) < parts.digits.size() ? parts.digits[size_t(k)] - '0' : 0), limit);
+    }
+    return int32_t(negative ? -value : value);
 }
 
 std::string realToString(float value) {
     char buffer[32];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    return std::string(buffer, result.ptr);
+}
+
+std::string realToExactString(float value) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }

@@ -12,7 +12,25 @@ std::string intToString(int32_t value);
 // words keep their alpha bits; decimal text beyond the 32-bit range is clamped.
 int32_t stringToInt(const std::string& text);
 
+// A real as the compiler writes and reads them: decimal with an optional sign, point and
+// exponent, and the texts realToString and realToExactString give infinities and NaNs.
+// Beyond the largest single the value is infinity, below the smallest it is 0.
 float stringToReal(const std::string& text);
+
+// The number at the start of the text, as val reads it: after leading white space an
+// optional sign, then "0x" and hexadecimal digits, or decimal digits with at most one point
+// and an optional exponent. Anything else gives 0: "inf", "nan" and other words are not
+// numbers. Beyond the largest single the value is infinity.
+float leadingReal(const std::string& text);
+
+// The integer at the start of the text by the same rule, exactly: a fraction is cut toward
+// 0, a value beyond the 32-bit range is clamped to it, and hexadecimal is read as
+// stringToInt reads it ("0xFFFFFFFF" is -1).
+int32_t leadingInt(const std::string& text);
 
 // General notation with 6 significant digits, as a default output stream writes a float.
 std::string realToString(float value);
+
+// The shortest text that stringToReal reads back as the same single (at most 9 significant
+// digits): the value of a REAL constant where the program uses it.
+std::string realToExactString(float value);

@@ -1,39 +1,12 @@
 // Flow control: if / elseif / else / endif, for / next, while / wend, do / loop. Forward
 // jumps are emitted with operand 0 and patched when their structure closes.
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
+#include <climits>
 #include <cstring>
+#include <utility>
+#include <vector>
 
-#include "base/numbertext.h"
 #include "compiler/velbasiccompiler.h"
 #include "vm/velvm.h"
-
-namespace {
-
-// A REAL step as text the tokenizer reads back as exactly the same value: the fewest
-// significant digits (at most 9) that do, in plain notation, as the reader has no exponents.
-std::string stepText(float step) {
-    if (step == 0.0f || !std::isfinite(step)) return "0.0";
-    const int exponent = int(std::floor(std::log10(std::fabs(double(step)))));
-    std::string text;
-    for (int digits = 1; digits <= 9; ++digits) {
-        const int decimals = std::max(0, digits - 1 - exponent);
-        char buffer[512];
-        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, double(step));
-        text = buffer;
-        if (text.find('.') != std::string::npos) {
-            while (text.back() == '0') text.pop_back();
-            if (text.back() == '.') text.pop_back();
-        }
-        if (stringToReal(text) == step) break;
-    }
-    // Digits alone would read as an INT, which cannot hold every large step.
-    if (text.find('.') == std::string::npos) text += ".0";
-    return text;
-}
-
-}  // namespace
 
 // ---- if ----
 
@@ -99,6 +72,15 @@ bool VelBasicCompiler::compileEndIf(bool atEndOfLine) {
 }
 
 // ---- for ----
+//
+// An INT loop tests before its first pass that the variable is within the limit, and at
+// "next", before the step is added, that the variable plus the step still is: worked out
+// so that nothing overflows, so a limit at either end of the integers ends the loop after
+// its pass. A REAL loop, which cannot wrap, tests after each step.
+//   INT:  var = start; if not (var op limit) goto done; body: ...
+//         next: if not (var + step op limit) goto last; var += step; goto body;
+//         last: var += step; done:
+//   REAL: var = start; top: if not (var op limit) goto done; ... next: var += step; goto top; done:
 
 bool VelBasicCompiler::compileFor() {
     // for var = expr to expr [step constexpr] ... next
@@ -147,7 +129,9 @@ bool VelBasicCompiler::compileFor() {
     token = saved;
     parser.line = savedLine;
     parser.column = savedColumn;
+    record.limitStart = instructionCount();
     if (!compileExpression() || !compileConvert(type.basicType)) return false;
+    record.limitEnd = instructionCount();
 
     int32_t stepValue = type.basicType == VTP_INT ? 1 : 0x3F800000;  // 1 or 1.0
     if (token.text == "step") {
@@ -174,22 +158,22 @@ bool VelBasicCompiler::compileFor() {
         }
     }
     int sign;
-    std::string text;
     if (type.basicType == VTP_INT) {
         sign = stepValue > 0 ? 1 : stepValue < 0 ? -1 : 0;
-        text = intToString(stepValue);
     } else {
         float real;
         std::memcpy(&real, &stepValue, sizeof real);
-        sign = real > 0 ? 1 : real < 0 ? -1 : 0;
-        text = stepText(real);
+        // A NaN step counts up: the variable becomes NaN, and the first test after it ends the loop.
+        sign = real < 0 ? -1 : real == 0 ? 0 : 1;
     }
     const char* comparison = sign > 0 ? "<=" : sign < 0 ? ">=" : "<>";
     operatorStack.push_back({binaryOperators[comparison], -1});
     if (!applyOperator()) return false;
 
     record.kind = FLOW_FOR;
-    record.text = name + " = " + name + " + " + text;
+    record.text = name;
+    record.step = stepValue;
+    record.intLoop = type.basicType == VTP_INT;
     record.jumpIndex = instructionCount();
     flowStack.push_back(record);
     addInstruction(OP_JUMP_FALSE, VTP_INT, 0);
@@ -203,17 +187,111 @@ bool VelBasicCompiler::compileNext() {
     flowStack.pop_back();
     const int32_t line = token.line, column = token.column;
     if (!getToken()) return false;
+    if (!record.intLoop) {
+        if (!compileIncrement(record, line, column)) return false;
+        addInstruction(OP_JUMP, VTP_INT, record.loopTop);
+        setOperand(record.jumpIndex, instructionCount());
+        return true;
+    }
+    // The test, the step and the jump back; after the exits the step once more, copied.
+    std::vector<int32_t> exits;
+    exits.reserve(2);
+    compileForTest(record, line, column, exits);
+    const int32_t stepStart = instructionCount();
     if (!compileIncrement(record, line, column)) return false;
-    addInstruction(OP_JUMP, VTP_INT, record.loopTop);
+    const int32_t stepEnd = instructionCount();
+    addInstruction(OP_JUMP, VTP_INT, record.jumpIndex + 1);  // the body, after the first test
+    for (int32_t exit : exits) setOperand(exit, instructionCount());
+    // The loop ends as every for loop does: the variable a step past its last pass.
+    const compToken saved = token;
+    moveTo(line, column);
+    copyInstructions(stepStart, stepEnd);
+    token = saved;
     setOperand(record.jumpIndex, instructionCount());
     return true;
 }
 
-// The increment statement is compiled from its text, positioned at the "next".
+// Whether an INT loop makes another pass, tested before the step is added: the variable
+// plus the step within the limit. Each comparison leaves through a jump added to exits. Both
+// sides are INT, so the instructions are those an INT comparison compiles to, written here:
+// the variable pushed as the for statement's own test pushes it, the limit as it read it.
+void VelBasicCompiler::compileForTest(const compFlowControl& record, int32_t line, int32_t column,
+                                      std::vector<int32_t>& exits) {
+    const compToken saved = token;
+    moveTo(line, column);
+    // variable [+ addend] op (the limit | constant); false: to the loop's end.
+    auto compare = [&](int32_t addend, uint8_t opcode, bool againstLimit, int32_t constant) {
+        copyInstructions(record.loopTop, record.limitStart);
+        if (addend != 0) {
+            addInstruction(OP_LOAD_CONST, VTP_INT, addend);
+            addInstruction(OP_POP, VTP_INT, 0);
+            addInstruction(OP_OP_PLUS, VTP_INT, 0);
+            addInstruction(OP_PUSH, VTP_INT, 0);
+        }
+        if (againstLimit)
+            copyInstructions(record.limitStart, record.limitEnd);
+        else
+            addInstruction(OP_LOAD_CONST, VTP_INT, constant);
+        addInstruction(OP_POP, VTP_INT, 0);
+        addInstruction(opcode, VTP_INT, 0);
+        exits.push_back(instructionCount());
+        addInstruction(OP_JUMP_FALSE, VTP_INT, 0);
+    };
+    const int64_t step = record.step;
+    const vmInstruction first = std::as_const(vm.code)[size_t(record.limitStart)];
+    if (record.limitEnd - record.limitStart == 1 && first.opcode == OP_LOAD_CONST) {
+        // var + step <= limit is var <= limit - step, worked out now; beyond the integers no
+        // variable passes.
+        const int64_t limit = first.operand, bound = limit - step;
+        if (step > 0)
+            bound < INT32_MIN ? compare(0, OP_OP_LESS, false, INT32_MIN)
+                              : compare(0, OP_OP_LESS_EQUAL, false, int32_t(bound));
+        else if (step < 0)
+            bound > INT32_MAX ? compare(0, OP_OP_GREATER, false, INT32_MAX)
+                              : compare(0, OP_OP_GREATER_EQUAL, false, int32_t(bound));
+        else
+            compare(0, OP_OP_NOT_EQUAL, false, int32_t(limit));
+    } else if (step == 1 || step == -1 || step == 0) {
+        compare(0, step > 0 ? OP_OP_LESS : step < 0 ? OP_OP_GREATER : OP_OP_NOT_EQUAL, true, 0);
+    } else if (step > 0) {
+        // First that the step cannot carry the variable past the integers, then the sum.
+        compare(0, OP_OP_LESS_EQUAL, false, int32_t(INT32_MAX - step));
+        compare(int32_t(step), OP_OP_LESS_EQUAL, true, 0);
+    } else {
+        compare(0, OP_OP_GREATER_EQUAL, false, int32_t(INT32_MIN - step));
+        compare(int32_t(step), OP_OP_GREATER_EQUAL, true, 0);
+    }
+    token = saved;
+}
+
+// Instructions compiled before, once more at the end of the code: the loop variable pushed,
+// the limit (so that it reads what it read at the for statement whatever the body declared;
+// a lazy operator's jumps move with it), the step.
+void VelBasicCompiler::copyInstructions(int32_t from, int32_t to) {
+    const int32_t shift = instructionCount() - from;
+    for (int32_t k = from; k < to; ++k) {
+        const vmInstruction i = std::as_const(vm.code)[size_t(k)];
+        const bool jump = i.opcode == OP_JUMP || i.opcode == OP_JUMP_TRUE || i.opcode == OP_JUMP_FALSE;
+        addInstruction(i.opcode, i.type, jump && i.operand >= from && i.operand <= to ? i.operand + shift : i.operand);
+    }
+}
+
+// The increment, compiled from its text; the step's constant is then written in by its
+// bits, as no literal spells every step (-2147483648, an infinite or NaN real).
 bool VelBasicCompiler::compileIncrement(const compFlowControl& record, int32_t line, int32_t column) {
+    const std::string& name = record.text;
+    const int32_t start = instructionCount();
+    if (!compileReplayed(name + " = " + name + " + " + (record.intLoop ? "0" : "0.0"), line, column)) return false;
+    for (int32_t k = start, end = instructionCount(); k < end; ++k)
+        if (std::as_const(vm.code)[size_t(k)].opcode == OP_LOAD_CONST) setOperand(k, record.step);
+    return true;
+}
+
+// An assignment's text compiled at a for loop's "next", every instruction positioned there.
+bool VelBasicCompiler::compileReplayed(const std::string& text, int32_t line, int32_t column) {
     const compToken saved = token;
     parser.textMode = true;
-    parser.text = record.text;
+    parser.text = text;
     parser.textPosition = 0;
     parser.textLine = line;
     parser.textColumn = column;

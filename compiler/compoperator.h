@@ -39,7 +39,13 @@ struct compFlowControl {
     int32_t jumpIndex = 0;   // the instruction patched when the structure closes
     int32_t loopTop = 0;     // where a loop jumps back to
     int32_t line = 0, column = 0;  // the opening statement
-    std::string text;        // a for loop's increment statement
+    std::string text;        // a for loop's variable
     bool elseIfChain = false;
     bool multiLine = true;   // false while a single-line if or else is open on its line
+    // A for loop's step (INT or REAL bits) and, for an INT loop, where its limit's
+    // instructions lie (after the variable's push, from loopTop on), which "next" copies
+    // into the test before each pass after the first.
+    int32_t step = 0;
+    bool intLoop = false;
+    int32_t limitStart = 0, limitEnd = 0;
 };

@@ -42,7 +42,7 @@ void compTokenClassifier::classify(compToken& token) const {
         if (constant.basicType == VTP_INT)
             token.text = intToString(constant.intValue);
         else if (constant.basicType == VTP_REAL)
-            token.text = realToString(constant.realValue);
+            token.text = realToExactString(constant.realValue);  // the value itself, not its six-digit print
         else
             token.text = constant.text;
     }

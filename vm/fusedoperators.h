@@ -4,7 +4,8 @@
 //   X(F, name, opcode, type, typeRead, fails, result)
 //     type      the instruction's type byte the row stands for
 //     typeRead  false: the plain instruction ignores its type byte, so any type matches
-//     fails     the plain instruction would fault on these operands: the form runs plain
+//     fails     operands the form leaves to the plain instruction: those it faults on, and
+//               the most negative INT by -1, which it wraps where the row's result would trap
 //     result    the value left in reg; l is the left operand (reg2), r the right one (reg)
 // F is the fused form the rows are expanded for. The arithmetic is the plain handlers' own
 // (vm/velvmrun.cpp), on the helpers asReal, asWord, wrap and truth defined there.

@@ -487,11 +487,13 @@ void VelVM::run(int32_t steps) {
 #undef VM_NUMERIC
     H(OP_OP_DIV)
         if (e->type == VTP_INT) {
-            if (reg == 0 || (reg == -1 && reg2 == INT32_MIN)) {
+            if (reg == 0) {
                 VM_SYNC;
                 throw vmArithmeticFault();
             }
-            reg = operate_INT_DIV(reg2, reg);
+            // By -1 the wrapping negation: the most negative INT divided by -1 is itself, as
+            // every other INT overflow wraps, and the division's trap is never reached.
+            reg = reg == -1 ? wrap(0u - uint32_t(reg2)) : operate_INT_DIV(reg2, reg);
         } else if (e->type == VTP_REAL) {
             reg = operate_REAL_DIV(reg2, reg);
         } else {
@@ -500,11 +502,11 @@ void VelVM::run(int32_t steps) {
         VM_STEP(1);
     H(OP_OP_MOD)
         if (e->type != VTP_INT) VM_FAIL(ERR_BAD_OPERATOR);
-        if (reg == 0 || (reg == -1 && reg2 == INT32_MIN)) {
+        if (reg == 0) {
             VM_SYNC;
             throw vmArithmeticFault();
         }
-        reg = operate_INT_MOD(reg2, reg);
+        reg = reg == -1 ? 0 : operate_INT_MOD(reg2, reg);  // every remainder by -1 is 0
         VM_STEP(1);
 
         // ---- logic and comparison ----

@@ -1,6 +1,6 @@
-// Thrown out of VelVM::run by INT division or remainder by 0 (or of the most negative INT by
-// -1), before any register changes and with ip still on the instruction. Callers skip the
-// instruction (ip + 1) and treat the run as ended normally.
+// Thrown out of VelVM::run by INT division or remainder by 0, before any register changes
+// and with ip still on the instruction. Callers skip the instruction (ip + 1) and treat the
+// run as ended normally.
 #pragma once
 
 #include <exception>

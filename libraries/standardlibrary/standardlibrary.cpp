@@ -2,14 +2,13 @@
 // functions; the timer algorithms are in standardtimers.cpp.
 #include "libraries/standardlibrary/standardlibrary.h"
 
+#include "base/numbertext.h"
 #include "platform/systembeep.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <locale.h>
 #include <string>
 
 StandardLibrary* StandardLibrary::instance = nullptr;
@@ -172,12 +171,11 @@ void fnStr(IDLL_Vornic_Runtime& rt) {
     rt.setStringResult(text);
 }
 
-// strtod in the C locale: leading spaces, a sign, decimals, an exponent, hexadecimal,
-// "inf" and "nan"; 0 when nothing converts.
-void fnVal(IDLL_Vornic_Runtime& rt) {
-    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    rt.setRealResult(static_cast<float>(strtod_l(rt.getStringParam(1), nullptr, cLocale)));
-}
+// The number at the start of the text (base/numbertext.h); words such as "inf" are none.
+void fnVal(IDLL_Vornic_Runtime& rt) { rt.setRealResult(leadingReal(rt.getStringParam(1))); }
+
+// The same as an integer, every digit kept: what input stores into an integer variable.
+void fnValInt(IDLL_Vornic_Runtime& rt) { rt.setIntResult(leadingInt(rt.getStringParam(1))); }
 
 // ---- random numbers, arguments, desktop ----
 
@@ -314,6 +312,8 @@ bool StandardLibrary::load(IDLL_Vornic_FunctionRegistry& r, bool /*flag*/) {
     r.registerFunction("str$", fnStr, DLL_BASIC_STRING);
     r.addParam(DLL_BASIC_REAL);
     r.registerFunction("val", fnVal, DLL_BASIC_REAL);
+    r.addParam(DLL_BASIC_STRING);
+    r.registerFunction("val%", fnValInt, DLL_BASIC_INT);
     r.addParam(DLL_BASIC_STRING);
     r.registerFunction("tan", unary<tangent>, DLL_BASIC_REAL);
     r.addParam(DLL_BASIC_REAL);

@@ -28,8 +28,10 @@ public:
     std::shared_ptr<IDesktopInfo> desktop;
 
     // ---- timers (standardtimers.cpp) ----
-    // Milliseconds on the clock; 0 = not yet set, and each timer function sets it first.
-    int64_t timerBase = 0;
+    // Milliseconds on the clock; TIMER_NOT_SET until a start or a timer function sets it. A
+    // clock may well read 0 when a program starts, so that cannot mean "not set".
+    static constexpr int64_t TIMER_NOT_SET = INT64_MIN;
+    int64_t timerBase = TIMER_NOT_SET;
     int catchUpLimit = 1000;   // a timer later than this resynchronises
     int syncCount = 0;         // consecutive true answers of "synctimer"
 
@@ -44,7 +46,7 @@ public:
     void beginWait(IDLL_Vornic_Runtime& runtime, int64_t wakeTime);
 
 private:
-    int64_t now();   // the clock, with timerBase set when still 0
+    int64_t now();   // the clock, with timerBase set when it is not yet
 };
 
 // The process's pseudo-random generator: values 0 to 32767, a fixed sequence per seed,

@@ -12,7 +12,7 @@ int64_t tolerance(int interval) { return interval / 2 > 3 ? 3 : 0; }
 
 int64_t StandardLibrary::now() {
     int64_t t = clock->elapsedMs();
-    if (timerBase == 0) timerBase = t;
+    if (timerBase == TIMER_NOT_SET) timerBase = t;
     return t;
 }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "base/latin1.h"
 #include "base/numbertext.h"
@@ -26,11 +29,41 @@ TEST(NumberText, StringToInt) {
 }
 
 TEST(NumberText, StringToReal) {
+    const float inf = std::numeric_limits<float>::infinity();
     struct Case { const char* text; float value; } cases[] = {
         {"1.5", 1.5f}, {".25", 0.25f}, {"3", 3.0f}, {"-2.5", -2.5f}, {"1e3", 1000.0f},
-        {"2.5x", 2.5f}, {"", 0.0f},
+        {"2.5x", 2.5f}, {"", 0.0f}, {"3.1415927", 3.14159274f}, {"1e+06", 1e6f},
+        // Beyond the largest single it is infinity, below the smallest 0; the texts the
+        // writers give infinities are read back.
+        {"340282346638528859811704183484516925440.0", 3.40282347e38f},
+        {"1000000000000000000000000000000000000000.0", inf}, {"-1e39", -inf}, {"1e-50", 0.0f},
+        {"inf", inf}, {"-inf", -inf},
     };
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(stringToReal(c.text), c.value) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(stringToReal(c.text), c.value) << c.text;
+    EXPECT_TRUE(std::isnan(stringToReal("nan")));
+    EXPECT_TRUE(std::signbit(stringToReal("-nan")) && std::isnan(stringToReal("-nan")));
+}
+
+// val's rule: a number starts the text, or the text is worth 0.
+TEST(NumberText, LeadingNumbers) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { const char* text; float real; int32_t integer; } cases[] = {
+        {"  -1.5e2xyz", -150.0f, -150}, {"+.25", 0.25f, 0}, {"5.", 5.0f, 5}, {"1e", 1.0f, 1},
+        {"1e+", 1.0f, 1}, {"1.5.5", 1.5f, 1}, {"0x10", 16.0f, 16}, {"-0x1F", -31.0f, -31},
+        {"0x", 0.0f, 0}, {"0xFFFFFFFF", 4294967295.0f, -1}, {"\t12", 12.0f, 12},
+        {"Nancy", 0.0f, 0}, {"Info", 0.0f, 0}, {"information", 0.0f, 0}, {"inf", 0.0f, 0},
+        {"-infinity", 0.0f, 0}, {"nan", 0.0f, 0}, {".", 0.0f, 0}, {"-", 0.0f, 0}, {"", 0.0f, 0},
+        {"123456789", 123456792.0f, 123456789}, {"16777217", 16777216.0f, 16777217},
+        {"2147483647", 2147483648.0f, INT_MAX}, {"2147483648", 2147483648.0f, INT_MAX},
+        {"-2147483648", -2147483648.0f, INT_MIN}, {"-99999999999", -99999999999.0f, INT_MIN},
+        {"12.9", 12.9f, 12}, {"-12.9", -12.9f, -12}, {"1.5e3", 1500.0f, 1500}, {"1e-3", 0.001f, 0},
+        {"123456789.99999999999", 123456792.0f, 123456789}, {"0.00000000000000000000012e25", 1200.0f, 1200},
+        {"3.5e38", inf, INT_MAX}, {"-1e39", -inf, INT_MIN}, {"1e99999999999999", inf, INT_MAX},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(leadingReal(c.text), c.real) << c.text;
+        EXPECT_EQ(leadingInt(c.text), c.integer) << c.text;
+    }
 }
 
 TEST(NumberText, RealToString) {
@@ -40,6 +73,22 @@ TEST(NumberText, RealToString) {
         {123456.0f, "123456"},
     };
     for (const auto& c : cases) EXPECT_EQ(realToString(c.value), c.text) << c.value;
+}
+
+// The text a constant is put back as reads back to the same single, bit for bit.
+TEST(NumberText, RealToExactStringReadsBackAsTheSameSingle) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case { float value; const char* text; } cases[] = {
+        {3.14159274f, "3.1415927"}, {2.71828175f, "2.7182817"}, {1234567.0f, "1234567"},
+        {1.0f / 3, "0.33333334"}, {0.1f, "0.1"}, {1e6f, "1e+06"}, {1e-5f, "1e-05"},
+        {3.40282347e38f, "3.4028235e+38"}, {1e-45f, "1e-45"}, {-0.0f, "-0"}, {inf, "inf"}, {-inf, "-inf"},
+        {-nan, "-nan"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(realToExactString(c.value), c.text) << c.text;
+        const float back = stringToReal(realToExactString(c.value));
+        EXPECT_EQ(std::memcmp(&back, &c.value, sizeof back), 0) << c.text;
+    }
 }
 
 TEST(Latin1, RoundTripAndOutsideCharacters) {

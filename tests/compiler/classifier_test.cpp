@@ -71,7 +71,7 @@ TEST(TokenClassifier, NamesInOrderAndConstantsReplaced) {
         {"TRUE", TOKEN_CONSTANT, VTP_INT, "-1"},
         {"shared", TOKEN_CONSTANT, VTP_INT, "1"},         // library before program
         {"Max", TOKEN_CONSTANT, VTP_INT, "10"},
-        {"pi", TOKEN_CONSTANT, VTP_REAL, "3.14159"},
+        {"pi", TOKEN_CONSTANT, VTP_REAL, "3.1415927"},  // every digit the value needs
         {"greeting", TOKEN_CONSTANT, VTP_STRING, "Shello"},
         {"Total$", TOKEN_NAME, VTP_INT, "total$"},
         {"\"Hi 'there\"", TOKEN_CONSTANT, VTP_STRING, "SHi 'there"},

@@ -45,8 +45,8 @@ const CallCase callCases[] = {
     {SYNTAX_VORNIC, "out(2.75)", "out(2)", -1},
     {SYNTAX_VORNIC, "pair(1.5, 2)", "pair(1,2.000000)", -1},
     {SYNTAX_VORNIC, "out(\"x\" + 1)", "second(x1)", -1},
-    // constants registered by a library are replaced by their text, REAL with 6 digits
-    {SYNTAX_VORNIC, "printr answer; \" \"; m_test", "42 3.14159\n", -1},
+    // constants registered by a library are replaced by their value; print shows 6 digits
+    {SYNTAX_VORNIC, "printr answer; \" \"; m_test; \" \"; m_test - 3.1415927", "42 3.14159 0\n", -1},
 };
 
 TEST(CompilerCalls, BracketsArgumentsAndOverloadsByMode) {
@@ -187,18 +187,21 @@ TEST(CompilerProgram, PositionsNeverGoBackwardsAndFollowTheCurrentToken) {
         line = i.sourceLine;
         column = i.sourceColumn;
     }
-    // The increment compiled from text belongs to the "next"; the jump back to the token
-    // after it.
-    size_t jump = f.vm->code.size() - 2, print = jump;
-    while (f.vm->code[print].opcode != OP_POP) --print;
-    ASSERT_EQ(f.vm->code[jump].opcode, OP_JUMP);
+    // The test before the next pass and the increment, compiled again at the "next", belong
+    // to it; the jump back to the body to the token after it, and so does the increment
+    // after the last pass, which follows the jump.
+    size_t jump = f.vm->code.size() - 1, print;
+    while (f.vm->code[jump].opcode != OP_JUMP) --jump;
+    for (print = jump; f.vm->code[print].opcode != OP_POP; --print) {}
     ASSERT_LT(print + 1, jump);
     for (size_t i = print + 1; i < jump; ++i) {
         EXPECT_EQ(f.vm->code[i].sourceLine, 3);
         EXPECT_EQ(f.vm->code[i].sourceColumn, 0);
     }
-    EXPECT_EQ(f.vm->code[jump].sourceLine, 3);
-    EXPECT_EQ(f.vm->code[jump].sourceColumn, 4);
+    for (size_t i = jump; i + 1 < f.vm->code.size(); ++i) {
+        EXPECT_EQ(f.vm->code[i].sourceLine, 3);
+        EXPECT_EQ(f.vm->code[i].sourceColumn, 4);
+    }
 }
 
 TEST(CompilerProgram, PatchedBreakpointsArePutBackBeforeCodeIsAdded) {

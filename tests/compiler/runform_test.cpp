@@ -118,4 +118,36 @@ TEST(RunFormTest, GeneratedProgramsRunAlikeFusedAndPlain) {
         EXPECT_TRUE(fusedHandlersRun.count(form)) << vmRunForm::handlerName(form);
 }
 
+// An INT loop with a constant limit, up or down, spends one fused dispatch on its test and one
+// on its step in each pass, as a loop tested at its top does; its last pass ends at the limit
+// however near the end of the integers that is.
+TEST(RunFormTest, AnIntegerLoopsTestAndStepAreOneFusedFormEach) {
+    const struct {
+        const char* program;
+        uint16_t test, step;
+        const char* output;
+    } loops[] = {
+        {"dim i, s\nfor i = 1 to 50\ns = s + i\nnext\nprintr s", RH_GLOBAL_OP_CONST_JUMP_FALSE_INT_LESS_EQUAL,
+         RH_STEP_GLOBAL_INT_PLUS, "1275\n"},
+        {"dim i, s\nfor i = 50 to 1 step -1\ns = s + i\nnext\nprintr s",
+         RH_GLOBAL_OP_CONST_JUMP_FALSE_INT_GREATER_EQUAL, RH_STEP_GLOBAL_INT_PLUS, "1275\n"},
+        {"dim i, s\nfor i = 2147483600 to 2147483647\ns = s + 1\nnext\nprintr s",
+         RH_GLOBAL_OP_CONST_JUMP_FALSE_INT_LESS_EQUAL, RH_STEP_GLOBAL_INT_PLUS, "48\n"},
+    };
+    for (const auto& loop : loops) {
+        CompilerFixture f;
+        ASSERT_TRUE(f.compile(loop.program)) << f.compiler->getError() << "\n" << loop.program;
+        EXPECT_EQ(f.run(), "") << loop.program;
+        EXPECT_EQ(CompilerFixture::output, loop.output) << loop.program;
+        int tests = 0, steps = 0;
+        for (const vmRunEntry& entry : f.vm->runForm.entries) {
+            tests += entry.handler == loop.test;
+            steps += entry.handler == loop.step;
+        }
+        // The test at the loop's start runs once, the one before each step at every pass.
+        EXPECT_EQ(tests, 2) << loop.program;
+        EXPECT_EQ(steps, 1) << loop.program;
+    }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // Declarations and statements: every compile error with its text and position, the code
-// that DATA stores, and input into numbers through a stand-in "val".
+// that DATA stores, and input into numbers through stand-ins for "val" and "val%".
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -167,7 +167,7 @@ TEST(CompilerStatements, DataItemsAreStoredAsWritten) {
 }
 
 TEST(CompilerStatements, ForStepsAreAddedExactly) {
-    // The increment is compiled from text: each step must read back as the value written.
+    // Each step is added as the value written, whatever its digits.
     const char* steps[] = {"0.1234567", "0.00001", "1234567.5", "0.000123456789", "-2.5", "16777216", "3e+09"};
     CompilerFixture f;
     for (const char* step : steps) {
@@ -227,7 +227,7 @@ TEST(CompilerDeclarations, LocalStringsAreFreedWhenTheirFrameEnds) {
     EXPECT_LT(f.vm->strings.inUseCount(), 20);
 }
 
-// ---- input into numbers, with stand-ins for the line input and "val" ----
+// ---- input into numbers, with stand-ins for the line input, "val" and "val%" ----
 
 std::string inputLine;
 std::string printed;
@@ -238,8 +238,11 @@ void loadInput(IDLL_Vornic_FunctionRegistry& reg) {
     reg.registerFunction("input$", [](IDLL_Vornic_Runtime& r) { r.setStringResult(inputLine.c_str()); },
                          DLL_BASIC_STRING);
     reg.setTimeshare();
-    reg.registerFunction("val", [](IDLL_Vornic_Runtime& r) { r.setRealResult(stringToReal(r.getStringParam(1))); },
+    reg.registerFunction("val", [](IDLL_Vornic_Runtime& r) { r.setRealResult(leadingReal(r.getStringParam(1))); },
                          DLL_BASIC_REAL);
+    reg.addParam(DLL_BASIC_STRING);
+    reg.registerFunction("val%", [](IDLL_Vornic_Runtime& r) { r.setIntResult(leadingInt(r.getStringParam(1))); },
+                         DLL_BASIC_INT);
     reg.addParam(DLL_BASIC_STRING);
 }
 
@@ -256,6 +259,7 @@ TEST(CompilerStatements, InputIntoEveryBasicType) {
     };
     const Case cases[] = {
         {"dim a\ninput \"Count\"; a\nprint \"=\" + a", "42.9", "Count? =42"},
+        {"dim a\ninput a\nprint \"=\" + a", "123456789", "=123456789"},  // every digit, no single between
         {"dim r#\ninput \"R\", r#\nprint \"=\" + r#", "2.25", "R=2.25"},
         {"dim s$\ninput s$\nprint \"=\" + s$", "free text", "=free text"},
         {"dim &p, x\n&p = &x\ninput p\nprint \"=\" + x", "7", "=7"},

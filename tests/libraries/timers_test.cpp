@@ -193,14 +193,24 @@ TEST_F(TimerTest, TickCountIsTheClocksLow32Bits) {
 }
 
 TEST_F(TimerTest, AnUnsetTimerBaseStartsAtTheFirstTimerCall) {
-    lib.timerBase = 0;
+    lib.timerBase = StandardLibrary::TIMER_NOT_SET;
     body(100);
     EXPECT_EQ(waited("waittimer", {I(20)}), 20);
-    lib.timerBase = 0;
+    lib.timerBase = StandardLibrary::TIMER_NOT_SET;
     EXPECT_EQ(call("synctimer", {I(20)}).i, 0);
     EXPECT_EQ(lib.timerBase, clock->now);
     call("inittimer");
     EXPECT_EQ(lib.timerBase, clock->now);
+}
+
+// A program that starts while the clock still reads 0 (a clock made just before, as
+// vornic-run makes its own) measures from that start too.
+TEST_F(TimerTest, AStartAtClockZeroSetsTheTimer) {
+    h.endProgram();
+    clock->now = 0;
+    ASSERT_TRUE(h.startProgram());
+    body(200);
+    EXPECT_EQ(call("tickcountelapsed", {I(0), I(10000)}).i, 200);
 }
 
 TEST_F(TimerTest, EachRunRestartsTheTimerButKeepsLimitAndSyncCount) {

@@ -58,6 +58,8 @@ TEST_F(Operators, IntegerArithmeticWraps) {
         {OP_OP_DIV, -7, 2, -3},
         {OP_OP_DIV, 7, -2, -3},
         {OP_OP_DIV, INT_MIN, 1, INT_MIN},
+        {OP_OP_DIV, INT_MIN, -1, INT_MIN},  // wraps as the negation does, without a fault
+        {OP_OP_DIV, 7, -1, -7},
         {OP_OP_MOD, 7, 3, 1},
         {OP_OP_MOD, -7, 3, 2},
         {OP_OP_MOD, 7, -3, 1},
@@ -65,6 +67,8 @@ TEST_F(Operators, IntegerArithmeticWraps) {
         {OP_OP_MOD, 6, -3, 0},
         {OP_OP_MOD, INT_MIN, 3, 1},
         {OP_OP_MOD, INT_MIN + 1, INT_MIN, 1},  // r + reg wraps
+        {OP_OP_MOD, INT_MIN, -1, 0},
+        {OP_OP_MOD, -7, -1, 0},
         {OP_OP_AND, 12, 10, 8},
         {OP_OP_OR, 12, 10, 14},
         {OP_OP_XOR, 12, 10, 6},

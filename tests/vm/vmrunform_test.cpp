@@ -73,7 +73,7 @@ int32_t global(VmAsm& a, const char* name) {
 }
 
 TEST_F(RunForm, SequencesSplitBySliceEndsRunAlikeAndCountEveryInstruction) {
-    // s = 0: for i = 1 to 50: s = s + i % 7: next, as the compiler emits it.
+    // s = 0: for i = 1 to 50: s = s + i % 7: next, as a loop tested at its top.
     int32_t i = global(*a, "i"), s = global(*a, "s");
     a->assign(i, VTP_INT, [&] { a->intConst(1); });
     a->label("top");
@@ -163,11 +163,12 @@ TEST_F(RunForm, FailuresInsideSequencesLeaveThePlainRunsState) {
              a.end();
          },
          "UnDIMmed variable"},
-        {"the most negative INT divided by -1, skipped",
+        {"the most negative INT divided by -1, then its remainder by -1",
          [](VmAsm& a) {
              int32_t x = global(a, "x");
              a.assign(x, VTP_INT, [&] { a.intConst(INT32_MIN); });
              a.assign(x, VTP_INT, [&] { a.binary(OP_OP_DIV, VTP_INT, [&] { a.load(x, VTP_INT); }, [&] { a.intConst(-1); }); });
+             a.assign(x, VTP_INT, [&] { a.binary(OP_OP_MOD, VTP_INT, [&] { a.load(x, VTP_INT); }, [&] { a.intConst(-1); }); });
              a.end();
          },
          ""},
