@@ -2,7 +2,6 @@
 #include "appbuild/androidtoolpaths.h"
 
 #include <QSettings>
-#include <cstdio>
 
 #include "appbuild/toolnames.h"
 #include "appbuild/toolsearch.h"
@@ -23,8 +22,7 @@ SettingValues AndroidToolPaths::values() const {
 }
 
 void AndroidToolPaths::save() {
-    const QString failed = writeChangedSettings(read, values());
-    if (!failed.isEmpty()) std::fprintf(stderr, "%s\n", failed.toLocal8Bit().constData());
+    tellSettingsFailure(writeChangedSettings(read, values()));
 }
 
 void AndroidToolPaths::autoSearch(ILogger& logger) {

@@ -213,9 +213,7 @@ QString placeholdersFilled(const QString& text, const QMap<QString, QString>& pl
     return filled + text.mid(from);
 }
 
-void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders,
-                               const PlaceholderPut& put) {
-    stopIfBuildStopped();
+QString placeholderFileText(const QString& file) {
     // Only a regular file is opened: a FIFO would hold the build until something wrote to it.
     const platform::FileRead in = platform::readRegularFile(QFile::encodeName(file).toStdString(), placeholderFileLimit);
     switch (in.status) {
@@ -224,7 +222,13 @@ void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>
     case platform::FileReadStatus::TooLarge: fail("Failed to open file: " + file + ": " + reasonText(std::strerror(EFBIG)));
     default: fail("Failed to open file: " + file + ": " + reasonText(std::strerror(in.error)));
     }
-    const QString text = QString::fromLocal8Bit(in.bytes.data(), int(in.bytes.size()));
+    return QString::fromLocal8Bit(in.bytes.data(), int(in.bytes.size()));
+}
+
+void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders,
+                               const PlaceholderPut& put) {
+    stopIfBuildStopped();
+    const QString text = placeholderFileText(file);
     const QString reason = writeFileReplacing(file, placeholdersFilled(text, placeholders, put).toLocal8Bit());
     if (!reason.isEmpty()) fail("Failed to open file for write: " + file + ": " + reason);
 }

@@ -84,6 +84,8 @@ QString placeholdersFilled(const QString& text, const QMap<QString, QString>& pl
 // ": " and the system's reason (or "Not a regular file").
 void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>& placeholders,
                                const PlaceholderPut& put = PlaceholderPut());
+// The text such a file is filled from, read as the fill reads it, failing as it fails.
+QString placeholderFileText(const QString& file);
 
 // What a build needs from the template or the user: when it is not there, an error line
 // "Folder not found: " + folder or "File not found: " + file, so that the log names it

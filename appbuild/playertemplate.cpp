@@ -85,12 +85,12 @@ void PlayerTemplate::requireWhole(const QStringList& needed, ILogger& logger) co
 
 std::vector<PlayerTemplate::Copy> PlayerTemplate::copies() const {
     std::vector<Copy> list;
-    QSet<QString> spelt;
+    QSet<QString> taken;
     for (const QString& twin : applicationFolderPaths(folder)) {
         for (const QString& file : listFolderFiles(twin)) {
-            const QString name = this->spelt(file);
-            if (spelt.contains(name)) continue;  // the exact spelling's twin came first
-            spelt.insert(name);
+            const QString name = spelt(file);
+            if (taken.contains(name)) continue;  // the exact spelling's twin came first
+            taken.insert(name);
             list.push_back({twin, file, name});
         }
     }

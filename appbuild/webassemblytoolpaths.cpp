@@ -2,7 +2,6 @@
 #include "appbuild/webassemblytoolpaths.h"
 
 #include <QSettings>
-#include <cstdio>
 
 #include "appbuild/buildfiles.h"
 #include "appbuild/toolnames.h"
@@ -19,8 +18,7 @@ void WebAssemblyToolPaths::load() {
 SettingValues WebAssemblyToolPaths::values() const { return {{emsdkPathKey, emsdkPath}}; }
 
 void WebAssemblyToolPaths::save() {
-    const QString failed = writeChangedSettings(read, values());
-    if (!failed.isEmpty()) std::fprintf(stderr, "%s\n", failed.toLocal8Bit().constData());
+    tellSettingsFailure(writeChangedSettings(read, values()));
 }
 
 void WebAssemblyToolPaths::autoSearch(ILogger& logger) {

@@ -1,7 +1,6 @@
 // The page escapes, and the placeholders of a page filled through the page reader.
 #include "appbuild/webpageescapes.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <memory>
 #include <stdexcept>
@@ -104,8 +103,5 @@ QString filledPage(const QString& page, const QMap<QString, QString>& placeholde
 }
 
 void checkPagePlaces(const QString& file, const QMap<QString, QString>& placeholders, const QStringList& texts) {
-    QFile in(file);
-    if (!QFileInfo(file).isFile() || !in.open(QIODevice::ReadOnly)) return;
-    // Read as replacePlaceholdersInFile reads it.
-    filledPage(QString::fromLocal8Bit(in.readAll()), placeholders, texts, QFileInfo(file).fileName());
+    filledPage(placeholderFileText(file), placeholders, texts, QFileInfo(file).fileName());
 }

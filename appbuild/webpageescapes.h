@@ -39,6 +39,6 @@ PlaceholderPut pagePlaceholderPut(const QStringList& texts, const QString& pageN
 // The page with its placeholders so filled.
 QString filledPage(const QString& page, const QMap<QString, QString>& placeholders, const QStringList& texts,
                    const QString& pageName);
-// Before a build removes anything: the page file filled so in memory, named by its file name
-// when it is refused. A file that cannot be read is left to the fill, which says so.
+// Before a build removes anything: the page file, read as the fill reads it (and failing as
+// it fails), filled so in memory, named by its file name when it is refused.
 void checkPagePlaces(const QString& file, const QMap<QString, QString>& placeholders, const QStringList& texts);

@@ -137,8 +137,7 @@ int32_t stringToInt(const std::string& text) {
     if (!text.empty() && text[0] == '-' && startsWithHex(text, 1)) return int32_t(0u - readHex(text, 3));
 
     size_t pos = skipSpace(text);
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
+    const bool negative = readSign(text, pos);
     int64_t value = 0;
     for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
         value = value * 10 + (text[pos] - '0');

@@ -2,7 +2,6 @@
 #include "ide/appsettings.h"
 
 #include <QSettings>
-#include <cstdio>
 
 #include "base/pathhelpers.h"
 #include "base/qt/qtstrings.h"
@@ -39,10 +38,7 @@ int WindowSettings::height() const {
     return isPortrait ? r.width : r.height;
 }
 
-AppSettings::~AppSettings() {
-    const QString failed = save();
-    if (!failed.isEmpty()) std::fprintf(stderr, "%s\n", failed.toLocal8Bit().constData());
-}
+AppSettings::~AppSettings() { tellSettingsFailure(save()); }
 
 void AppSettings::load() {
     QSettings store(settingsOrganisation, settingsApplication);

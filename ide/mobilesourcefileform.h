@@ -45,8 +45,9 @@ public:
 
     // Writes the text (UTF-8, lines ending in LF) to diskPath (base/qt/filereplacing.h); when
     // it cannot be written, the file stays as it was, an error box names the reason and
-    // false, and the tab stays modified. A saved file that lost mode bits gets a warning box. When something else has written the file since
-    // this tab read or saved it, asks first; No writes nothing.
+    // false, and the tab stays modified. A saved file that lost mode bits gets a warning box.
+    // When something else has written the file since this tab read or saved it, asks first;
+    // No writes nothing.
     bool save();
     // Asks for a name first; false when none is chosen. The tab takes the new name only
     // once the file is written there.

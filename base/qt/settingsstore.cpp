@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <cstdio>
 
 #include "platform/linuxfiles.h"
 
@@ -34,4 +35,8 @@ QString writeChangedSettings(SettingValues& read, const SettingValues& now) {
     const QString linked = !target.isEmpty() && target != store.fileName() ? " (a link to " + target + ")" : QString();
     return "Could not save the settings to " + store.fileName() + linked + ": " +
            QString::fromLocal8Bit(reason.c_str());
+}
+
+void tellSettingsFailure(const QString& failed) {
+    if (!failed.isEmpty()) std::fprintf(stderr, "%s\n", failed.toLocal8Bit().constData());
 }

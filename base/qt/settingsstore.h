@@ -19,3 +19,6 @@ using SettingValues = std::vector<std::pair<const char*, QVariant>>;
 // store could not be written ("Could not save the settings to FILE: REASON", the file a link
 // leads to named too), or empty; on empty read becomes now.
 QString writeChangedSettings(SettingValues& read, const SettingValues& now);
+// A failure it answered, on standard error: the records are written as the IDE closes, when
+// no box could be seen.
+void tellSettingsFailure(const QString& failed);
