@@ -22,7 +22,7 @@ bool LinuxSharedModule::open(const std::string& path) {
         lastError = path + ": not a full path";
         return false;
     }
-    handle = dlopen(platform::osName(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) lastError = linkerError();
     return handle != nullptr;
 }
