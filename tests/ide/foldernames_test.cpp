@@ -30,13 +30,13 @@ void writePicture(const QString& path) {
     ASSERT_TRUE(picture.save(path, "PNG")) << path.toStdString();
 }
 
-// Every entry below folder, relative to it.
-QStringList treeOf(const QString& folder) {
+// Every entry below folder, relative to it, one a line in order.
+std::string treeOf(const QString& folder) {
     QStringList names;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) names << QDir(folder).relativeFilePath(it.next());
     names.sort();
-    return names;
+    return names.join('\n').toStdString();
 }
 
 class FolderNamesTest : public IdeFixture {};
@@ -52,8 +52,8 @@ TEST_F(FolderNamesTest, AProgramInAFolderSoNamedRunsWithItsPictureAndKeepsItsFil
         writeFile(game + "/main.vrnm", pictureProgram);
         writePicture(path(game + "/floor.png"));
         access->openFile(path(game + "/main.vrnm"));
-        ASSERT_EQ(form(0)->fileName, path(game + "/main.vrnm"));
-        EXPECT_EQ(tabs()->tabText(0), "main.vrnm");
+        ASSERT_EQ(form(0)->fileName.toStdString(), path(game + "/main.vrnm").toStdString());
+        EXPECT_EQ(tabs()->tabText(0).toStdString(), "main.vrnm");
         trigger("actionRun");
         ASSERT_TRUE(waitForStatus("Program completed")) << status().toStdString();
         EXPECT_EQ(row(0), "texture -1 saved");
@@ -62,7 +62,7 @@ TEST_F(FolderNamesTest, AProgramInAFolderSoNamedRunsWithItsPictureAndKeepsItsFil
         QStringList expected = {top, game, game + "/floor.png", game + "/main.vrnm", game + "/saves",
                                 game + "/saves/save.txt"};
         expected.sort();
-        EXPECT_EQ(treeOf(folder.path()), expected);
+        EXPECT_EQ(treeOf(folder.path()), expected.join('\n').toStdString());
         QDir(path(top)).removeRecursively();
     }
 }
@@ -136,7 +136,7 @@ TEST(FolderNamesBinaryTest, TheIdeStartedFromAFolderSoNamedRunsAProgram) {
     EXPECT_FALSE(errors.contains("DIALOG:")) << errors.toStdString();
     ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QRegularExpression("^texture [1-9][0-9]*\r\n$").match(ran.readAll()).hasMatch());
-    EXPECT_EQ(treeOf(folder), (QStringList{"floor.png", "hi.vrnm", "ran.txt"}));
+    EXPECT_EQ(treeOf(folder), "floor.png\nhi.vrnm\nran.txt");
 }
 
 }  // namespace
