@@ -19,7 +19,7 @@ bool LinuxSharedModule::open(const std::string& path) {
     close();
     // A bare name would send the linker searching its folders: only a full path is opened.
     if (!platform::isAbsolutePath(path)) {
-        lastError = path + ": not a full path";
+        lastError = platform::fromOsName(path) + ": not a full path";
         return false;
     }
     handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -17,7 +17,7 @@ public:
     void* function(const std::string& name);
     void close();
 
-    std::string lastError;  // the dynamic linker's text of the last failure
+    std::string lastError;  // the dynamic linker's text of the last failure, as Latin-1 text
 
 private:
     void* handle = nullptr;

@@ -51,6 +51,7 @@ TEST_F(FolderNamesTest, AProgramInAFolderSoNamedRunsWithItsPictureAndKeepsItsFil
         SCOPED_TRACE(game.toStdString());
         writeFile(game + "/main.vrnm", pictureProgram);
         writePicture(path(game + "/floor.png"));
+        access->settings().createProgramVmOnSave = true;  // "program.vm" beside it too
         access->openFile(path(game + "/main.vrnm"));
         ASSERT_EQ(form(0)->fileName.toStdString(), path(game + "/main.vrnm").toStdString());
         EXPECT_EQ(tabs()->tabText(0).toStdString(), "main.vrnm");
@@ -59,8 +60,8 @@ TEST_F(FolderNamesTest, AProgramInAFolderSoNamedRunsWithItsPictureAndKeepsItsFil
         EXPECT_EQ(row(0), "texture -1 saved");
         EXPECT_EQ(readFile(game + "/saves/save.txt"), "saved\r\n");
         // Nothing beside the program's folder, no "?" folder.
-        QStringList expected = {top, game, game + "/floor.png", game + "/main.vrnm", game + "/saves",
-                                game + "/saves/save.txt"};
+        QStringList expected = {top, game, game + "/floor.png", game + "/main.vrnm", game + "/program.vm",
+                                game + "/saves", game + "/saves/save.txt"};
         expected.sort();
         EXPECT_EQ(treeOf(folder.path()), expected.join('\n').toStdString());
         QDir(path(top)).removeRecursively();
