@@ -41,6 +41,6 @@ void AndroidToolPaths::autoSearch(ILogger& logger) {
     for (const Search& search : searches) {
         QString& path = this->*search.field;
         if (path.isEmpty())
-            path = fromStdStringLatin1(findTool(search.file, search.variable, search.subFolder, logger));
+            path = fromStdStringPath(findTool(search.file, search.variable, search.subFolder, logger));
     }
 }

@@ -15,6 +15,7 @@
 #include "appbuild/backgroundtask.h"
 #include "appbuild/buildfiles.h"
 #include "appbuild/runprocess.h"
+#include "base/latin1.h"
 #include "base/pathhelpers.h"
 #include "base/qt/idedialogs.h"
 #include "base/qt/messagebox.h"
@@ -242,8 +243,9 @@ void AppDialogBase::addReferencedAssets(QStringList& assets) const {
     assets.clear();
     if (!vm) return;
     for (const std::string& constant : vm->stringConstants) {
-        std::string key = relativeToCurrentDirectory(constant);
-        QString asset = fromStdStringLatin1(key);
+        // The constant is the program's text: its file name on disk is its UTF-8 form.
+        std::string key = relativeToCurrentDirectory(latin1ToUtf8(constant));
+        QString asset = fromStdStringPath(key);
         // Told by the file's kind, never by opening it: a FIFO would hold the dialog.
         if (!isAssetKey(asset) || assets.contains(asset) || !platform::isRegularFile(resolveExistingPath(key)))
             continue;

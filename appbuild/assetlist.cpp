@@ -18,7 +18,7 @@ bool insideProgramFolder(const QString& key) {
 }
 
 QString fileKey(const QString& path) {
-    return fromStdStringLatin1(relativeToCurrentDirectory(toStdStringLatin1(path)));
+    return fromStdStringPath(relativeToCurrentDirectory(toStdStringPath(path)));
 }
 
 }  // namespace

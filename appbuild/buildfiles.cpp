@@ -63,7 +63,7 @@ QString fileBelow(const QString& folderPath, const QString& relative) {
     const QString source =
         QFileInfo::exists(given)
             ? given
-            : fromStdStringLatin1(resolveExistingPathBelow(toStdStringLatin1(folder), toStdStringLatin1(name)));
+            : fromStdStringPath(resolveExistingPathBelow(toStdStringPath(folder), toStdStringPath(name)));
     const QString real = QFileInfo(source).canonicalFilePath();
     const QString realFolder = QFileInfo(folder).canonicalFilePath();
     if (!real.isEmpty() && !realFolder.isEmpty() && !real.startsWith(withTrailingSeparator(realFolder)))

@@ -24,11 +24,12 @@ std::string trimmed(const std::string& text) {
 std::string checkFileExists(const std::string& folder, const std::string& file, ILogger& logger,
                             bool verbose) {
     std::string path = withTrailingBackslash(folder) + file;
-    if (verbose) logger.info("Checking for: " + path);
+    // Paths are the file system's bytes; the log's lines are Latin-1 text.
+    if (verbose) logger.info("Checking for: " + platform::fromOsName(path));
     // A match without the execute bit would only fail later, when the build runs it. The kind
     // comes from the file system, not from opening it: a FIFO would hold the dialog.
-    if (platform::isRegularFile(path) && QFileInfo(fromStdStringLatin1(path)).isExecutable()) {
-        logger.info("Found at: " + path);
+    if (platform::isRegularFile(path) && QFileInfo(fromStdStringPath(path)).isExecutable()) {
+        logger.info("Found at: " + platform::fromOsName(path));
         return path;
     }
     if (verbose) logger.info("Not found");
@@ -57,7 +58,7 @@ std::string findTool(const std::string& file, const std::string& variable,
     logger.info("Looking for: " + file);
     const std::string value = environmentVariable(variable);
     if (!value.empty()) {
-        logger.info("Found " + variable + " environment variable, value: " + value);
+        logger.info("Found " + variable + " environment variable, value: " + platform::fromOsName(value));
         std::string found = checkFileExists(withTrailingBackslash(value) + subFolder, file, logger, true);
         if (!found.empty()) return found;
     }

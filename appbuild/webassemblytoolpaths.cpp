@@ -24,5 +24,5 @@ void WebAssemblyToolPaths::save() {
 void WebAssemblyToolPaths::autoSearch(ILogger& logger) {
     if (!emsdkPath.isEmpty()) return;
     std::string found = findTool(toolnames::emsdk, "EMSDK", "", logger);
-    if (!found.empty()) emsdkPath = withTrailingSeparator(parentFolder(fromStdStringLatin1(found)));
+    if (!found.empty()) emsdkPath = withTrailingSeparator(parentFolder(fromStdStringPath(found)));
 }

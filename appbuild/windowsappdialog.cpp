@@ -232,7 +232,7 @@ void WindowsAppDialog::on_runBtn_clicked() {
     }
     DebugLogLogger debugLog;
     const std::string wine = findInPath("wine", debugLog);
-    if (!wine.empty()) startDetached(fromStdStringLatin1(wine), QFileInfo(program).absolutePath(), {program});
+    if (!wine.empty()) startDetached(fromStdStringPath(wine), QFileInfo(program).absolutePath(), {program});
 }
 
 void WindowsAppDialog::on_assetRemoveBtn_2_clicked() { removeSelectedAssets(ui->assetList_2); }

@@ -7,7 +7,7 @@
 
 bool fileExists(const std::string& path) {
     if (path.empty() || platform::isDirectory(path)) return false;
-    FILE* f = std::fopen(platform::osName(path).c_str(), "rb");
+    FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     std::fclose(f);
     return true;

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "base/latin1.h"
 #include "base/pathhelpers.h"
 
 namespace {
@@ -97,7 +98,8 @@ bool compPreprocessor::Preprocess(ISourceFile* mainFile, std::vector<std::string
         if (inIncludeBlock)
             return fail(*file, n, "'include' or 'includeblock' not allowed inside an existing 'includeblock'");
         std::string name = trimTrailingBlanks(line.substr(isBlock ? includeBlockWord.size() : includeWord.size()));
-        std::string key = relativeToCurrentDirectory(name);
+        // The name is the program's text; the key, like every path, the file system's bytes.
+        std::string key = relativeToCurrentDirectory(latin1ToUtf8(name));
         if (includedFiles.count(key)) continue;  // each file at most once
         ISourceFile* included = key.empty() ? nullptr : openFile(key);
         if (!included) return fail(*file, n, "Unable to open file: " + name);
@@ -105,7 +107,7 @@ bool compPreprocessor::Preprocess(ISourceFile* mainFile, std::vector<std::string
         includedFiles.insert(key);
         if (isBlock) {
             // Shown at the includeblock line; errors about opening the block belong there.
-            output.push_back("begincodeblock \"" + key + "\"");
+            output.push_back("begincodeblock \"" + utf8ToLatin1(key) + "\"");
             mapping.addGeneratedLine(file->filename(), n);
             inIncludeBlock = true;
         }

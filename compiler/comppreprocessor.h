@@ -19,7 +19,7 @@ public:
     compPreprocessor(const compPreprocessor&) = delete;
     compPreprocessor& operator=(const compPreprocessor&) = delete;
 
-    // The first provider's answer for name, or nullptr.
+    // The first provider's answer for name (a file key), or nullptr.
     ISourceFile* openFile(const std::string& name);
 
     // Takes ownership of mainFile; output is replaced by the merged lines. False on an error:
@@ -28,7 +28,7 @@ public:
 
     const compLineNumberMapping& lineMapping() const { return mapping; }
 
-    std::string errorFile;  // where the last failure was, "" and -1 when none
+    std::string errorFile;  // the file key of the last failure's file, "" and -1 when none
     int32_t errorLine = -1;
 
 private:

@@ -2,11 +2,10 @@
 #include "compiler/diskfile.h"
 
 #include "compiler/sourcetext.h"
-#include "platform/linuxfiles.h"
 
 DiskFile* DiskFile::open(const std::string& name, const std::string& path) {
     if (path.empty()) return nullptr;
-    SourceFileRead read = readSourceFile(platform::osName(path));
+    SourceFileRead read = readSourceFile(path);
     if (read.status != SourceFileRead::Read) return nullptr;
     return new DiskFile(name, splitSourceLines(decodeSourceText(read.bytes)));
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "base/latin1.h"
+
 FilePathResolver::FilePathResolver(std::shared_ptr<IPathRoutines> pathRoutines, std::string root)
     : pathRoutines(std::move(pathRoutines)), root(std::move(root)) {}
 
@@ -40,7 +42,7 @@ bool FilePathResolver::resolve(std::string path, std::string& resolvedPath,
                                std::shared_ptr<IPathCreationRoutines> creator) {
     error = false;
     char sep = pathRoutines->separator();
-    std::string p = pathRoutines->normaliseSeparators(path);
+    std::string p = pathRoutines->normaliseSeparators(latin1ToUtf8(path));
     std::string r = pathRoutines->normaliseSeparators(root);
     std::vector<std::string> rootParts = split(r, sep);
 
@@ -67,7 +69,7 @@ bool FilePathResolver::resolve(std::string path, std::string& resolvedPath,
     // Checked before any folder is made, so none is made through a link that leads out.
     if (inside) inside = pathRoutines->placedInside(p, r);
     if (!inside) {
-        setError("Path '" + p + "' is not in a sub-folder of '" + r + "'");
+        setError("Path '" + utf8ToLatin1(p) + "' is not in a sub-folder of '" + utf8ToLatin1(r) + "'");
         return false;
     }
 

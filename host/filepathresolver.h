@@ -11,11 +11,15 @@ class FilePathResolver : public HasErrorState {
 public:
     FilePathResolver(std::shared_ptr<IPathRoutines> pathRoutines, std::string root);
 
-    // True when path lies inside the root; resolvedPath gets the folded full path either way,
-    // but must only be used on success. With a creator, missing folders on the way are made.
+    // path is the program's own name (Latin-1), each character above 127 taken as its UTF-8
+    // form. True when it lies inside the root; resolvedPath gets the folded full path in the
+    // file system's bytes either way, but must only be used on success. With a creator,
+    // missing folders on the way are made. The error text shows the paths as Latin-1.
     virtual bool resolve(std::string path, std::string& resolvedPath,
                          std::shared_ptr<IPathCreationRoutines> creator);
 
     std::shared_ptr<IPathRoutines> pathRoutines;
-    std::string root;  // assigned by the IDE whenever the program folder changes
+    // The file system's bytes, as the folder is named on disk; assigned by the IDE whenever
+    // the program folder changes.
+    std::string root;
 };

@@ -1,6 +1,8 @@
 // Opening sandboxed paths; a refused path takes over the resolver's error.
 #include "host/filesystem.h"
 
+#include "base/latin1.h"
+
 FileSystem::FileSystem(std::shared_ptr<FilePathResolver> resolver,
                        std::shared_ptr<IStreamOpener> streamOpener,
                        std::shared_ptr<IPathCreationRoutines> folderCreator)
@@ -20,7 +22,7 @@ std::unique_ptr<std::istream> FileSystem::openForInput(std::string path) {
     std::string resolved;
     if (!resolveOrTakeError(path, resolved, nullptr)) return nullptr;
     std::unique_ptr<std::istream> stream = streamOpener->GetInputStream(resolved);
-    if (!stream) setError("Failed to open " + resolved + " for input");
+    if (!stream) setError("Failed to open " + utf8ToLatin1(resolved) + " for input");
     return stream;
 }
 
@@ -29,6 +31,6 @@ std::unique_ptr<std::ostream> FileSystem::openForOutput(std::string path) {
     std::string resolved;
     if (!resolveOrTakeError(path, resolved, folderCreator)) return nullptr;
     std::unique_ptr<std::ostream> stream = streamOpener->GetOutputStream(resolved);
-    if (!stream) setError("Failed to open " + resolved + " for output");
+    if (!stream) setError("Failed to open " + utf8ToLatin1(resolved) + " for output");
     return stream;
 }

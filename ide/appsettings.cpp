@@ -25,7 +25,7 @@ const char* const keyCreateProgramVmOnSave = "createProgramVmOnSave";
 
 QString defaultProgramFolder() {
     std::string folder = withTrailingBackslash(documentsFolder(true)) + "Vornic Mobile/";
-    return fromStdStringLatin1(folder);
+    return fromStdStringPath(folder);
 }
 
 int WindowSettings::width() const {

@@ -20,7 +20,7 @@ std::string EditorSourceFile::getNextLine() {
 
 ISourceFile* EditorSourceFileServer::openSourceFile(const std::string& name) {
     for (int i = 0; i < host.fileCount(); ++i) {
-        std::string key = relativeToCurrentDirectory(toStdStringLatin1(host.fileName(i)));
+        std::string key = relativeToCurrentDirectory(toStdStringPath(host.fileName(i)));
         if (key == name) return new EditorSourceFile(key, host.fileText(i));
     }
     return nullptr;

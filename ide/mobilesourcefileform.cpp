@@ -61,7 +61,7 @@ MobileSourceFileForm::~MobileSourceFileForm() {
 QString MobileSourceFileForm::title() const {
     QString title = fileName.isEmpty()
                         ? QString("unnamed")
-                        : fromStdStringLatin1(relativeToCurrentDirectory(toStdStringLatin1(fileName)));
+                        : fromStdStringPath(relativeToCurrentDirectory(toStdStringPath(fileName)));
     if (isModified()) title += "*";
     return title;
 }

@@ -123,7 +123,7 @@ VornicMobileEditor::VornicMobileEditor(QWidget* parent)
     QDir::setCurrent(programFolder);
 
     pathResolver = std::make_shared<FilePathResolver>(std::make_shared<LinuxPathRoutines>(),
-                                                      toStdStringLatin1(programFolder));
+                                                      toStdStringPath(programFolder));
     fileSystem = std::make_shared<FileSystem>(pathResolver, std::make_shared<FileStreamOpener>(),
                                               std::make_shared<LinuxPathCreationRoutines>());
 

@@ -221,7 +221,7 @@ const std::string& VornicMobileEditor::breakpointFileKey(const QString& file) {
     if (!breakpointKeyValid || file != breakpointKeyFile || folder != breakpointKeyFolder) {
         breakpointKeyFile = file;
         breakpointKeyFolder = folder;
-        breakpointKey = relativeToCurrentDirectory(toStdStringLatin1(file));
+        breakpointKey = relativeToCurrentDirectory(toStdStringPath(file));
         breakpointKeyValid = true;
     }
     return breakpointKey;

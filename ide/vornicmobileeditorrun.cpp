@@ -71,13 +71,13 @@ bool VornicMobileEditor::compileProgram(bool quiet) {
     if (handShown)
         for (MobileSourceFileForm* form : forms) form->repaint();
     basicCompiler.parser.lines.clear();
-    std::string mainKey = relativeToCurrentDirectory(toStdStringLatin1(forms.at(0)->fileName));
+    std::string mainKey = relativeToCurrentDirectory(toStdStringPath(forms.at(0)->fileName));
     auto* mainFile = new EditorSourceFile(mainKey, forms[0]->text());
     if (!preprocessor.Preprocess(mainFile, basicCompiler.parser.lines)) {
         if (!quiet) {
             // The failing line itself (an include that cannot be opened), in its own file.
             if (preprocessor.errorLine >= 0) {
-                if (showFileTab(fromStdStringLatin1(preprocessor.errorFile)))
+                if (showFileTab(fromStdStringPath(preprocessor.errorFile)))
                     currentForm()->gotoLine(preprocessor.errorLine, 0);
             } else {
                 showSourcePosition(int(basicCompiler.parser.lines.size()) - 1, 0);
@@ -117,7 +117,7 @@ void VornicMobileEditor::showSourcePosition(int mainLine, int column) {
     preprocessor.lineMapping().sourceFromMain(file, line, mainLine);
     if (line < 0) return;
     // A file that can no longer be read gets no tab, and no other tab's cursor moves.
-    if (showFileTab(fromStdStringLatin1(file))) currentForm()->gotoLine(line, column);
+    if (showFileTab(fromStdStringPath(file))) currentForm()->gotoLine(line, column);
 }
 
 void VornicMobileEditor::showCurrentVmPosition() {

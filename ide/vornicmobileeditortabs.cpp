@@ -74,7 +74,7 @@ void VornicMobileEditor::newProgram() {
 
     QString programFolder = defaultProgramFolder();
     QDir::setCurrent(programFolder);
-    pathResolver->root = toStdStringLatin1(programFolder);
+    pathResolver->root = toStdStringPath(programFolder);
     updateUi();
 }
 
@@ -132,7 +132,7 @@ VornicMobileEditor::TabText VornicMobileEditor::readSourceFile(const QString& pa
     SourceFileRead read = ::readSourceFile(QFile::encodeName(path).toStdString());
     if (read.status == SourceFileRead::Missing) {
         // Keys and include names may differ in case from the file on disk.
-        QString resolved = fromStdStringLatin1(resolveExistingPath(toStdStringLatin1(path)));
+        QString resolved = fromStdStringPath(resolveExistingPath(toStdStringPath(path)));
         if (resolved != path) {
             SourceFileRead again = ::readSourceFile(QFile::encodeName(resolved).toStdString());
             if (again.status != SourceFileRead::Missing) {
@@ -171,9 +171,9 @@ QString VornicMobileEditor::skipPluginDirectives(const QString& text) {
 void VornicMobileEditor::openOrSelectFile(QString path) { showFileTab(path); }
 
 bool VornicMobileEditor::showFileTab(const QString& path) {
-    std::string key = relativeToCurrentDirectory(toStdStringLatin1(path));
+    std::string key = relativeToCurrentDirectory(toStdStringPath(path));
     for (size_t i = 0; i < forms.size(); ++i) {
-        if (relativeToCurrentDirectory(toStdStringLatin1(forms[i]->fileName)) == key) {
+        if (relativeToCurrentDirectory(toStdStringPath(forms[i]->fileName)) == key) {
             ui->sourceTabs->setCurrentIndex(int(i));
             return true;
         }
@@ -290,7 +290,7 @@ void VornicMobileEditor::setCurrentFolder(const QString& path) {
     QString folder = QFileInfo(QDir::current().absoluteFilePath(path)).absolutePath();
     QDir::setCurrent(folder);
     QString withSeparator = folder.endsWith('/') ? folder : folder + "/";
-    pathResolver->root = toStdStringLatin1(withSeparator);
+    pathResolver->root = toStdStringPath(withSeparator);
     settings.folder.saveLoadDefaultFolder = withSeparator;
 }
 

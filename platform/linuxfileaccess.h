@@ -6,7 +6,7 @@
 
 namespace platform {
 
-// Each takes the operating system's name of the path (UTF-8) and answers the system's reason
+// Each takes the operating system's name of the path and answers the system's reason
 // ("No such file or directory", "Permission denied"), or notRegularFileReason
 // (platform/linuxfilewrite.h) for anything but a regular file; empty when it can be done.
 // The file is opened for reading and closed at once; only a regular file is ever opened, and

@@ -53,10 +53,10 @@ std::string lowerAscii(std::string s) {
 
 }  // namespace
 
-std::string osName(const std::string& latin1Path) {
+std::string osName(const std::string& latin1Name) {
     std::string out;
-    out.reserve(latin1Path.size());
-    for (unsigned char c : latin1Path) {
+    out.reserve(latin1Name.size());
+    for (unsigned char c : latin1Name) {
         if (c < 0x80) {
             out += char(c);
         } else {
@@ -99,7 +99,7 @@ std::string currentFolder() {
         if (errno != ERANGE) return "";
         buffer.resize(buffer.size() * 2);
     }
-    return fromOsName(buffer.data());
+    return buffer.data();
 }
 
 std::string applicationFolder() {
@@ -109,22 +109,22 @@ std::string applicationFolder() {
         if (n < 0) return "";
         if (size_t(n) < buffer.size()) {
             std::string exe(buffer.data(), size_t(n));
-            return fromOsName(exe.substr(0, std::max<size_t>(exe.rfind('/'), 1)));
+            return exe.substr(0, std::max<size_t>(exe.rfind('/'), 1));
         }
         buffer.resize(buffer.size() * 2);
     }
 }
 
-bool setCurrentFolder(const std::string& path) { return chdir(osName(path).c_str()) == 0; }
+bool setCurrentFolder(const std::string& path) { return chdir(path.c_str()) == 0; }
 
 std::string environmentValue(const std::string& name) {
-    if (const char* value = std::getenv(name.c_str())) return fromOsName(value);
+    if (const char* value = std::getenv(name.c_str())) return value;
     // Windows matches variable names in any case ("android_sdk" finds ANDROID_SDK); the exact
     // name wins, so Linux's own distinctions hold.
     const std::string wanted = lowerAscii(name);
     for (char** entry = environ; entry && *entry; ++entry) {
         const char* equals = std::strchr(*entry, '=');
-        if (equals && lowerAscii(std::string(*entry, size_t(equals - *entry))) == wanted) return fromOsName(equals + 1);
+        if (equals && lowerAscii(std::string(*entry, size_t(equals - *entry))) == wanted) return equals + 1;
     }
     return std::string();
 }
@@ -164,17 +164,17 @@ bool isPlainPart(const std::string& part) { return !part.empty() && part != "." 
 
 bool entryExists(const std::string& path) {
     struct stat st;
-    return lstat(osName(path).c_str(), &st) == 0;
+    return lstat(path.c_str(), &st) == 0;
 }
 
 // The other entries of folder whose names match name ignoring ASCII case, in byte order.
 std::vector<std::string> otherMatches(const std::string& folder, const std::string& name) {
     std::vector<std::string> matches;
-    DIR* dir = opendir(osName(folder.empty() ? "." : folder).c_str());
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return matches;
     const std::string wanted = lowerAscii(name);
     while (dirent* entry = readdir(dir)) {
-        std::string entryName = fromOsName(entry->d_name);
+        const std::string entryName = entry->d_name;
         if (entryName != name && lowerAscii(entryName) == wanted) matches.push_back(entryName);
     }
     closedir(dir);
@@ -264,12 +264,12 @@ std::vector<std::string> resolveCaseInsensitiveAllBelow(const std::string& folde
 
 bool isDirectory(const std::string& path) {
     struct stat st;
-    return stat(osName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool isRegularFile(const std::string& path) {
     struct stat st;
-    return stat(osName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string makeFolderPath(const std::string& osPath) {

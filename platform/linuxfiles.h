@@ -1,5 +1,5 @@
-// The operating system's files and folders as the engine sees them: paths are Latin-1 byte
-// strings; only these calls convert them to and from the file system's UTF-8 names.
+// The operating system's files and folders as the engine sees them: a path is the file
+// system's own bytes, handed to the system as it is, so every folder name names itself.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +9,10 @@
 
 namespace platform {
 
-// Engine path (Latin-1) to the name handed to the operating system (UTF-8), and back.
-// Characters outside Latin-1 coming back become '?'.
-std::string osName(const std::string& latin1Path);
+// Only a program's own strings are Latin-1. A file name a program gives becomes its UTF-8
+// form on disk, the one rule for every library that opens files; a path shown to a program
+// (in an error text) comes back as Latin-1, characters outside it as '?'.
+std::string osName(const std::string& latin1Name);
 std::string fromOsName(const std::string& osBytes);
 
 std::string currentFolder();                 // "" when it cannot be read
@@ -45,8 +46,8 @@ std::vector<std::string> resolveCaseInsensitiveAllBelow(const std::string& folde
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
 
-// These two take the operating system's name of the folder (UTF-8). Each answers the
-// system's reason ("Permission denied", "Read-only file system"), empty for none.
+// Each of these two answers the system's reason ("Permission denied", "Read-only file
+// system"), empty for none.
 // Makes the folder with every missing parent; a folder already there is no error.
 std::string makeFolderPath(const std::string& osPath);
 // Why making the folder would fail, told before anything is written: a folder already there
@@ -69,7 +70,6 @@ struct FileStamp {
     bool operator!=(const FileStamp& other) const { return !(*this == other); }
 };
 
-// These two take the operating system's name of the file (UTF-8), as a Qt caller holds it.
 FileStamp fileStamp(const std::string& osPath);
 
 enum class FileReadStatus { Read, Missing, NotRegular, TooLarge, Failed };

@@ -1,8 +1,6 @@
 // Regular-file streams over POSIX descriptors opened without blocking.
 #include "platform/linuxfilestreams.h"
 
-#include "platform/linuxfiles.h"
-
 #include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,23 +52,21 @@ int openRegular(const std::string& osPath, int flags) {
 }  // namespace
 
 std::unique_ptr<std::istream> openRegularFileForInput(const std::string& path) {
-    std::string os = osName(path);
     struct stat st;
-    if (stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    int fd = openRegular(os, O_RDONLY);
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    int fd = openRegular(path, O_RDONLY);
     if (fd < 0) return nullptr;
     return std::make_unique<DescriptorInputStream>(fd);
 }
 
 std::unique_ptr<std::ostream> openRegularFileForOutput(const std::string& path) {
-    std::string os = osName(path);
     struct stat st;
-    if (lstat(os.c_str(), &st) == 0) {
+    if (lstat(path.c_str(), &st) == 0) {
         // Something is there already: only a regular file (possibly behind a link that
         // leads somewhere) may be replaced; nothing is created through a dangling link.
-        if (stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     }
-    int fd = openRegular(os, O_WRONLY | O_CREAT);
+    int fd = openRegular(path, O_WRONLY | O_CREAT);
     if (fd < 0) return nullptr;
     if (ftruncate(fd, 0) != 0) {
         close(fd);

@@ -57,7 +57,7 @@ struct FileWrite {
 
 extern const char* const notRegularFileReason;  // "Not a regular file"
 
-// Paths are the operating system's names (UTF-8). newFileMode is for a file that is not
+// Paths are the operating system's names. newFileMode is for a file that is not
 // there yet (the process's umask applies); an existing file keeps its own.
 FileWrite writeFileReplacing(const std::string& osPath, const char* data, std::size_t size,
                              unsigned newFileMode = 0666);

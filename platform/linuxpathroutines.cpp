@@ -2,7 +2,6 @@
 #include "platform/linuxpathroutines.h"
 
 #include "base/debuglog.h"
-#include "platform/linuxfiles.h"
 
 #include <sys/stat.h>
 
@@ -69,8 +68,7 @@ bool placedParts(const std::string& osPath, std::vector<std::string>& placed) {
 bool LinuxPathRoutines::placedInside(std::string path, std::string root) {
     if (path.empty() || path[0] != '/' || root.empty() || root[0] != '/') return false;
     std::vector<std::string> placedPath, placedRoot;
-    if (!placedParts(platform::osName(path), placedPath) ||
-        !placedParts(platform::osName(root), placedRoot))
+    if (!placedParts(path, placedPath) || !placedParts(root, placedRoot))
         return false;
     if (placedPath.size() < placedRoot.size()) return false;
     for (size_t i = 0; i < placedRoot.size(); ++i)
@@ -80,11 +78,11 @@ bool LinuxPathRoutines::placedInside(std::string path, std::string root) {
 
 bool LinuxPathCreationRoutines::folderExists(std::string path) {
     struct stat st;
-    return stat(platform::osName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 void LinuxPathCreationRoutines::createFolder(std::string path) {
-    if (mkdir(platform::osName(path).c_str(), 0777) != 0) {
+    if (mkdir(path.c_str(), 0777) != 0) {
         std::string message = std::strerror(errno);
         debugOutputError("Error attempting to create folder: " + path + ", Error: " + message);
     }

@@ -19,10 +19,10 @@ bool LinuxSharedModule::open(const std::string& path) {
     close();
     // A bare name would send the linker searching its folders: only a full path is opened.
     if (!platform::isAbsolutePath(path)) {
-        lastError = path + ": not a full path";
+        lastError = platform::fromOsName(path) + ": not a full path";
         return false;
     }
-    handle = dlopen(platform::osName(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) lastError = linkerError();
     return handle != nullptr;
 }

@@ -11,13 +11,13 @@ public:
     LinuxSharedModule& operator=(const LinuxSharedModule&) = delete;
     ~LinuxSharedModule() { close(); }
 
-    // A full engine path (Latin-1); no search path is ever tried. False: lastError.
+    // A full path, in the file system's bytes; no search path is ever tried. False: lastError.
     bool open(const std::string& path);
     // Null when the module lacks the function: lastError.
     void* function(const std::string& name);
     void close();
 
-    std::string lastError;  // the dynamic linker's text of the last failure
+    std::string lastError;  // the dynamic linker's text of the last failure, as Latin-1 text
 
 private:
     void* handle = nullptr;

@@ -15,12 +15,12 @@ QString applicationFolder() {
 
 namespace {
 
-// relative with '\' read as '/' and no leading '/', as the engine's text.
+// relative with '\' read as '/' and no leading '/', in the file system's bytes.
 std::string slashedRelative(const QString& relative) {
     QString path = relative;
     path.replace('\\', '/');
     while (path.startsWith('/')) path.remove(0, 1);
-    return toStdStringLatin1(path);
+    return toStdStringPath(path);
 }
 
 }  // namespace
@@ -28,14 +28,14 @@ std::string slashedRelative(const QString& relative) {
 // The application folder itself is taken as it is: a copy of it beside it that differs only
 // in case is another installation, not a twin.
 QString applicationFolderPath(const QString& relative) {
-    return fromStdStringLatin1(
-        resolveExistingPathBelow(toStdStringLatin1(applicationFolder()), slashedRelative(relative)));
+    return fromStdStringPath(
+        resolveExistingPathBelow(toStdStringPath(applicationFolder()), slashedRelative(relative)));
 }
 
 QStringList applicationFolderPaths(const QString& relative) {
     QStringList paths;
     for (const std::string& path :
-         resolveExistingPathsBelow(toStdStringLatin1(applicationFolder()), slashedRelative(relative)))
-        paths << fromStdStringLatin1(path);
+         resolveExistingPathsBelow(toStdStringPath(applicationFolder()), slashedRelative(relative)))
+        paths << fromStdStringPath(path);
     return paths;
 }

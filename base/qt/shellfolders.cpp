@@ -4,12 +4,10 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include "platform/linuxfiles.h"
-
 std::string specialFolderPath(int csidl) {
     if (csidl != CSIDL_PERSONAL && csidl != CSIDL_COMMON_DOCUMENTS) return "";
     QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return platform::fromOsName(QFile::encodeName(path).toStdString());
+    return QFile::encodeName(path).toStdString();
 }
 
 std::string documentsFolder(bool common) {

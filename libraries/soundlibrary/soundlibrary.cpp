@@ -158,9 +158,9 @@ bool SoundLibrary::resolveFile(const std::string& file, std::string& osPath) {
     }
     // Looked at without opening, so a folder or a FIFO never reaches the module.
     if (!platform::isRegularFile(resolved)) {
-        soundError = "Unable to open " + resolved;
+        soundError = "Unable to open " + platform::fromOsName(resolved);
         return false;
     }
-    osPath = platform::osName(resolved);
+    osPath = resolved;
     return true;
 }

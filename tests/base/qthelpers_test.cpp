@@ -124,6 +124,25 @@ TEST(QtHelpers, MessageBoxGoesThroughTheHook) {
     EXPECT_EQ(shown, "Failed to load charset.png");
 }
 
+// Installed in a folder named in another script (a clone into "~/Загрузки"), the player
+// templates below it are found as in any other.
+TEST(QtHelpers, TheApplicationFolderMayBeNamedInAnyScript) {
+    app();
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/Загрузки/ヴォルニック";
+    QDir().mkpath(folder + "/standalone/Android/res");
+    QFile(folder + "/standalone/Android/res/Icon.png").open(QIODevice::WriteOnly);
+    qputenv("VORNIC_APP_DIR", QFile::encodeName(folder));
+    EXPECT_EQ(applicationFolderPath("Standalone/Android/res/icon.png").toStdString(),
+              (folder + "/standalone/Android/res/Icon.png").toStdString());
+    EXPECT_EQ(applicationFolderPaths("Standalone/android").join('\n').toStdString(),
+              (folder + "/standalone/Android").toStdString());
+    qunsetenv("VORNIC_APP_DIR");
+    // A path reaches the engine as the file system's bytes and comes back whole.
+    EXPECT_EQ(toStdStringPath(folder), QFile::encodeName(folder).toStdString());
+    EXPECT_EQ(fromStdStringPath(toStdStringPath(folder)).toStdString(), folder.toStdString());
+}
+
 TEST(QtHelpers, DocumentsFolderStandsInForBothKinds) {
     app();
     EXPECT_FALSE(documentsFolder(false).empty());

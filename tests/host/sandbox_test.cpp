@@ -257,6 +257,54 @@ TEST_F(SandboxTest, OpeningWritesItsDebugLines) {
     EXPECT_EQ(fileSystem->getError(), "Failed to open " + blocked + "/sub/x for output");
 }
 
+// A root is the file system's bytes, whatever its folders are called (localised Documents
+// folders); a name a program gives is Latin-1 and lands as its UTF-8 form. Nothing is made
+// beside the root, and an error text shows the paths as Latin-1, "?" for what lies outside.
+TEST_F(SandboxTest, ARootNamedBeyondLatin1HoldsTheProgramsFilesAndOnlyThem) {
+    struct Case {
+        const char* top;
+        const char* folder;
+        const char* shownTop;  // the two in an error text
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Документы", "Документы/игра", "?????????", "?????????" "/????"},
+                          Case{"文档", "文档/游戏", "??", "??" "/??"}}) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = base + "/" + c.folder;
+        fs::create_directories(folder);
+        resolver->root = folder + "/";
+        auto entries = [&] {
+            std::set<std::string> names;
+            for (const auto& entry : fs::directory_iterator(base)) names.insert(entry.path().filename().string());
+            return names;
+        };
+        const std::set<std::string> before = entries();
+
+        std::unique_ptr<std::ostream> out = fileSystem->openForOutput("caf\xe9/\xe9t\xe9.txt");  // "café/été.txt"
+        ASSERT_NE(out, nullptr);
+        *out << "summer";
+        out.reset();
+        EXPECT_EQ(readFile(folder + "/café/été.txt"), "summer");
+        std::string resolved;
+        EXPECT_TRUE(resolver->resolve("caf\xe9\\\xe9t\xe9.txt", resolved, nullptr));
+        EXPECT_EQ(resolved, folder + "/café/été.txt");
+        std::unique_ptr<std::istream> in = fileSystem->openForInput("caf\xe9/\xe9t\xe9.txt");
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(readAll(*in), "summer");
+
+        EXPECT_EQ(fileSystem->openForOutput("../escape.txt"), nullptr);
+        EXPECT_EQ(fileSystem->getError(), "Path '" + base + "/" + c.shownTop + "/escape.txt' is not in a sub-folder of '" +
+                                              base + "/" + c.shown + "/'");
+        EXPECT_EQ(fileSystem->openForInput("missing.txt"), nullptr);
+        EXPECT_EQ(fileSystem->getError(), "Failed to open " + base + "/" + c.shown + "/missing.txt for input");
+
+        EXPECT_EQ(entries(), before);
+        const std::string name = fs::path(folder).filename().string();
+        EXPECT_EQ(listTree(base + "/" + c.top), (std::set<std::string>{name, name + "/café", name + "/café/été.txt"}));
+        fs::remove_all(base + "/" + c.top);
+    }
+}
+
 TEST(LinuxPathRoutinesTest, SeparatorsAndRelativePaths) {
     LinuxPathRoutines routines;
     const struct {

@@ -214,12 +214,14 @@ int parseCommandLine(int argc, char** argv, Options& options) {
 // Set once the locale is known: the messages' text goes out as the program's text does.
 bool utf8Terminal = false;
 
+std::string terminalText(const std::string& text) { return utf8Terminal ? latin1ToUtf8(text) : text; }
+
 // line and column 0-based; a position outside the program shows as 0:0.
 void reportAt(const std::string& file, int32_t line, int32_t column, const std::string& text) {
     flushOutput();
-    // Names are the engine's Latin-1 inside; the terminal gets them as the file system does.
-    std::fprintf(stderr, "%s:%d:%d: %s\n", platform::osName(file).c_str(), line + 1, line < 0 ? 0 : column + 1,
-                 (utf8Terminal ? latin1ToUtf8(text) : text).c_str());
+    // The file is named as the file system names it; the text is the engine's Latin-1.
+    std::fprintf(stderr, "%s:%d:%d: %s\n", file.c_str(), line + 1, line < 0 ? 0 : column + 1,
+                 terminalText(text).c_str());
 }
 
 void report(const compLineNumberMapping& map, int32_t mainLine, int32_t column, const std::string& text) {
@@ -257,7 +259,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s:0:0: Unable to open file: %s\n", file.c_str(), file.c_str());
         return 1;
     }
-    const std::string key = lowerCaseFilename(platform::fromOsName(file.substr(slash + 1)));
+    const std::string key = lowerCaseFilename(file.substr(slash + 1));
 
     std::vector<std::string> lines = splitSourceLines(decodeSourceText(program.bytes));
     int32_t first = 0;
@@ -279,8 +281,8 @@ int main(int argc, char** argv) {
     libraries = makeRunnerLibraries({vm, fileSystem, resolver, utf8Terminal});
     for (auto& library : libraries) {
         if (!plugins.addLibrary(library.get())) {
-            std::fprintf(stderr, "%s:0:0: Error initialising plugin libraries: %s\n", platform::osName(key).c_str(),
-                         plugins.errorText.c_str());
+            std::fprintf(stderr, "%s:0:0: Error initialising plugin libraries: %s\n", key.c_str(),
+                         terminalText(plugins.errorText).c_str());
             return 2;
         }
     }
@@ -313,7 +315,7 @@ int main(int argc, char** argv) {
 
     vm.restart();
     if (!plugins.startAll()) {
-        std::fprintf(stderr, "%s:0:0: %s\n", platform::osName(key).c_str(), plugins.errorText.c_str());
+        std::fprintf(stderr, "%s:0:0: %s\n", key.c_str(), terminalText(plugins.errorText).c_str());
         return 2;
     }
     const uint64_t start = vm.instructionsExecuted;
