@@ -23,10 +23,10 @@ namespace platform {
 //   other hard link and is no mount point. Its name is "." + the name + ".vornic-saving";
 //   one left by a save that was killed is removed by the next save of the file;
 // - otherwise the bytes go into the file itself (every hard link sees them), after a backup
-//   of the old bytes ("." + the name + ".vornic-backup" beside it, or in the user's cache
-//   folder when the folder takes none) is flushed to the disk, under that name only once it
-//   is whole (an incomplete one a killed save left goes with the next save; a whole one
-//   stays until removeKeptBackup in linuxinplacewrite.h is asked for it); the mode is put
+//   of the old bytes, named for the file it is made from (beside it, or in the user's cache
+//   folder: see writeInPlace), is flushed to the disk, under that name only once it is
+//   whole (an incomplete one a killed save left goes with the next save; a whole one stays
+//   until removeKeptBackup in linuxinplacewrite.h is asked for it); the mode is put
 //   back whole after the write (the system clears the set-id bits of a file written in
 //   place), and the write counts as done when the system refuses that; a failure puts the
 //   old bytes back, and when even that fails the reason names the backup, which is kept;

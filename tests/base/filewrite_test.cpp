@@ -3,15 +3,20 @@
 // opened; nothing left behind by a failed or killed save but a backup that holds the old bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 
+#include "platform/linuxbackupnames.h"
 #include "platform/linuxinplacewrite.h"
+#include "platform/linuxsidefiles.h"
 #include "tests/base/diskprobe.h"
 #include "tests/base/filewritefixture.h"
 #include "tests/restrictedchild.h"
@@ -20,7 +25,20 @@
 namespace {
 
 using platform::FileWriteStatus;
-using FileWriteTest = FileWriteFixture;
+using platform::nameOf;
+
+class FileWriteTest : public FileWriteFixture {
+protected:
+    // A backup's name in the cache folder, which a file with a second link keeps its backups in.
+    std::string cachedBackup(const std::string& name, const char* mark = ".vornic-backup") const {
+        return cached(platform::backedUpFile(path(name)).identity + mark);
+    }
+    static mode_t modeOf(const std::string& absolute) {
+        struct stat st {};
+        stat(absolute.c_str(), &st);
+        return st.st_mode & 07777;
+    }
+};
 
 TEST_F(FileWriteTest, ReplacesTheBytesAndKeepsTheMode) {
     for (mode_t mode : {0600, 0640, 0604, 0755, 0660}) {
@@ -151,17 +169,19 @@ TEST_F(FileWriteTest, WhenTheOldBytesCannotBePutBackTheReasonNamesTheBackup) {
         FailingDisk disk(path("prog.vrnm"), 1000);
         failed = write("prog.vrnm", std::string(5000, 'n'));
     }
-    const std::string backup = path(".prog.vrnm.vornic-backup");
+    const std::string backup = cachedBackup("prog.vrnm");
     EXPECT_EQ(failed.status, FileWriteStatus::NotWritten);
     EXPECT_EQ(failed.reason, "Input/output error. The old file could not be put back; it is kept in " + backup);
-    EXPECT_EQ(read(".prog.vrnm.vornic-backup"), old);
-    EXPECT_EQ(info(".prog.vrnm.vornic-backup").st_mode & 07777, 0600u);
+    EXPECT_EQ(readAt(backup), old);
+    EXPECT_EQ(modeOf(backup), 0600u);
 
     // A later save leaves that backup alone: it may hold the only whole copy.
     ASSERT_TRUE(write("prog.vrnm", "new").written());
     EXPECT_EQ(read("other.vrnm"), "new");
-    EXPECT_EQ(read(".prog.vrnm.vornic-backup"), old);
-    EXPECT_EQ(entries(), (std::vector<std::string>{".prog.vrnm.vornic-backup", "other.vrnm", "prog.vrnm"}));
+    EXPECT_EQ(readAt(backup), old);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"other.vrnm", "prog.vrnm"}));
+    EXPECT_EQ(entriesOf(cacheFolder()), std::vector<std::string>{platform::backedUpFile(path("prog.vrnm")).identity +
+                                                                  ".vornic-backup"});
 }
 
 // After the rename the folder is flushed, so the new name outlasts a power cut.
@@ -209,9 +229,10 @@ TEST_F(FileWriteTest, WhatAKilledSaveLeftIsRemovedByTheNextOneUnlessItIsABackup)
     make("linked.vrnm", old);
     ASSERT_EQ(link(path("linked.vrnm").c_str(), path("other.vrnm").c_str()), 0);
     ASSERT_TRUE(killedSave("linked.vrnm"));
-    EXPECT_EQ(read(".linked.vrnm.vornic-backup"), old);
+    const std::string backup = cachedBackup("linked.vrnm");
+    EXPECT_EQ(readAt(backup), old);
     ASSERT_TRUE(write("linked.vrnm", "new").written());
-    EXPECT_EQ(read(".linked.vrnm.vornic-backup"), old);
+    EXPECT_EQ(readAt(backup), old);
     EXPECT_EQ(read("other.vrnm"), "new");
 }
 
@@ -219,26 +240,28 @@ TEST_F(FileWriteTest, WhatAKilledSaveLeftIsRemovedByTheNextOneUnlessItIsABackup)
 // whole, takes the backup's name, and that name reaches the disk, all before the file is
 // touched; the new bytes reach the disk before the old tail goes; the backup goes last. A
 // power cut between any two steps leaves the old text or the new whole, in the file or in a
-// file named as a backup.
+// file named as a backup. A file with a second link keeps its backup in the cache folder,
+// named for the file.
 TEST_F(FileWriteTest, InPlaceEachStepIsOnTheDiskBeforeTheNextBegins) {
     make("prog.vrnm", std::string(3000, 'o'));
     ASSERT_EQ(link(path("prog.vrnm").c_str(), path("other.vrnm").c_str()), 0);
+    const std::string backup = "cache/" + platform::backedUpFile(path("prog.vrnm")).identity + ".vornic-backup";
     std::vector<std::string> steps;
     {
-        DiskSteps recorder(folder);
+        DiskSteps recorder(folder, cacheFolder());
         ASSERT_TRUE(write("prog.vrnm", std::string(2000, 'n')).written());
         steps = recorder.steps();
     }
     EXPECT_EQ(steps, (std::vector<std::string>{
-                         "write .prog.vrnm.vornic-backup-incomplete",
-                         "fsync .prog.vrnm.vornic-backup-incomplete",
-                         "rename .prog.vrnm.vornic-backup-incomplete .prog.vrnm.vornic-backup",
-                         "fsync .",
+                         "write " + backup + "-incomplete",
+                         "fsync " + backup + "-incomplete",
+                         "rename " + backup + "-incomplete " + backup,
+                         "fsync cache",
                          "write prog.vrnm",
                          "fsync prog.vrnm",
                          "truncate prog.vrnm",
                          "fsync prog.vrnm",
-                         "unlink .prog.vrnm.vornic-backup",
+                         "unlink " + backup,
                      }));
 }
 
@@ -266,48 +289,51 @@ TEST_F(FileWriteTest, ABackupTakesItsNameOnlyOnceItIsWhole) {
         for (const platform::KeptBackup& kept : platform::keptBackups(path(name))) paths.push_back(kept.path);
         return paths;
     };
+    auto makeAt = [](const std::string& absolute, const std::string& bytes) {
+        std::ofstream(absolute, std::ios::binary) << bytes;
+        chmod(absolute.c_str(), 0600);
+    };
     const std::string old(20000, 'o');
     make("prog.vrnm", old);
     ASSERT_EQ(link(path("prog.vrnm").c_str(), path("other.vrnm").c_str()), 0);
     const struct stat before = info("prog.vrnm");
+    const std::string backup = cachedBackup("prog.vrnm"), incomplete = cachedBackup("prog.vrnm", ".vornic-backup-incomplete");
 
     // Cut during the backup's copy: the old file is past the limit.
     ASSERT_TRUE(killedSave("prog.vrnm", 8192, "new"));
-    EXPECT_EQ(entries(),
-              (std::vector<std::string>{".prog.vrnm.vornic-backup-incomplete", "other.vrnm", "prog.vrnm"}));
+    EXPECT_EQ(entriesOf(cacheFolder()), std::vector<std::string>{nameOf(incomplete)});
     EXPECT_EQ(read("prog.vrnm"), old);
     EXPECT_EQ(info("prog.vrnm").st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(keptPaths("prog.vrnm"), std::vector<std::string>{});
     ASSERT_TRUE(write("prog.vrnm", old).written());
-    EXPECT_EQ(entries(), (std::vector<std::string>{"other.vrnm", "prog.vrnm"}));
+    EXPECT_EQ(entriesOf(cacheFolder()), std::vector<std::string>{});
 
     // Cut during the write into the file: the new bytes are past the limit, the old are not.
     ASSERT_TRUE(killedSave("prog.vrnm", 24576, std::string(30000, 'n')));
     EXPECT_EQ(read("prog.vrnm"), std::string(24576, 'n'));
-    const std::string backup = path(".prog.vrnm.vornic-backup");
     EXPECT_EQ(keptPaths("prog.vrnm"), std::vector<std::string>{backup});
-    EXPECT_EQ(read(".prog.vrnm.vornic-backup"), old);
+    EXPECT_EQ(readAt(backup), old);
     symlink("prog.vrnm", path("link.vrnm").c_str());
     EXPECT_EQ(keptPaths("link.vrnm"), std::vector<std::string>{backup}) << "a link's file is the one written";
-    EXPECT_EQ(entries(),
-              (std::vector<std::string>{".prog.vrnm.vornic-backup", "link.vrnm", "other.vrnm", "prog.vrnm"}));
+    EXPECT_EQ(keptPaths("other.vrnm"), std::vector<std::string>{backup}) << "so is the other hard link";
+    EXPECT_EQ(entries(), (std::vector<std::string>{"link.vrnm", "other.vrnm", "prog.vrnm"}));
 
     // A later save keeps it: it may be the only whole copy of the old text.
     const std::vector<platform::KeptBackup> kept = platform::keptBackups(path("prog.vrnm"));
     ASSERT_TRUE(write("prog.vrnm", "new").written());
-    EXPECT_EQ(read(".prog.vrnm.vornic-backup"), old);
+    EXPECT_EQ(readAt(backup), old);
     EXPECT_EQ(keptPaths("prog.vrnm"), std::vector<std::string>{backup});
 
     // Removed by name only while the name leads to the backup that was found.
     unlink(backup.c_str());
-    make(".prog.vrnm.vornic-backup", "another save's");
+    makeAt(backup, "another save's");
     EXPECT_FALSE(platform::removeKeptBackup(kept.at(0)));
-    EXPECT_EQ(read(".prog.vrnm.vornic-backup"), "another save's");
+    EXPECT_EQ(readAt(backup), "another save's");
     EXPECT_TRUE(platform::removeKeptBackup(platform::keptBackups(path("prog.vrnm")).at(0)));
-    EXPECT_EQ(entries(), (std::vector<std::string>{"link.vrnm", "other.vrnm", "prog.vrnm"}));
+    EXPECT_EQ(entriesOf(cacheFolder()), std::vector<std::string>{});
 
     // One a save under way holds (its lock) is not a kept one.
-    make(".prog.vrnm.vornic-backup", old, 0600);
+    makeAt(backup, old);
     int held = open(backup.c_str(), O_RDONLY);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     EXPECT_EQ(keptPaths("prog.vrnm"), std::vector<std::string>{});
