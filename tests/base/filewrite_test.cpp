@@ -341,6 +341,115 @@ TEST_F(FileWriteTest, ABackupTakesItsNameOnlyOnceItIsWhole) {
     EXPECT_EQ(keptPaths("prog.vrnm"), std::vector<std::string>{backup});
 }
 
+// A text told by its runs of one byte ("3145728 'b', 3145728 NUL"), so that a mixed one shows.
+std::string runsOf(const std::string& text) {
+    std::string told;
+    for (std::size_t at = 0, runs = 0; at < text.size() && runs < 4; ++runs) {
+        const std::size_t end = std::min(text.find_first_not_of(text[at], at), text.size());
+        told += (told.empty() ? "" : ", ") + std::to_string(end - at) +
+                (text[at] ? std::string(" '") + text[at] + "'" : std::string(" NUL"));
+        at = end;
+    }
+    return told.empty() ? "empty" : told;
+}
+
+// Two saves in place of one file (it has a second link), in two processes started together as
+// two IDEs would save it, round after round: the file is locked for each whole save, so the
+// second save is refused while the first holds it ("Another save of this file is under way"),
+// or, begun after it, writes its own text whole. The file always holds one whole text: that
+// of the save that said it was written last. No backup stays.
+TEST_F(FileWriteTest, TwoSavesInPlaceOfOneFileStartedTogetherNeverTearIt) {
+    const std::string texts[2] = {std::string(6 << 20, 'a'), std::string(3 << 20, 'b')};
+    make("prog.vrnm", "old");
+    ASSERT_EQ(link(path("prog.vrnm").c_str(), path("other.vrnm").c_str()), 0);
+    struct Outcome {
+        int status = -1;
+        long long endedAt = 0;  // ns on the monotonic clock, as the save returned
+        std::string reason;
+    };
+    int refusals = 0;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        int answers[2][2];
+        pid_t savers[2];
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(pipe(answers[i]), 0);
+            savers[i] = fork();
+            if (savers[i] == 0) {
+                close(start[1]);
+                char go;
+                (void)!::read(start[0], &go, 1);  // the end of the pipe: both go at once
+                const platform::FileWrite saved =
+                    platform::writeFileReplacing(path("prog.vrnm"), texts[i].data(), texts[i].size());
+                timespec now;
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                const std::string said = std::to_string(int(saved.status)) + " " +
+                                         std::to_string(now.tv_sec * 1000000000LL + now.tv_nsec) + " " + saved.reason;
+                (void)!::write(answers[i][1], said.data(), said.size());
+                _exit(0);
+            }
+            close(answers[i][1]);
+        }
+        close(start[0]);
+        close(start[1]);
+        Outcome outcomes[2];
+        for (int i = 0; i < 2; ++i) {
+            std::string said;
+            char buffer[512];
+            for (ssize_t n; (n = ::read(answers[i][0], buffer, sizeof buffer)) > 0;) said.append(buffer, std::size_t(n));
+            close(answers[i][0]);
+            waitpid(savers[i], nullptr, 0);
+            std::istringstream words(said);
+            words >> outcomes[i].status >> outcomes[i].endedAt;
+            std::getline(words >> std::ws, outcomes[i].reason);
+        }
+        int winner = -1;
+        for (int i = 0; i < 2; ++i) {
+            if (outcomes[i].status == int(FileWriteStatus::Written)) {
+                if (winner < 0 || outcomes[i].endedAt > outcomes[winner].endedAt) winner = i;
+                continue;
+            }
+            ++refusals;
+            EXPECT_EQ(outcomes[i].status, int(FileWriteStatus::NotCreated));
+            EXPECT_EQ(outcomes[i].reason, platform::saveUnderWayReason);
+        }
+        ASSERT_GE(winner, 0) << "neither save was written";
+        const std::string now = read("prog.vrnm");
+        EXPECT_TRUE(now == texts[winner]) << "the file holds " << runsOf(now) << "; the last save written was "
+                                          << runsOf(texts[winner]);
+        EXPECT_EQ(entries(), (std::vector<std::string>{"other.vrnm", "prog.vrnm"}));
+        EXPECT_EQ(entriesOf(cacheFolder()), std::vector<std::string>{});
+    }
+    std::printf("%d of 32 saves refused while the other held the file\n", refusals);
+}
+
+// While another save holds the file's lock (here the test's, as another IDE's save holds it),
+// a save is refused whichever way it would write (by a rename for a file of one link, in
+// place for one of two), leaving the file and what lies beside it as they were; once the lock
+// is let go the save is done.
+TEST_F(FileWriteTest, AFileAnotherSaveHoldsIsRefusedUntilItIsLetGo) {
+    make("single.vrnm", "old");
+    make("linked.vrnm", "old");
+    ASSERT_EQ(link(path("linked.vrnm").c_str(), path("other.vrnm").c_str()), 0);
+    for (const char* name : {"single.vrnm", "linked.vrnm"}) {
+        SCOPED_TRACE(name);
+        const int held = open(path(name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        const platform::FileWrite refused = write(name, "new");
+        EXPECT_EQ(refused.status, FileWriteStatus::NotCreated);
+        EXPECT_EQ(refused.reason, "Another save of this file is under way");
+        EXPECT_EQ(read(name), "old");
+        EXPECT_EQ(entries(), (std::vector<std::string>{"linked.vrnm", "other.vrnm", "single.vrnm"}));
+        EXPECT_EQ(entriesOf(cacheFolder()), std::vector<std::string>{});
+        close(held);
+        ASSERT_TRUE(write(name, "new").written());
+        EXPECT_EQ(read(name), "new");
+    }
+    EXPECT_EQ(read("other.vrnm"), "new");
+}
+
 // Only a new file of that form that is stale goes: one a save still holds (its lock), and one
 // of another user's, stay; the save takes the next name of the form.
 TEST_F(FileWriteTest, ANewFileThatASaveStillHoldsOrOfAnotherUserStays) {

@@ -105,6 +105,27 @@ TEST_F(ProgramFilesTest, AFileThatCannotBeSavedStaysModified) {
     EXPECT_TRUE(tabs()->tabText(0).endsWith("*"));
 }
 
+// A save while another save of the file holds it (another IDE's) says so, and the tab stays
+// modified; once that save is over, Save writes it.
+TEST_F(ProgramFilesTest, ASaveWhileAnotherSaveHoldsTheFileSaysSoAndKeepsTheTab) {
+    writeFile("main.vrnm", "printr 1\n");
+    access->openFile(path("main.vrnm"));
+    form(0)->editor()->insertPlainText("x");
+    const int held = ::open(QFile::encodeName(path("main.vrnm")).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    trigger("actionSave");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text,
+              "Could not save file\n" + path("main.vrnm") + "\nAnother save of this file is under way");
+    EXPECT_TRUE(form(0)->isModified());
+    EXPECT_EQ(readFile("main.vrnm"), QByteArray("printr 1\n"));
+    ::close(held);
+    trigger("actionSave");
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_FALSE(form(0)->isModified());
+    EXPECT_EQ(readFile("main.vrnm"), QByteArray("xprintr 1\n"));
+}
+
 TEST_F(ProgramFilesTest, AFailedSaveAsLeavesTheTabAsItWas) {
     writeFile("notafolder.txt", "text\n");
     writeFile("main.vrnm", "printr 1\n");
