@@ -303,6 +303,7 @@ private:
 
     AppSettings settings;
     bool askingToClose = false;  // a close is asking about unsaved changes
+    bool closedForQuit = false;  // a quit signal closed the window: an open under way goes no further
     bool runOnly = false;
     bool recreatingWindow = false;  // the closing hook keeps texture files for reloading
 

@@ -96,7 +96,7 @@ void VornicMobileEditor::openProgramDialog() {
 bool VornicMobileEditor::openFileFromCommandLine(const QString& path) {
     if (!maybeSave()) return false;
     const bool keptTextOpened = openFile(path);
-    return !keptTextOpened && !forms.empty() && !forms[0]->fileName.isEmpty();
+    return !closedForQuit && !keptTextOpened && !forms.empty() && !forms[0]->fileName.isEmpty();
 }
 
 bool VornicMobileEditor::openFile(const QString& path) {
@@ -105,6 +105,8 @@ bool VornicMobileEditor::openFile(const QString& path) {
     TabText read = readSourceFile(path, true);
     bool ok = read.status == SourceFileRead::Read;
     const KeptBackupAnswer kept = ok ? askAboutKeptBackups(read.readFrom) : KeptBackupAnswer();
+    // Closed by a quit signal while a box was up: the IDE ends without showing the text.
+    if (closedForQuit) return false;
     removeAllTabs();
     debugger.clearBreakpoints();
     compiledOk = false;
@@ -188,6 +190,7 @@ bool VornicMobileEditor::showFileTab(const QString& path) {
     }
     const KeptBackupAnswer kept =
         read.status == SourceFileRead::Read ? askAboutKeptBackups(read.readFrom) : KeptBackupAnswer();
+    if (closedForQuit) return false;
     // A file that does not exist opens empty under its name; saving it creates the file. The
     // file's tab is the current one, its kept texts beside it.
     {
@@ -206,6 +209,7 @@ bool VornicMobileEditor::showFileTab(const QString& path) {
 
 VornicMobileEditor::KeptBackupAnswer VornicMobileEditor::askAboutKeptBackups(const QString& diskPath) {
     KeptBackupAnswer answer;
+    if (closedForQuit) return answer;
     answer.backups = platform::keptBackups(QFile::encodeName(diskPath).toStdString());
     if (answer.backups.empty()) return answer;
     QStringList paths;
@@ -321,7 +325,7 @@ bool VornicMobileEditor::closeForQuitSignal() {
         if (askingToClose || !close()) return;
         for (AppDialogBase* dialog : dialogs)
             if (dialog) dialog->endForQuit();
-        closed = true;
+        closed = closedForQuit = true;
     });
     return closed;
 }

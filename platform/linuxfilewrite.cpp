@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 namespace platform {
 
 const char* const notRegularFileReason = "Not a regular file";
+const char* const saveUnderWayReason = "Another save of this file is under way";
 
 namespace {
 
@@ -138,28 +140,59 @@ std::optional<FileWrite> replaceByRename(const std::string& target, const struct
     }
 }
 
+enum class SaveLock { Taken, UnderWay, Replaced };
+
+// Every save of this IDE takes this lock on the file it writes over and holds it to the end,
+// so that two saves of one file never write into it at once. Taken late, it may find another
+// file under the name (a save renamed its new file in meanwhile): that one is to be saved. A
+// file system without locks saves unlocked.
+SaveLock lockForSave(int fd, const std::string& target) {
+    if (fd < 0) return SaveLock::Taken;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return SaveLock::UnderWay;
+    struct stat open, named;
+    return fstat(fd, &open) == 0 && lstat(target.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+                   open.st_ino == named.st_ino
+               ? SaveLock::Taken
+               : SaveLock::Replaced;
+}
+
+constexpr int lockAttempts = 3;  // a file replaced again each time is taken for a save under way
+
 FileWrite writeReplacing(const std::string& osPath, ByteSource& bytes, unsigned newFileMode) {
     std::string target = osPath;
     int error = 0;
     if (!followLinks(target, error)) return failure(FileWriteStatus::NotCreated, error);
-    struct stat old;
-    if (lstat(target.c_str(), &old) != 0) {
-        if (errno != ENOENT) return failure(FileWriteStatus::NotCreated, errno);
-        return writeNewFile(target, bytes, newFileMode);
+    for (int attempt = 1;; ++attempt) {
+        struct stat old;
+        if (lstat(target.c_str(), &old) != 0) {
+            if (errno != ENOENT) return failure(FileWriteStatus::NotCreated, errno);
+            return writeNewFile(target, bytes, newFileMode);
+        }
+        if (!S_ISREG(old.st_mode)) return notRegular();
+        // The file itself may be written: the one refusal that is "Permission denied". A running
+        // program's file can still be replaced by a rename, and is locked through a reader.
+        OpenFile file(open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        const int openError = errno;
+        if (file.fd < 0 && openError != ETXTBSY) return failure(FileWriteStatus::NotCreated, openError);
+        OpenFile reader(file.fd < 0 ? open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                                    : -1);
+        const int held = file.fd >= 0 ? file.fd : reader.fd;
+        switch (lockForSave(held, target)) {
+        case SaveLock::Taken: break;
+        case SaveLock::Replaced:
+            if (attempt < lockAttempts) continue;
+            return {FileWriteStatus::NotCreated, saveUnderWayReason};
+        case SaveLock::UnderWay: return {FileWriteStatus::NotCreated, saveUnderWayReason};
+        }
+        // As it is now that no other save changes it.
+        if (held >= 0 && (fstat(held, &old) != 0 || !S_ISREG(old.st_mode))) return notRegular();
+        if (std::optional<FileWrite> renamed = replaceByRename(target, old, bytes)) return *renamed;
+        if (file.fd < 0) return failure(FileWriteStatus::NotCreated, openError);
+        if (!bytes.rewind()) return failure(FileWriteStatus::SourceNotRead, errno);
+        FileWrite write = writeInPlace(file.fd, target, old, bytes);
+        if (!file.closeChecked() && write.written()) return failure(FileWriteStatus::NotWritten, errno);
+        return write;
     }
-    if (!S_ISREG(old.st_mode)) return notRegular();
-    // The file itself may be written: the one refusal that is "Permission denied". A running
-    // program's file can still be replaced by a rename.
-    OpenFile file(open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    const int openError = errno;
-    if (file.fd < 0 && openError != ETXTBSY) return failure(FileWriteStatus::NotCreated, openError);
-    if (file.fd >= 0 && (fstat(file.fd, &old) != 0 || !S_ISREG(old.st_mode))) return notRegular();
-    if (std::optional<FileWrite> renamed = replaceByRename(target, old, bytes)) return *renamed;
-    if (file.fd < 0) return failure(FileWriteStatus::NotCreated, openError);
-    if (!bytes.rewind()) return failure(FileWriteStatus::SourceNotRead, errno);
-    FileWrite write = writeInPlace(file.fd, target, old, bytes);
-    if (!file.closeChecked() && write.written()) return failure(FileWriteStatus::NotWritten, errno);
-    return write;
 }
 
 }  // namespace

@@ -23,13 +23,16 @@ namespace platform {
 //   other hard link and is no mount point. Its name is "." + the name + ".vornic-saving";
 //   one left by a save that was killed is removed by the next save of the file;
 // - otherwise the bytes go into the file itself (every hard link sees them), after a backup
-//   of the old bytes ("." + the name + ".vornic-backup" beside it, or in the user's cache
-//   folder when the folder takes none) is flushed to the disk, under that name only once it
-//   is whole (an incomplete one a killed save left goes with the next save; a whole one
-//   stays until removeKeptBackup in linuxinplacewrite.h is asked for it); the mode is put
+//   of the old bytes, named for the file it is made from (beside it, or in the user's cache
+//   folder: see writeInPlace), is flushed to the disk, under that name only once it is
+//   whole (an incomplete one a killed save left goes with the next save; a whole one stays
+//   until removeKeptBackup in linuxinplacewrite.h is asked for it); the mode is put
 //   back whole after the write (the system clears the set-id bits of a file written in
 //   place), and the write counts as done when the system refuses that; a failure puts the
 //   old bytes back, and when even that fails the reason names the backup, which is kept;
+// - a file that is there is locked for the whole save (flock on the file itself); while
+//   another save holds it, the save is refused with saveUnderWayReason and the file left
+//   to that save;
 // - either way a failure leaves the old bytes, and the reason is the failing step's own.
 enum class FileWriteStatus {
     Written,
@@ -56,6 +59,9 @@ struct FileWrite {
 };
 
 extern const char* const notRegularFileReason;  // "Not a regular file"
+// A save of the file by this IDE (here or in another of its processes) holds the file: this
+// one is refused, the file left to that save.
+extern const char* const saveUnderWayReason;  // "Another save of this file is under way"
 
 // Paths are the operating system's names. newFileMode is for a file that is not
 // there yet (the process's umask applies); an existing file keeps its own.

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/linuxbackupnames.h"
 #include "platform/linuxfilebytes.h"
 #include "platform/linuxsidefiles.h"
 
@@ -24,10 +25,8 @@ const char* const backupMark = ".vornic-backup";
 // The name a backup's bytes are written under, until they and the backup's name are on the
 // disk: a file named as a backup always holds the whole old text.
 const char* const incompleteBackupMark = ".vornic-backup-incomplete";
-constexpr std::size_t cacheNameLimit = 200;  // the path's end, with the mark, under NAME_MAX
 
-// The path from the root, its folder's links resolved, so that every spelling of one file
-// gives one name in the cache.
+// The path from the root, its folder's links resolved: the place a box names.
 std::string absolute(const std::string& path) {
     if (char* folder = realpath(folderOf(path).c_str(), nullptr)) {
         std::string full = std::string(folder) + (folder[1] ? "/" : "") + nameOf(path);
@@ -39,16 +38,6 @@ std::string absolute(const std::string& path) {
     std::string full = std::string(here ? here : ".") + "/" + path;
     std::free(here);
     return full;
-}
-
-// The whole path in one name ('/' as '%'), so a backup in the cache says whose it is.
-std::string cacheName(const std::string& folder, const std::string& path, const char* mark, int attempt) {
-    std::string name = absolute(path);
-    for (char& c : name)
-        if (c == '/') c = '%';
-    if (name.size() > cacheNameLimit) name = name.substr(name.size() - cacheNameLimit);
-    name = folder + "/" + name + mark;
-    return attempt == 0 ? name : name + "-" + std::to_string(attempt + 1);
 }
 
 // A backup's name in a place: beside the file, or in the cache folder.
@@ -78,21 +67,38 @@ public:
         if (fd >= 0) close(fd);
     }
 
-    bool make(const std::string& target, std::string& why) {
+    // file is target open for writing, the file the backup's name records. A file whose other
+    // names may lie in other folders keeps its backup in the cache folder, where each finds it;
+    // any other beside it. Either place, when the first takes none.
+    bool make(const std::string& target, int file, std::string& why) {
         int old = open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (old < 0) {
             why = std::string("No backup of the old file could be made: ") + std::strerror(errno);
             return false;
         }
+        const BackedUpFile backedUp = backedUpFile(file);
+        if (backedUp.identity.empty()) {
+            why = std::string("No backup of the old file could be made: ") + std::strerror(errno);
+            close(old);
+            return false;
+        }
         const std::string folder = backupFolder();
-        const BackupName beside = [&](const char* mark, int attempt) { return sideFileName(target, mark, attempt); };
-        const BackupName cached = [&](const char* mark, int attempt) {
-            return cacheName(folder, target, mark, attempt);
+        const BackupName beside = [&](const char* mark, int attempt) {
+            return besideBackupName(target, backedUp.identity, mark, attempt);
         };
-        bool made = copy(old, beside) || (makeOwnFolder(folder) && copy(old, cached));
-        const int error = errno;
+        const BackupName cached = [&](const char* mark, int attempt) {
+            return cachedBackupName(folder, backedUp.identity, mark, attempt);
+        };
+        int cacheError = 0;
+        auto inCache = [&] {
+            if (makeOwnFolder(folder) && copy(old, cached)) return true;
+            cacheError = errno;
+            return false;
+        };
+        const bool made =
+            backedUp.namedElsewhere ? inCache() || copy(old, beside) : copy(old, beside) || inCache();
         close(old);
-        if (!made) why = "No backup of the old file could be made in " + folder + ": " + std::strerror(error);
+        if (!made) why = "No backup of the old file could be made in " + folder + ": " + std::strerror(cacheError);
         return made;
     }
 
@@ -209,12 +215,14 @@ std::vector<KeptBackup> keptBackups(const std::string& osPath) {
     std::string target = osPath;
     int error = 0;
     if (!followLinks(target, error)) return {};
-    const std::string folder = backupFolder();
+    const BackedUpFile backedUp = backedUpFile(target);
+    if (backedUp.identity.empty()) return {};
+    const std::string folder = backupFolder(), place = absolute(target);
     std::vector<KeptBackup> beside, cached;
     for (int attempt = 0; attempt < sideFileNameAttempts; ++attempt) {
         KeptBackup kept;
-        if (isKept(sideFileName(target, backupMark, attempt), kept)) beside.push_back(kept);
-        if (isKept(cacheName(folder, target, backupMark, attempt), kept)) cached.push_back(kept);
+        if (isKept(besideBackupName(place, backedUp.identity, backupMark, attempt), kept)) beside.push_back(kept);
+        if (isKept(cachedBackupName(folder, backedUp.identity, backupMark, attempt), kept)) cached.push_back(kept);
     }
     beside.insert(beside.end(), cached.begin(), cached.end());
     return beside;
@@ -228,7 +236,7 @@ bool removeKeptBackup(const KeptBackup& backup) {
 FileWrite writeInPlace(int fd, const std::string& path, const struct stat& old, ByteSource& bytes) {
     Backup backup;
     std::string why;
-    if (!backup.make(path, why)) return {FileWriteStatus::NotCreated, why};
+    if (!backup.make(path, fd, why)) return {FileWriteStatus::NotCreated, why};
     std::uint64_t written = 0;
     StreamFailure failure = lseek(fd, 0, SEEK_SET) == 0 ? writeSource(fd, bytes, written) : StreamFailure::Writing;
     // The new bytes are on the disk before the old tail goes; the mode after the cut, which

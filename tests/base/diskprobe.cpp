@@ -28,13 +28,25 @@ std::mutex stepsMutex;
 std::string stepsFolder;
 std::vector<std::string> recorded;
 
-// A path's name when it lies in the recorded folder ("." for the folder), else empty.
-std::string nameInFolder(const std::string& path) {
-    if (path == stepsFolder) return ".";
-    if (path.size() <= stepsFolder.size() + 1 || path.compare(0, stepsFolder.size(), stepsFolder) != 0 ||
-        path[stepsFolder.size()] != '/' || path.find('/', stepsFolder.size() + 1) != std::string::npos)
+std::string stepsCache;
+
+// A path's name when it lies in the recorded folder ("." for the folder) or the cache folder
+// ("cache/NAME", "cache"), else empty.
+std::string nameIn(const std::string& path, const std::string& folder) {
+    if (folder.empty()) return std::string();
+    if (path == folder) return ".";
+    if (path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
+        path[folder.size()] != '/' || path.find('/', folder.size() + 1) != std::string::npos)
         return std::string();
-    return path.substr(stepsFolder.size() + 1);
+    return path.substr(folder.size() + 1);
+}
+
+std::string nameInFolder(const std::string& path) {
+    const std::string name = nameIn(path, stepsFolder);
+    if (!name.empty()) return name;
+    const std::string cached = nameIn(path, stepsCache);
+    if (cached.empty()) return cached;
+    return cached == "." ? "cache" : "cache/" + cached;
 }
 
 std::string pathOf(int fd) {
@@ -88,11 +100,16 @@ bool FlushedFolders::includes(const std::string& folder) {
     return false;
 }
 
-DiskSteps::DiskSteps(const std::string& folder) {
+DiskSteps::DiskSteps(const std::string& folder, const std::string& cacheFolder) {
     std::lock_guard<std::mutex> lock(stepsMutex);
-    char* real = realpath(folder.c_str(), nullptr);
-    stepsFolder = real ? real : folder;
-    std::free(real);
+    auto resolved = [](const std::string& path) {
+        char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr);
+        const std::string full = real ? real : path;
+        std::free(real);
+        return full;
+    };
+    stepsFolder = resolved(folder);
+    stepsCache = resolved(cacheFolder);
     recorded.clear();
     recording = true;
 }

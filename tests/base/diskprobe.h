@@ -26,10 +26,10 @@ struct FlushedFolders {
 // While it lives, the steps this program takes on the files in folder (not below it), in
 // order, each with the names it touched: "write NAME" (once for a run of writes into one
 // file), "fsync NAME" (the folder's own as "fsync ."), "truncate NAME", "rename FROM TO",
-// "unlink NAME".
+// "unlink NAME". Those in cacheFolder too, named "cache/NAME" (the folder itself "cache").
 class DiskSteps {
 public:
-    explicit DiskSteps(const std::string& folder);
+    explicit DiskSteps(const std::string& folder, const std::string& cacheFolder = std::string());
     ~DiskSteps();
     DiskSteps(const DiskSteps&) = delete;
     DiskSteps& operator=(const DiskSteps&) = delete;

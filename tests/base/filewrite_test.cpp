@@ -3,15 +3,20 @@
 // opened; nothing left behind by a failed or killed save but a backup that holds the old bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 
+#include "platform/linuxbackupnames.h"
 #include "platform/linuxinplacewrite.h"
+#include "platform/linuxsidefiles.h"
 #include "tests/base/diskprobe.h"
 #include "tests/base/filewritefixture.h"
 #include "tests/restrictedchild.h"
@@ -20,7 +25,20 @@
 namespace {
 
 using platform::FileWriteStatus;
-using FileWriteTest = FileWriteFixture;
+using platform::nameOf;
+
+class FileWriteTest : public FileWriteFixture {
+protected:
+    // A backup's name in the cache folder, which a file with a second link keeps its backups in.
+    std::string cachedBackup(const std::string& name, const char* mark = ".vornic-backup") const {
+        return cached(platform::backedUpFile(path(name)).identity + mark);
+    }
+    static mode_t modeOf(const std::string& absolute) {
+        struct stat st {};
+        stat(absolute.c_str(), &st);
+        return st.st_mode & 07777;
+    }
+};
 
 TEST_F(FileWriteTest, ReplacesTheBytesAndKeepsTheMode) {
     for (mode_t mode : {0600, 0640, 0604, 0755, 0660}) {
@@ -151,17 +169,19 @@ TEST_F(FileWriteTest, WhenTheOldBytesCannotBePutBackTheReasonNamesTheBackup) {
         FailingDisk disk(path("prog.vrnm"), 1000);
         failed = write("prog.vrnm", std::string(5000, 'n'));
     }
-    const std::string backup = path(".prog.vrnm.vornic-backup");
+    const std::string backup = cachedBackup("prog.vrnm");
     EXPECT_EQ(failed.status, FileWriteStatus::NotWritten);
     EXPECT_EQ(failed.reason, "Input/output error. The old file could not be put back; it is kept in " + backup);
-    EXPECT_EQ(read(".prog.vrnm.vornic-backup"), old);
-    EXPECT_EQ(info(".prog.vrnm.vornic-backup").st_mode & 07777, 0600u);
+    EXPECT_EQ(readAt(backup), old);
+    EXPECT_EQ(modeOf(backup), 0600u);
 
     // A later save leaves that backup alone: it may hold the only whole copy.
     ASSERT_TRUE(write("prog.vrnm", "new").written());
     EXPECT_EQ(read("other.vrnm"), "new");
-    EXPECT_EQ(read(".prog.vrnm.vornic-backup"), old);
-    EXPECT_EQ(entries(), (std::vector<std::string>{".prog.vrnm.vornic-backup", "other.vrnm", "prog.vrnm"}));
+    EXPECT_EQ(readAt(backup), old);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"other.vrnm", "prog.vrnm"}));
+    EXPECT_EQ(entriesOf(cacheFolder()), std::vector<std::string>{platform::backedUpFile(path("prog.vrnm")).identity +
+                                                                  ".vornic-backup"});
 }
 
 // After the rename the folder is flushed, so the new name outlasts a power cut.
@@ -209,9 +229,10 @@ TEST_F(FileWriteTest, WhatAKilledSaveLeftIsRemovedByTheNextOneUnlessItIsABackup)
     make("linked.vrnm", old);
     ASSERT_EQ(link(path("linked.vrnm").c_str(), path("other.vrnm").c_str()), 0);
     ASSERT_TRUE(killedSave("linked.vrnm"));
-    EXPECT_EQ(read(".linked.vrnm.vornic-backup"), old);
+    const std::string backup = cachedBackup("linked.vrnm");
+    EXPECT_EQ(readAt(backup), old);
     ASSERT_TRUE(write("linked.vrnm", "new").written());
-    EXPECT_EQ(read(".linked.vrnm.vornic-backup"), old);
+    EXPECT_EQ(readAt(backup), old);
     EXPECT_EQ(read("other.vrnm"), "new");
 }
 
@@ -219,26 +240,28 @@ TEST_F(FileWriteTest, WhatAKilledSaveLeftIsRemovedByTheNextOneUnlessItIsABackup)
 // whole, takes the backup's name, and that name reaches the disk, all before the file is
 // touched; the new bytes reach the disk before the old tail goes; the backup goes last. A
 // power cut between any two steps leaves the old text or the new whole, in the file or in a
-// file named as a backup.
+// file named as a backup. A file with a second link keeps its backup in the cache folder,
+// named for the file.
 TEST_F(FileWriteTest, InPlaceEachStepIsOnTheDiskBeforeTheNextBegins) {
     make("prog.vrnm", std::string(3000, 'o'));
     ASSERT_EQ(link(path("prog.vrnm").c_str(), path("other.vrnm").c_str()), 0);
+    const std::string backup = "cache/" + platform::backedUpFile(path("prog.vrnm")).identity + ".vornic-backup";
     std::vector<std::string> steps;
     {
-        DiskSteps recorder(folder);
+        DiskSteps recorder(folder, cacheFolder());
         ASSERT_TRUE(write("prog.vrnm", std::string(2000, 'n')).written());
         steps = recorder.steps();
     }
     EXPECT_EQ(steps, (std::vector<std::string>{
-                         "write .prog.vrnm.vornic-backup-incomplete",
-                         "fsync .prog.vrnm.vornic-backup-incomplete",
-                         "rename .prog.vrnm.vornic-backup-incomplete .prog.vrnm.vornic-backup",
-                         "fsync .",
+                         "write " + backup + "-incomplete",
+                         "fsync " + backup + "-incomplete",
+                         "rename " + backup + "-incomplete " + backup,
+                         "fsync cache",
                          "write prog.vrnm",
                          "fsync prog.vrnm",
                          "truncate prog.vrnm",
                          "fsync prog.vrnm",
-                         "unlink .prog.vrnm.vornic-backup",
+                         "unlink " + backup,
                      }));
 }
 
@@ -266,53 +289,165 @@ TEST_F(FileWriteTest, ABackupTakesItsNameOnlyOnceItIsWhole) {
         for (const platform::KeptBackup& kept : platform::keptBackups(path(name))) paths.push_back(kept.path);
         return paths;
     };
+    auto makeAt = [](const std::string& absolute, const std::string& bytes) {
+        std::ofstream(absolute, std::ios::binary) << bytes;
+        chmod(absolute.c_str(), 0600);
+    };
     const std::string old(20000, 'o');
     make("prog.vrnm", old);
     ASSERT_EQ(link(path("prog.vrnm").c_str(), path("other.vrnm").c_str()), 0);
     const struct stat before = info("prog.vrnm");
+    const std::string backup = cachedBackup("prog.vrnm"), incomplete = cachedBackup("prog.vrnm", ".vornic-backup-incomplete");
 
     // Cut during the backup's copy: the old file is past the limit.
     ASSERT_TRUE(killedSave("prog.vrnm", 8192, "new"));
-    EXPECT_EQ(entries(),
-              (std::vector<std::string>{".prog.vrnm.vornic-backup-incomplete", "other.vrnm", "prog.vrnm"}));
+    EXPECT_EQ(entriesOf(cacheFolder()), std::vector<std::string>{nameOf(incomplete)});
     EXPECT_EQ(read("prog.vrnm"), old);
     EXPECT_EQ(info("prog.vrnm").st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(keptPaths("prog.vrnm"), std::vector<std::string>{});
     ASSERT_TRUE(write("prog.vrnm", old).written());
-    EXPECT_EQ(entries(), (std::vector<std::string>{"other.vrnm", "prog.vrnm"}));
+    EXPECT_EQ(entriesOf(cacheFolder()), std::vector<std::string>{});
 
     // Cut during the write into the file: the new bytes are past the limit, the old are not.
     ASSERT_TRUE(killedSave("prog.vrnm", 24576, std::string(30000, 'n')));
     EXPECT_EQ(read("prog.vrnm"), std::string(24576, 'n'));
-    const std::string backup = path(".prog.vrnm.vornic-backup");
     EXPECT_EQ(keptPaths("prog.vrnm"), std::vector<std::string>{backup});
-    EXPECT_EQ(read(".prog.vrnm.vornic-backup"), old);
+    EXPECT_EQ(readAt(backup), old);
     symlink("prog.vrnm", path("link.vrnm").c_str());
     EXPECT_EQ(keptPaths("link.vrnm"), std::vector<std::string>{backup}) << "a link's file is the one written";
-    EXPECT_EQ(entries(),
-              (std::vector<std::string>{".prog.vrnm.vornic-backup", "link.vrnm", "other.vrnm", "prog.vrnm"}));
+    EXPECT_EQ(keptPaths("other.vrnm"), std::vector<std::string>{backup}) << "so is the other hard link";
+    EXPECT_EQ(entries(), (std::vector<std::string>{"link.vrnm", "other.vrnm", "prog.vrnm"}));
 
     // A later save keeps it: it may be the only whole copy of the old text.
     const std::vector<platform::KeptBackup> kept = platform::keptBackups(path("prog.vrnm"));
     ASSERT_TRUE(write("prog.vrnm", "new").written());
-    EXPECT_EQ(read(".prog.vrnm.vornic-backup"), old);
+    EXPECT_EQ(readAt(backup), old);
     EXPECT_EQ(keptPaths("prog.vrnm"), std::vector<std::string>{backup});
 
     // Removed by name only while the name leads to the backup that was found.
     unlink(backup.c_str());
-    make(".prog.vrnm.vornic-backup", "another save's");
+    makeAt(backup, "another save's");
     EXPECT_FALSE(platform::removeKeptBackup(kept.at(0)));
-    EXPECT_EQ(read(".prog.vrnm.vornic-backup"), "another save's");
+    EXPECT_EQ(readAt(backup), "another save's");
     EXPECT_TRUE(platform::removeKeptBackup(platform::keptBackups(path("prog.vrnm")).at(0)));
-    EXPECT_EQ(entries(), (std::vector<std::string>{"link.vrnm", "other.vrnm", "prog.vrnm"}));
+    EXPECT_EQ(entriesOf(cacheFolder()), std::vector<std::string>{});
 
     // One a save under way holds (its lock) is not a kept one.
-    make(".prog.vrnm.vornic-backup", old, 0600);
+    makeAt(backup, old);
     int held = open(backup.c_str(), O_RDONLY);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     EXPECT_EQ(keptPaths("prog.vrnm"), std::vector<std::string>{});
     close(held);
     EXPECT_EQ(keptPaths("prog.vrnm"), std::vector<std::string>{backup});
+}
+
+// A text told by its runs of one byte ("3145728 'b', 3145728 NUL"), so that a mixed one shows.
+std::string runsOf(const std::string& text) {
+    std::string told;
+    for (std::size_t at = 0, runs = 0; at < text.size() && runs < 4; ++runs) {
+        const std::size_t end = std::min(text.find_first_not_of(text[at], at), text.size());
+        told += (told.empty() ? "" : ", ") + std::to_string(end - at) +
+                (text[at] ? std::string(" '") + text[at] + "'" : std::string(" NUL"));
+        at = end;
+    }
+    return told.empty() ? "empty" : told;
+}
+
+// Two saves in place of one file (it has a second link), in two processes started together as
+// two IDEs would save it, round after round: the file is locked for each whole save, so the
+// second save is refused while the first holds it ("Another save of this file is under way"),
+// or, begun after it, writes its own text whole. The file always holds one whole text: that
+// of the save that said it was written last. No backup stays.
+TEST_F(FileWriteTest, TwoSavesInPlaceOfOneFileStartedTogetherNeverTearIt) {
+    const std::string texts[2] = {std::string(6 << 20, 'a'), std::string(3 << 20, 'b')};
+    make("prog.vrnm", "old");
+    ASSERT_EQ(link(path("prog.vrnm").c_str(), path("other.vrnm").c_str()), 0);
+    struct Outcome {
+        int status = -1;
+        long long endedAt = 0;  // ns on the monotonic clock, as the save returned
+        std::string reason;
+    };
+    int refusals = 0;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        int answers[2][2];
+        pid_t savers[2];
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(pipe(answers[i]), 0);
+            savers[i] = fork();
+            if (savers[i] == 0) {
+                close(start[1]);
+                char go;
+                (void)!::read(start[0], &go, 1);  // the end of the pipe: both go at once
+                const platform::FileWrite saved =
+                    platform::writeFileReplacing(path("prog.vrnm"), texts[i].data(), texts[i].size());
+                timespec now;
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                const std::string said = std::to_string(int(saved.status)) + " " +
+                                         std::to_string(now.tv_sec * 1000000000LL + now.tv_nsec) + " " + saved.reason;
+                (void)!::write(answers[i][1], said.data(), said.size());
+                _exit(0);
+            }
+            close(answers[i][1]);
+        }
+        close(start[0]);
+        close(start[1]);
+        Outcome outcomes[2];
+        for (int i = 0; i < 2; ++i) {
+            std::string said;
+            char buffer[512];
+            for (ssize_t n; (n = ::read(answers[i][0], buffer, sizeof buffer)) > 0;) said.append(buffer, std::size_t(n));
+            close(answers[i][0]);
+            waitpid(savers[i], nullptr, 0);
+            std::istringstream words(said);
+            words >> outcomes[i].status >> outcomes[i].endedAt;
+            std::getline(words >> std::ws, outcomes[i].reason);
+        }
+        int winner = -1;
+        for (int i = 0; i < 2; ++i) {
+            if (outcomes[i].status == int(FileWriteStatus::Written)) {
+                if (winner < 0 || outcomes[i].endedAt > outcomes[winner].endedAt) winner = i;
+                continue;
+            }
+            ++refusals;
+            EXPECT_EQ(outcomes[i].status, int(FileWriteStatus::NotCreated));
+            EXPECT_EQ(outcomes[i].reason, platform::saveUnderWayReason);
+        }
+        ASSERT_GE(winner, 0) << "neither save was written";
+        const std::string now = read("prog.vrnm");
+        EXPECT_TRUE(now == texts[winner]) << "the file holds " << runsOf(now) << "; the last save written was "
+                                          << runsOf(texts[winner]);
+        EXPECT_EQ(entries(), (std::vector<std::string>{"other.vrnm", "prog.vrnm"}));
+        EXPECT_EQ(entriesOf(cacheFolder()), std::vector<std::string>{});
+    }
+    std::printf("%d of 32 saves refused while the other held the file\n", refusals);
+}
+
+// While another save holds the file's lock (here the test's, as another IDE's save holds it),
+// a save is refused whichever way it would write (by a rename for a file of one link, in
+// place for one of two), leaving the file and what lies beside it as they were; once the lock
+// is let go the save is done.
+TEST_F(FileWriteTest, AFileAnotherSaveHoldsIsRefusedUntilItIsLetGo) {
+    make("single.vrnm", "old");
+    make("linked.vrnm", "old");
+    ASSERT_EQ(link(path("linked.vrnm").c_str(), path("other.vrnm").c_str()), 0);
+    for (const char* name : {"single.vrnm", "linked.vrnm"}) {
+        SCOPED_TRACE(name);
+        const int held = open(path(name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        const platform::FileWrite refused = write(name, "new");
+        EXPECT_EQ(refused.status, FileWriteStatus::NotCreated);
+        EXPECT_EQ(refused.reason, "Another save of this file is under way");
+        EXPECT_EQ(read(name), "old");
+        EXPECT_EQ(entries(), (std::vector<std::string>{"linked.vrnm", "other.vrnm", "single.vrnm"}));
+        EXPECT_EQ(entriesOf(cacheFolder()), std::vector<std::string>{});
+        close(held);
+        ASSERT_TRUE(write(name, "new").written());
+        EXPECT_EQ(read(name), "new");
+    }
+    EXPECT_EQ(read("other.vrnm"), "new");
 }
 
 // Only a new file of that form that is stale goes: one a save still holds (its lock), and one

@@ -3,6 +3,7 @@
 // and attributes; one the user may not write is refused with the step's own reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 
+#include "platform/linuxbackupnames.h"
 #include "platform/linuxinplacewrite.h"
 #include "tests/base/filewritefixture.h"
 #include "tests/restrictedchild.h"
@@ -80,6 +82,37 @@ protected:
             setenv("XDG_CACHE_HOME", cache.c_str(), 1);
             return writeAsText(platform::writeFileReplacing(file, bytes.data(), bytes.size()));
         }));
+    }
+    // The user's save of the file cut part way, by SIGXFSZ at limit bytes, in a child of its own.
+    std::string killedSaveAs(const Identity& who, const std::string& name, rlim_t limit,
+                             const std::string& bytes) const {
+        const std::string file = path(name), cache = cacheOf(who);
+        const ChildAnswer killed = runAs(who, [&] {
+            setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            const pid_t saver = fork();
+            if (saver == 0) {
+                std::signal(SIGXFSZ, SIG_DFL);
+                rlimit lowered{limit, limit};
+                setrlimit(RLIMIT_FSIZE, &lowered);
+                platform::writeFileReplacing(file, bytes.data(), bytes.size());
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(saver, &status, 0);
+            return std::string(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ ? "killed" : "not killed");
+        });
+        return killed.ran ? killed.text : "the child did not run: " + killed.whyNot;
+    }
+    // The kept backups the user's opening of the file would name, one path a line.
+    std::string keptAs(const Identity& who, const std::string& name) const {
+        const std::string file = path(name), cache = cacheOf(who);
+        const ChildAnswer answer = runAs(who, [&] {
+            setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            std::string paths;
+            for (const platform::KeptBackup& kept : platform::keptBackups(file)) paths += kept.path + "\n";
+            return paths;
+        });
+        return answer.ran ? answer.text : "the child did not run: " + answer.whyNot;
     }
     std::string refusalFor(const Identity& who, const std::string& name, int flags) const {
         const std::string file = path(name);
@@ -185,48 +218,63 @@ TEST_F(FileWriteAsUserTest, AKilledSavesBackupInTheCacheIsFoundByItsOwnerOnly) {
     const std::string old(20000, 'o');
     makeOwned("roots/prog.vrnm", old, 0644, theUser.uid, theUser.gid);
     makeFolder("roots", 0555, 0, 0);
-    const std::string file = path("roots/prog.vrnm");
-    auto keptAs = [&](const Identity& who) {
-        const std::string cache = cacheOf(who);
-        const ChildAnswer answer = runAs(who, [&] {
-            setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-            std::string paths;
-            for (const platform::KeptBackup& kept : platform::keptBackups(file)) paths += kept.path + "\n";
-            return paths;
-        });
-        return answer.ran ? answer.text : "the child did not run: " + answer.whyNot;
-    };
-    const std::string cache = cacheOf(theUser);
-    const ChildAnswer killed = runAs(theUser, [&] {
-        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-        const pid_t saver = fork();
-        if (saver == 0) {
-            std::signal(SIGXFSZ, SIG_DFL);
-            rlimit limit{24576, 24576};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            const std::string bytes(30000, 'n');
-            platform::writeFileReplacing(file, bytes.data(), bytes.size());
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(saver, &status, 0);
-        return std::string(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ ? "killed" : "not killed");
-    });
-    ASSERT_TRUE(killed.ran) << killed.whyNot;
-    ASSERT_EQ(killed.text, "killed");
+    ASSERT_EQ(killedSaveAs(theUser, "roots/prog.vrnm", 24576, std::string(30000, 'n')), "killed");
     EXPECT_EQ(read("roots/prog.vrnm"), std::string(24576, 'n'));
     const std::vector<std::string> left = cacheLeft(theUser);
     ASSERT_EQ(left.size(), 1u);
     const std::string backup = cacheOf(theUser) + "/vornicmobile/" + left[0];
-    // Named for the whole path, so that it says whose it is.
-    std::string named = file + ".vornic-backup";
-    for (char& c : named)
-        if (c == '/') c = '%';
-    EXPECT_EQ(left[0], named);
-    std::ifstream in(backup, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), old);
-    EXPECT_EQ(keptAs(theUser), backup + "\n");
-    EXPECT_EQ(keptAs(anotherUser), "");
+    // Named for the file it was made from.
+    EXPECT_EQ(left[0], platform::backedUpFile(path("roots/prog.vrnm")).identity + ".vornic-backup");
+    EXPECT_EQ(readAt(backup), old);
+    EXPECT_EQ(keptAs(theUser, "roots/prog.vrnm"), backup + "\n");
+    EXPECT_EQ(keptAs(anotherUser, "roots/prog.vrnm"), "");
+}
+
+// Pairs of files whose backups once shared one name: in the cache "c/a/b/x.vrnm" and
+// "c/a%b/x.vrnm" (each '/' was written '%'), and two deep copies of one tree (only a long
+// path's end was kept); beside the file (another user's, in a sticky folder) two long names
+// that start alike (only their start was kept). The first's save is cut part way: the
+// second's opening finds no backup, its whole save leaves the first's kept text alone, and
+// the first's opening still finds it.
+TEST_F(FileWriteAsUserTest, BackupsOfFilesWhoseNamesOnceCollidedStandEachForItsOwnFile) {
+    std::string deep;
+    for (char part : {'d', 'e', 'f', 'g'}) deep += "/" + std::string(60, part);
+    const std::string alike(200, 'p');
+    struct Case {
+        const char* what;
+        std::string first, second;
+        mode_t folderMode;  // of the files' folders, root's
+        const Identity* owner;
+    } cases[] = {
+        {"in the cache, a '/' and a '%'", "c/a/b/x.vrnm", "c/a%b/x.vrnm", 0555, &theUser},
+        {"in the cache, deep copies of one tree", "c1" + deep + "/prog.vrnm", "c2" + deep + "/prog.vrnm", 0555,
+         &theUser},
+        {"beside, long names that start alike", "shared/" + alike + "-first.vrnm", "shared/" + alike + "-second.vrnm",
+         01777, &anotherUser},
+    };
+    const std::string old(20000, 'o');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : {c.first, c.second}) {
+            const std::string sub = name.substr(0, name.rfind('/'));
+            ASSERT_EQ(std::system(("mkdir -p '" + path(sub) + "'").c_str()), 0);
+            makeFolder(sub, 0755, 0, 0);
+            makeOwned(name, old, 0666, c.owner->uid, c.owner->gid);
+            makeFolder(sub, c.folderMode, 0, 0);
+        }
+        ASSERT_EQ(killedSaveAs(theUser, c.first, 24576, std::string(30000, 'n')), "killed");
+        const std::string kept = keptAs(theUser, c.first);
+        ASSERT_EQ(std::count(kept.begin(), kept.end(), '\n'), 1) << kept;
+        const std::string backup = kept.substr(0, kept.size() - 1);
+        EXPECT_EQ(readAt(backup), old);
+
+        EXPECT_EQ(keptAs(theUser, c.second), "") << "the other file's opening would name the first's backup";
+        const platform::FileWrite saved = saveAs(theUser, c.second, "the second's new text");
+        EXPECT_TRUE(saved.written()) << saved.reason;
+        EXPECT_EQ(read(c.second), "the second's new text");
+        EXPECT_EQ(readAt(backup), old) << "the other file's save took the first's kept text";
+        EXPECT_EQ(keptAs(theUser, c.first), kept);
+    }
 }
 
 // "Permission denied" only when the file itself may not be written (or made); a file whose

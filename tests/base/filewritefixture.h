@@ -1,5 +1,6 @@
 // A folder of the test's own for the file writer's tests, and what they look at in it: bytes,
-// modes and owners, extended attributes, and the entries a write left behind.
+// modes and owners, extended attributes, and the entries a write left behind, there and in
+// the cache folder of the test's own that backups may go to.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,22 +23,39 @@
 class FileWriteFixture : public testing::Test {
 protected:
     std::string folder;
+    std::string cacheHome;  // $XDG_CACHE_HOME while the test runs
+    std::string cacheHomeBefore;
 
     void SetUp() override {
         char name[] = "/tmp/vornic-filewrite-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         folder = name;
         chmod(folder.c_str(), 0755);  // for the users the permission cases become
+        char cacheName[] = "/tmp/vornic-filewrite-cache-XXXXXX";
+        ASSERT_NE(mkdtemp(cacheName), nullptr);
+        cacheHome = cacheName;
+        if (const char* before = std::getenv("XDG_CACHE_HOME")) cacheHomeBefore = before;
+        setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
     }
-    void TearDown() override { (void)!std::system(("rm -rf '" + folder + "'").c_str()); }
+    void TearDown() override {
+        (void)!std::system(("rm -rf '" + folder + "'").c_str());
+        if (cacheHome.empty()) return;
+        (void)!std::system(("rm -rf '" + cacheHome + "'").c_str());
+        if (cacheHomeBefore.empty()) unsetenv("XDG_CACHE_HOME");
+        else setenv("XDG_CACHE_HOME", cacheHomeBefore.c_str(), 1);
+    }
 
     std::string path(const std::string& name) const { return folder + "/" + name; }
+    // Where this process's backups go when not beside their file.
+    std::string cacheFolder() const { return cacheHome + "/vornicmobile"; }
+    std::string cached(const std::string& name) const { return cacheFolder() + "/" + name; }
     void make(const std::string& name, const std::string& bytes, mode_t mode = 0644) const {
         std::ofstream(path(name), std::ios::binary) << bytes;
         chmod(path(name).c_str(), mode);
     }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
+    std::string read(const std::string& name) const { return readAt(path(name)); }
+    static std::string readAt(const std::string& absolute) {
+        std::ifstream in(absolute, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     struct stat info(const std::string& name, bool follow = true) const {

@@ -17,12 +17,18 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <signal.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "ideenvironment.h"
+#include "platform/linuxfilewrite.h"
 #include "privatexserver.h"
 #include "tests/appbuild/kit/standinbrowser.h"
 
@@ -556,13 +562,44 @@ TEST_F(EndedFromOutsideTest, CtrlCWithUnsavedChangesAsksAndTheAnswerDecides) {
     }
 }
 
+// A save in place of the file (it has a second link) cut by SIGXFSZ once a file of the save
+// reaches limit bytes, in a child of its own with the IDE's cache folder: the file is torn, its
+// old text kept in a backup.
+bool killedSave(const QString& file, const QString& cacheHome, rlim_t limit, const QByteArray& bytes) {
+    const std::string osPath = QFile::encodeName(file).toStdString();
+    const QByteArray cache = QFile::encodeName(cacheHome);
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("XDG_CACHE_HOME", cache.constData(), 1);
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit lowered{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &lowered);
+        platform::writeFileReplacing(osPath, bytes.constData(), std::size_t(bytes.size()));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
 // A quit signal while a box of the start-up's open is shown ("Could not open file", or the
-// "Unfinished save" of a file a cut-short save left a backup of) ends the IDE there: the main
-// window never comes, and no file changes.
+// "Unfinished save" of a large file a cut-short save tore) ends the IDE there within a second:
+// the main window never comes, the file's text is not shown first, and no file changes.
 TEST_F(EndedFromOutsideTest, AQuitSignalEndsTheIdeWhileTheStartUpsOpenBoxIsShown) {
     ASSERT_EQ(mkfifo(QFile::encodeName(work.path() + "/fifo.vrnm").constData(), 0600), 0);
-    writeFile(work.path() + "/torn.vrnm", "language vornic\nprintr \"the new");
-    writeFile(work.path() + "/.torn.vrnm.vornic-backup", programText);
+    const QString cacheHome = home.path() + "/cache";
+    extraEnvironment.insert("XDG_CACHE_HOME", cacheHome);
+    const QByteArray old = QByteArray("printr \"the old text\"\n").repeated(1000000);  // 21 MB
+    const QByteArray torn = QByteArray("printr \"the new text\"\n").repeated(1200000).left(old.size() + 4000000);
+    writeFile(work.path() + "/torn.vrnm", old);
+    ASSERT_EQ(link(QFile::encodeName(work.path() + "/torn.vrnm").constData(),
+                   QFile::encodeName(work.path() + "/other.vrnm").constData()),
+              0);
+    ASSERT_TRUE(killedSave(work.path() + "/torn.vrnm", cacheHome, rlim_t(torn.size()), torn + torn));
+    const QStringList kept = QDir(cacheHome + "/vornicmobile").entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_EQ(fileText(cacheHome + "/vornicmobile/" + kept[0]), old);
+    ASSERT_EQ(fileText(work.path() + "/torn.vrnm"), torn);
     struct Case {
         const char* name;
         QStringList arguments;
@@ -571,19 +608,27 @@ TEST_F(EndedFromOutsideTest, AQuitSignalEndsTheIdeWhileTheStartUpsOpenBoxIsShown
     for (const Case& c : {Case{"-e of a missing file", {"-e", "nul.vrnm"}, "Error"},
                           Case{"-e of a FIFO", {"-e", "fifo.vrnm"}, "Error"},
                           Case{"-r of a missing file", {"-r", "nul.vrnm"}, "Error"},
-                          Case{"-e of a file with a kept backup", {"-e", "torn.vrnm"}, "Unfinished save"}}) {
+                          Case{"-e of a torn file with a kept backup", {"-e", "torn.vrnm"}, "Unfinished save"},
+                          Case{"-r of it by its other name", {"-r", "other.vrnm"}, "Unfinished save"}}) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(startIde(c.arguments, true));
         ASSERT_NE(windowOfIde(c.box), 0u) << "no box: " << ide.readAllStandardError().toStdString();
         EXPECT_EQ(keys->windowOf(ide.processId(), "vornicmobile"), 0u);
 
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
         ::kill(pid_t(ide.processId()), SIGTERM);
-        ASSERT_TRUE(ide.waitForFinished(5000)) << "the IDE went on";
+        const bool withinASecond = ide.waitForFinished(1000);
+        EXPECT_TRUE(withinASecond) << "the IDE went on past a second";
+        if (!withinASecond) {
+            ASSERT_TRUE(ide.waitForFinished(60000)) << "the IDE went on";
+        }
         EXPECT_EQ(ide.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(ide.exitCode(), 0);
+        std::printf("%s: ended %lld ms after the signal\n", c.name, static_cast<long long>(sinceSignal.elapsed()));
     }
-    EXPECT_EQ(fileText(work.path() + "/torn.vrnm"), "language vornic\nprintr \"the new");
-    EXPECT_EQ(fileText(work.path() + "/.torn.vrnm.vornic-backup"), programText);
+    EXPECT_TRUE(fileText(work.path() + "/torn.vrnm") == torn);
+    EXPECT_TRUE(fileText(cacheHome + "/vornicmobile/" + kept[0]) == old);
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/qt/shellopener.h"
+#include "platform/linuxbackupnames.h"
 #include "platform/linuxfilewrite.h"
+#include "platform/linuxinplacewrite.h"
 #include "platform/linuxfiles.h"
 #include "tests/writefailures.h"
 
@@ -99,6 +103,27 @@ TEST_F(ProgramFilesTest, AFileThatCannotBeSavedStaysModified) {
               "Could not save file\n" + path("no/such/folder/main.vrnm") + "\nNo such file or directory");
     EXPECT_TRUE(form(0)->isModified());
     EXPECT_TRUE(tabs()->tabText(0).endsWith("*"));
+}
+
+// A save while another save of the file holds it (another IDE's) says so, and the tab stays
+// modified; once that save is over, Save writes it.
+TEST_F(ProgramFilesTest, ASaveWhileAnotherSaveHoldsTheFileSaysSoAndKeepsTheTab) {
+    writeFile("main.vrnm", "printr 1\n");
+    access->openFile(path("main.vrnm"));
+    form(0)->editor()->insertPlainText("x");
+    const int held = ::open(QFile::encodeName(path("main.vrnm")).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    trigger("actionSave");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text,
+              "Could not save file\n" + path("main.vrnm") + "\nAnother save of this file is under way");
+    EXPECT_TRUE(form(0)->isModified());
+    EXPECT_EQ(readFile("main.vrnm"), QByteArray("printr 1\n"));
+    ::close(held);
+    trigger("actionSave");
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_FALSE(form(0)->isModified());
+    EXPECT_EQ(readFile("main.vrnm"), QByteArray("xprintr 1\n"));
 }
 
 TEST_F(ProgramFilesTest, AFailedSaveAsLeavesTheTabAsItWas) {
@@ -336,6 +361,22 @@ bool killedSave(const QString& file, rlim_t limit, const QByteArray& bytes) {
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
 }
 
+// Where the backup of a file with a second link is kept: in the cache folder, under the
+// file's identity.
+QString cachedBackup(const QString& file, const char* mark = ".vornic-backup") {
+    return QFile::decodeName(platform::backupFolder().c_str()) + "/" +
+           QString::fromStdString(platform::backedUpFile(QFile::encodeName(file).toStdString()).identity) + mark;
+}
+
+QByteArray bytesOf(const QString& absolute) {
+    QFile file(absolute);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 // A save in place cut part way leaves the file torn and the old text whole in its backup. The
 // next opening of the file, however it is opened, shows the box that names both before the
 // tab can be edited, and changes no file; "Open the Kept Text" shows the old bytes exactly in
@@ -359,9 +400,9 @@ TEST_F(ProgramFilesTest, OpeningAFileAnUnfinishedSaveToreNamesItsKeptTextAndChan
         QFile::remove(path("other"));
         ASSERT_EQ(::link(QFile::encodeName(path(name)).constData(), QFile::encodeName(path("other")).constData()), 0);
         ASSERT_TRUE(killedSave(path(name), rlim_t(torn.size()), QByteArray(30000, 'n')));
-        const QString backup = path("." + name + ".vornic-backup");
+        const QString backup = cachedBackup(path(name));
         ASSERT_EQ(readFile(name), torn);
-        ASSERT_EQ(readFile("." + name + ".vornic-backup"), old);
+        ASSERT_EQ(bytesOf(backup), old);
         const QStringList before =
             QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const platform::FileStamp stamp = platform::fileStamp(QFile::encodeName(path(name)).toStdString());
@@ -427,16 +468,87 @@ TEST_F(ProgramFilesTest, ABackupCutDuringItsOwnCopyIsNeverTakenForAWholeOne) {
     ASSERT_EQ(::link(QFile::encodeName(path("main.vrnm")).constData(), QFile::encodeName(path("other")).constData()),
               0);
     ASSERT_TRUE(killedSave(path("main.vrnm"), 8192, "new"));
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{".main.vrnm.vornic-backup-incomplete", "main.vrnm", "other"}));
+    const QString incomplete = cachedBackup(path("main.vrnm"), ".vornic-backup-incomplete");
+    EXPECT_EQ(entriesOf(QFileInfo(incomplete).path()), QStringList{QFileInfo(incomplete).fileName()});
     access->openFile(path("main.vrnm"));
     EXPECT_TRUE(dialogs.empty()) << dialogs.at(0).text.toStdString();
     ASSERT_EQ(access->forms().size(), 1u);
     EXPECT_EQ(form(0)->text().toUtf8(), old);
     form(0)->editor()->insertPlainText(" ");
     trigger("actionSave");
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{"main.vrnm", "other"}));
+    EXPECT_EQ(entriesOf(folder.path()), (QStringList{"main.vrnm", "other"}));
+    EXPECT_EQ(entriesOf(QFileInfo(incomplete).path()), QStringList{});
+}
+
+// A torn file with a second link in another folder keeps its old text where every name of it
+// finds it: opened by the other link's name, through a symbolic link to that, or by another
+// spelling of its path, the box names the kept text, which holds the old bytes exactly. Saved
+// whole from there, the file's backup goes, and its first name's opening asks nothing.
+TEST_F(ProgramFilesTest, ATornFileShowsItsKeptTextUnderEveryNameOfIt) {
+    const QByteArray old = QByteArray("printr \"old\"\n").repeated(1000);
+    const QByteArray torn(24576, 'n');
+    writeFile("a/main.vrnm", old);
+    QDir().mkpath(path("b"));
+    ASSERT_EQ(::link(QFile::encodeName(path("a/main.vrnm")).constData(),
+                     QFile::encodeName(path("b/other.vrnm")).constData()),
+              0);
+    ASSERT_EQ(::symlink("b/other.vrnm", QFile::encodeName(path("link.vrnm")).constData()), 0);
+    ASSERT_TRUE(killedSave(path("a/main.vrnm"), rlim_t(torn.size()), QByteArray(30000, 'n')));
+    const QString backup = cachedBackup(path("a/main.vrnm"));
+    for (const QString& name : {path("b/other.vrnm"), path("link.vrnm"), path("a/../b/./other.vrnm")}) {
+        SCOPED_TRACE(name.toStdString());
+        dialogs.clear();
+        answers = {"Open the Kept Text"};
+        access->openFile(name);
+        ASSERT_EQ(dialogs.size(), 1u) << "no box at opening";
+        EXPECT_EQ(dialogs[0].title, "Unfinished save");
+        EXPECT_TRUE(dialogs[0].text.contains("kept in:\n" + backup + "\n")) << dialogs[0].text.toStdString();
+        ASSERT_EQ(access->forms().size(), 2u);
+        EXPECT_EQ(form(0)->text().toUtf8(), torn);
+        EXPECT_EQ(form(1)->fileName, backup);
+        EXPECT_EQ(form(1)->text().toUtf8(), old);
+    }
+
+    dialogs.clear();
+    answers = {"Go On with the File"};
+    access->openFile(path("b/other.vrnm"));
+    ASSERT_EQ(access->forms().size(), 1u);
+    setProgram(QString::fromUtf8(old));
+    trigger("actionSave");
+    EXPECT_EQ(readFile("a/main.vrnm"), old);
+    EXPECT_FALSE(QFile::exists(backup));
+    dialogs.clear();
+    access->openFile(path("a/main.vrnm"));
+    EXPECT_TRUE(dialogs.empty()) << dialogs.at(0).text.toStdString();
+}
+
+// Files that only look like backups of a file, by the names earlier builds gave backups (a
+// file of the user's own, or a copy an earlier build left cut short under that name), beside
+// it and in the cache folder: its opening asks nothing, and its save leaves them as they are.
+TEST_F(ProgramFilesTest, AFileOnlyNamedLikeABackupIsNeitherOfferedNorRemoved) {
+    writeFile("main.vrnm", "printr 1\n");
+    ASSERT_EQ(::link(QFile::encodeName(path("main.vrnm")).constData(), QFile::encodeName(path("other")).constData()),
+              0);
+    const QString cache = QFile::decodeName(platform::backupFolder().c_str());
+    ASSERT_TRUE(QDir().mkpath(cache));
+    QString flat = QFileInfo(path("main.vrnm")).canonicalFilePath();
+    flat.replace('/', '%');
+    const QStringList lookalikes = {path(".main.vrnm.vornic-backup"), path(".main.vrnm.vornic-backup-2"),
+                                    cache + "/" + flat + ".vornic-backup"};
+    for (const QString& name : lookalikes) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not the old text");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    access->openFile(path("main.vrnm"));
+    EXPECT_TRUE(dialogs.empty()) << dialogs.at(0).text.toStdString();
+    form(0)->editor()->moveCursor(QTextCursor::End);
+    form(0)->editor()->insertPlainText("printr 2\n");
+    trigger("actionSave");
+    EXPECT_EQ(readFile("other"), QByteArray("printr 1\nprintr 2\n"));
+    for (const QString& name : lookalikes) EXPECT_EQ(bytesOf(name), QByteArray("not the old text")) << name.toStdString();
+    QFile::remove(lookalikes.last());
 }
 
 TEST_F(ProgramFilesTest, UnsavedChangesAreAskedAboutAndCancelKeepsThem) {
