@@ -124,8 +124,10 @@ void checkAndroidBuild(const AndroidAppSettings& options, const AndroidToolPaths
     androidTemplate().requireWhole(needed, logger);
     requireFilesBelow(QDir::currentPath(), options.assetFiles, logger);
     // A missing icon gives the template's; one that is there is copied, and one that is no
-    // regular file (a FIFO, a folder) is refused by name.
-    if (!options.iconFile.isEmpty() && QFileInfo::exists(options.iconFile))
+    // regular file (a FIFO, a folder) or cannot be looked up is refused by name.
+    QString iconRefusal;
+    nothingAt(options.iconFile, &iconRefusal);
+    if (!options.iconFile.isEmpty() && (QFileInfo::exists(options.iconFile) || !iconRefusal.isEmpty()))
         requireReadable(options.iconFile, "The icon file is missing", "The icon file cannot be copied", logger);
     if (options.releaseBuild)
         requireReadable(options.keyStoreFile, "The key store file is missing", "The key store file cannot be read",
