@@ -123,6 +123,14 @@ TEST_F(KeyStore, TheChecksComeInOrderAndTheDialogReturnsUntilValidOrCancelled) {
         {"123456", "123456", "-v", false, "", "",
          "Please enter a key name that does not start with \"-\" (the key tool and Ant would take it for an option)",
          "keyNameEdit"},
+        // The key's alias: spaces at its ends cannot be told apart, and outside ASCII the key tool
+        // reads its command line by the locale while Ant reads the name as typed.
+        {"123456", "123456", " Ball", false, "", "", "Please enter a key name without spaces at its start or end",
+         "keyNameEdit"},
+        {"123456", "123456", "ball ", false, "", "", "Please enter a key name without spaces at its start or end",
+         "keyNameEdit"},
+        {"123456", "123456", QString::fromUtf8("K\xc3\xbcnstler ~ 1"), false, "", "",
+         "Key name must be ASCII only (the key tool may read other characters otherwise)", "keyNameEdit"},
         {"123456", "123456", "k", true, "", "", "Please enter a password for the key", "keyPasswordEdit"},
         {"123456", "123456", "k", true, "abcde", "abcde", "Key password must be at least 6 characters long",
          "keyPasswordEdit"},
@@ -131,7 +139,7 @@ TEST_F(KeyStore, TheChecksComeInOrderAndTheDialogReturnsUntilValidOrCancelled) {
          "Please enter a key password without control characters (such as line breaks)", "keyPasswordEdit"},
         {"123456", "123456", "k", true, QString::fromUtf8("k\xe2\x82\xacy-pass"), QString::fromUtf8("k\xe2\x82\xacy-pass"),
          "Key password must be ASCII only (the key tool refuses other characters)", "keyPasswordEdit"},
-        {"123456", "123456", QString::fromUtf8("K\xc3\xbcnstler ~ 1"), true, "abc def!", "abc def!", nullptr, nullptr},
+        {"123456", "123456", "Kunstler ~ 1", true, "abc def!", "abc def!", nullptr, nullptr},
     };
     standInKeyTool(jksStart);
     size_t next = 0;
