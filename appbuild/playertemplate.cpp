@@ -107,6 +107,12 @@ void PlayerTemplate::copyTo(const QString& projectFolder) const {
     for (const Copy& copy : copies()) copyFileBetweenFolders(copy.twin, projectFolder, copy.file, copy.name);
 }
 
+QStringList PlayerTemplate::projectFiles() const {
+    QStringList names;
+    for (const Copy& copy : copies()) names << copy.name;
+    return names;
+}
+
 QString PlayerTemplate::spelt(const QString& relative) const {
     QStringList parts = relative.split('/');
     int bestCount = 0;

@@ -44,6 +44,8 @@ public:
     // build relies on (or a file in a folder it relies on) is spelt as in names, the others as
     // the disk spells them. The project folder is made also when there is nothing to copy.
     void copyTo(const QString& projectFolder) const;
+    // The names copyTo gives its files in the project folder, in its order.
+    QStringList projectFiles() const;
 
     // relative, its leading parts that match a name ignoring case spelt as in names.
     QString spelt(const QString& relative) const;
