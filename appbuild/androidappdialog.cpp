@@ -391,7 +391,7 @@ void AndroidAppDialog::on_installAndRunButton_clicked() {
         toolWait().run([=](ILogger& log, const ToolStop& stop) { installAndStartPackage(adb, apk, package, log, &stop); },
                        *this);
     } catch (const ToolStopped& e) {
-        warn(e.what());
+        warn(toStdStringLatin1(stoppedToolLine(e)));
         return;
     } catch (const std::exception& e) {
         showMessageBox(e.what());

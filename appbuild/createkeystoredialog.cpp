@@ -184,7 +184,7 @@ bool CreateKeystoreDialog::createKeystore(const QString& keyTool, const QString&
             throw std::runtime_error(toStdStringLatin1("Could not set the permissions of " + storePath));
         replaceFile(storePath, keystorePath);
     } catch (const ToolStopped& e) {
-        logger.warn(e.what());
+        logger.warn(toStdStringLatin1(stoppedToolLine(e)));
         return false;
     } catch (const std::exception& e) {
         showMessageBox(e.what());  // whatever the key tool left goes with its folder

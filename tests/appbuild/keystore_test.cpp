@@ -462,14 +462,17 @@ TEST_F(KeyStore, ReplacingAStoreMakesANewOneAndAFailureLeavesTheOldAsItWas) {
 // The key tool hanging: the builder goes on painting while it waits (its timers run, its controls
 // are off), and its Close, or a quit signal, ends the key tool with its group within two seconds
 // and closes it; no store is made, the signing fields stay, no box is shown and nothing is left
-// beside the file.
+// beside the file. A quit signal answered Cancel ends the key tool too, and the builder stays,
+// its log telling that the key tool was stopped for a quit that was cancelled.
 TEST_F(KeyStore, CloseOrAQuitSignalEndsAHangingKeyToolAndLeavesNothing) {
     StandInBehaviour hangs;
     hangs.script = "printf '" + QString::fromLatin1(jksStart) + "' >\"$4\"";
     hangs.sleepSeconds = 60;
     keyTool = standIns.tools.add("keytool", hangs, "jdk/bin");
-    for (bool byClose : {true, false}) {
-        SCOPED_TRACE(byClose ? "Close" : "a quit signal");
+    enum Ending { ByClose, ByQuit, ByCancelledQuit };
+    for (Ending ending : {ByClose, ByQuit, ByCancelledQuit}) {
+        const bool byClose = ending == ByClose;
+        SCOPED_TRACE(byClose ? "Close" : ending == ByQuit ? "a quit signal" : "a quit signal, then Cancel");
         QFile::remove(standIns.tools.path("keytool.pids"));
         std::vector<long> pids;
         bool controlsOff = false;
@@ -486,11 +489,17 @@ TEST_F(KeyStore, CloseOrAQuitSignalEndsAHangingKeyToolAndLeavesNothing) {
                 sinceEnd.start();
                 if (byClose) {
                     dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Close)->click();
-                } else {
+                } else if (ending == ByQuit) {
                     // What the quit signal's path does (ide/: closeForQuitSignal).
                     stopTools();
                     dialog->endForQuit();
                     QCoreApplication::quit();
+                } else {
+                    // The same path with unsaved changes: the tools stop, the question's loop
+                    // runs until the key tool has ended, and Cancel lets tools run again.
+                    stopTools();
+                    waitUntil([&] { return !processAlive(pids[0]) && !processAlive(pids[1]); }, 2000);
+                    allowToolsAgain();
                 }
             });
             watch.start();
@@ -498,7 +507,7 @@ TEST_F(KeyStore, CloseOrAQuitSignalEndsAHangingKeyToolAndLeavesNothing) {
             dialogs.answers = {program.path("Ball.keystore")};
             button("createKeyFileButton")->click();
             expectSigningFields(program.path("Ball.keystore"), QString(), "Ball", false, QString());
-            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_EQ(dialog->isVisible(), ending == ByCancelledQuit);
         });
         ASSERT_EQ(pids.size(), 2u) << "the key tool never ran";
         EXPECT_TRUE(waitUntil([&] { return !processAlive(pids[0]) && !processAlive(pids[1]); },
@@ -507,9 +516,11 @@ TEST_F(KeyStore, CloseOrAQuitSignalEndsAHangingKeyToolAndLeavesNothing) {
         EXPECT_TRUE(controlsOff);
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
         EXPECT_EQ(shownLines(log()).back().text,
-                  keyTool + (byClose ? " was stopped" : " was stopped: Vornic Mobile is quitting"));
+                  keyTool + (byClose            ? " was stopped"
+                             : ending == ByQuit ? " was stopped: Vornic Mobile is quitting"
+                                                : " was stopped when Vornic Mobile was asked to quit; the quit was cancelled"));
         EXPECT_EQ(QDir(program.path()).entryList({"*Ball.keystore*"}, QDir::AllEntries | QDir::Hidden), QStringList());
-        if (!byClose) {
+        if (ending == ByQuit) {
             allowToolsAgain();
             // One application loop clears the quit, so the loops that follow run again.
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
