@@ -22,7 +22,7 @@ bool readAndroidOptionFile(const QString& path, AndroidAppSettings& options) {
     options.autoIncrement = in.flag();
     options.versionName = in.text();
     options.iconFile = in.text();
-    options.releaseBuild = in.text() == "release";
+    options.releaseBuild = in.word() == "release";
     options.keyStoreFile = in.text();
     options.keyName = in.text();
     options.apkFile = in.text();
@@ -58,4 +58,12 @@ bool isJavaPackageName(const QString& name) {
     static const QRegularExpression rule(
         QRegularExpression::anchoredPattern("[A-Za-z][A-Za-z0-9_]*(\\.[A-Za-z][A-Za-z0-9_]*)+"));
     return rule.match(name).hasMatch();
+}
+
+bool hasSpaceAtAnEnd(const QString& text) { return text.startsWith(' ') || text.endsWith(' '); }
+
+bool isAsciiText(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
 }

@@ -37,8 +37,9 @@ struct AndroidAppSettings {
 constexpr int androidOptionsVersion = 6;
 
 // Reads the file into the record: false, the record untouched, when it cannot be opened or
-// holds another version. Lines are trimmed and missing ones read as empty; asset keys
-// outside the program's folder are dropped; the passwords are cleared.
+// holds another version. Texts read as written (spaces kept), numbers and flags trimmed, and
+// missing lines read as empty; asset keys outside the program's folder are dropped; the
+// passwords are cleared.
 bool readAndroidOptionFile(const QString& path, AndroidAppSettings& options);
 // Writes version 6 without the passwords; a file that cannot be written stays as it was,
 // and the answer says why (empty when written).
@@ -48,3 +49,10 @@ QString writeAndroidOptionFile(const QString& path, const AndroidAppSettings& op
 // each part starting with a letter. Anything else could change the manifest it is written
 // into or the command line adb hands to the device's shell.
 bool isJavaPackageName(const QString& name);
+
+// The key names (a key's alias) both dialogs take, besides their other rules: none with a space
+// at either end, which cannot be told from the name without it, and ASCII alone, since the key
+// tool reads its command line as the system's locale says while Ant's signing reads the name
+// from "ant.properties" as typed.
+bool hasSpaceAtAnEnd(const QString& text);
+bool isAsciiText(const QString& text);

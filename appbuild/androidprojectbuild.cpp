@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QStandardPaths>
+#include <cstring>
 #include <stdexcept>
 
+#include "appbuild/androidassetnames.h"
 #include "appbuild/androidescapes.h"
 #include "appbuild/buildfiles.h"
 #include "appbuild/buildstop.h"
@@ -29,6 +31,10 @@ constexpr const char* manifest = "AndroidManifest.xml";
 constexpr const char* strings = "res/values/strings.xml";
 constexpr const char* defaultIcon = "res/drawable-xxhdpi/ic_launcher.png";
 constexpr const char* signingProperties = "ant.properties";
+// The program and the asset index, below "assets/".
+constexpr const char* assetsFolder = "assets/";
+constexpr const char* programAsset = "vornicmobile/program.vm";
+constexpr const char* assetIndex = "_index.txt";
 
 PlayerTemplate androidTemplate() {
     return PlayerTemplate("Standalone/Android", {programFolder, manifest, strings, defaultIcon, signingProperties});
@@ -121,11 +127,20 @@ void checkAndroidBuild(const AndroidAppSettings& options, const AndroidToolPaths
     requireFolderCanBeMade(androidProjectFolder(options.outputFolder));
     QStringList needed = {programFolder, manifest, strings};
     if (options.releaseBuild) needed << signingProperties;
-    androidTemplate().requireWhole(needed, logger);
+    const PlayerTemplate player = androidTemplate();
+    player.requireWhole(needed, logger);
+    // The names first, as the packaging tool will take them beside what else "assets/" holds
+    // (the template's files and the two the build writes there); then the files.
+    QStringList templateAssets;
+    for (const QString& file : player.projectFiles())
+        if (file.startsWith(assetsFolder)) templateAssets << file.mid(int(strlen(assetsFolder)));
+    requirePackagedAssets(options.assetFiles, templateAssets, {programAsset, assetIndex}, logger);
     requireFilesBelow(QDir::currentPath(), options.assetFiles, logger);
     // A missing icon gives the template's; one that is there is copied, and one that is no
-    // regular file (a FIFO, a folder) is refused by name.
-    if (!options.iconFile.isEmpty() && QFileInfo::exists(options.iconFile))
+    // regular file (a FIFO, a folder) or cannot be looked up is refused by name.
+    QString iconRefusal;
+    nothingAt(options.iconFile, &iconRefusal);
+    if (!options.iconFile.isEmpty() && (QFileInfo::exists(options.iconFile) || !iconRefusal.isEmpty()))
         requireReadable(options.iconFile, "The icon file is missing", "The icon file cannot be copied", logger);
     if (options.releaseBuild)
         requireReadable(options.keyStoreFile, "The key store file is missing", "The key store file cannot be read",
@@ -155,14 +170,14 @@ void buildAndroidProject(AndroidAppSettings options, AndroidToolPaths tools, con
     log(logger, "Writing program.vm");
     stopIfBuildStopped();
     makeFolder(proj + programFolder);
-    QString programFile = proj + programFolder + "program.vm";
+    QString programFile = proj + assetsFolder + programAsset;
     if (QFileInfo::exists(programFile)) QFile::remove(programFile);
     writeVMStateFile(QFile::encodeName(programFile).toStdString(), vm, CompilerStandardFunctions(compiler));
 
     log(logger, "Copying asset files");
-    copyFileList(withTrailingSeparator(QDir::currentPath()), proj + "assets/", options.assetFiles);
+    copyFileList(withTrailingSeparator(QDir::currentPath()), proj + assetsFolder, options.assetFiles);
     log(logger, "Writing asset index");
-    writeAssetIndex(proj + "assets/_index.txt", options.assetFiles);
+    writeAssetIndex(proj + assetsFolder + assetIndex, options.assetFiles);
 
     if (options.iconFile.isEmpty()) {
         log(logger, "Using default icon image");

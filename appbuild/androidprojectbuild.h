@@ -26,10 +26,12 @@ QString androidPackagePath(const AndroidAppSettings& options);
 QString androidDefaultIconPath();
 
 // What the build needs, tried before anything is written or removed, as the steps will use
-// it: a place for the project folder, every file of the template, the assets and an icon that
-// is there (each read as the copy reads it), for a release build the key store, and the
-// project tool and Ant (each run by this user). The first problem throws std::runtime_error
-// as the build would, its line naming the file and the reason in the log first.
+// it: a place for the project folder, every file of the template, the assets' names as the
+// packaging tool takes them (androidassetnames.h: none it would leave out or refuse), the assets
+// and an icon that is there (each read as the copy reads it), for a release build the key
+// store, and the project tool and Ant (each run by this user). The first problem throws
+// std::runtime_error as the build would, its line naming the file and the reason in the log
+// first.
 void checkAndroidBuild(const AndroidAppSettings& options, const AndroidToolPaths& tools, ILogger& logger);
 
 // On the build thread, checked as above, from copies of the record and the tool paths; the

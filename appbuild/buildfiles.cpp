@@ -233,15 +233,28 @@ void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>
     if (!reason.isEmpty()) fail("Failed to open file for write: " + file + ": " + reason);
 }
 
+bool nothingAt(const QString& path, QString* refusal) {
+    bool absent = false;
+    const std::string why = platform::whyEntryCannotBeFound(QFile::encodeName(path).toStdString(), absent);
+    if (refusal) *refusal = why.empty() || absent ? QString() : reasonText(why);
+    return absent;
+}
+
 bool folderPresent(const QString& folder, ILogger& logger) {
     if (QFileInfo(folder).isDir()) return true;
-    logger.error(toStdStringLatin1("Folder not found: " + folder));
+    QString refusal;
+    nothingAt(withoutTrailingSeparator(folder), &refusal);
+    logger.error(toStdStringLatin1(refusal.isEmpty() ? "Folder not found: " + folder
+                                                     : "Could not open folder: " + folder + ": " + refusal));
     return false;
 }
 
 bool filePresent(const QString& file, ILogger& logger) {
     if (QFileInfo(file).isFile()) return true;
-    logger.error(toStdStringLatin1("File not found: " + file));
+    QString refusal;
+    nothingAt(file, &refusal);
+    logger.error(toStdStringLatin1(refusal.isEmpty() ? "File not found: " + file
+                                                     : "Could not read file: " + file + ": " + refusal));
     return false;
 }
 
@@ -252,7 +265,7 @@ void requireFile(const QString& file, const char* message, ILogger& logger) {
 void requireReadable(const QString& file, const char* missing, const char* unreadable, ILogger& logger) {
     const std::string why = platform::whyFileCannotBeRead(QFile::encodeName(file).toStdString());
     if (why.empty()) return;
-    if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink()) requireFile(file, missing, logger);
+    if (nothingAt(file)) requireFile(file, missing, logger);
     logger.error(toStdStringLatin1("Could not read file: " + file + ": " + reasonText(why)));
     throw std::runtime_error(unreadable);
 }
@@ -261,7 +274,7 @@ void requireRunnable(const QString& tool, const char* missing, const char* unrun
     // The start's own check, so that the refusal reads as a start that failed would.
     const ToolStartProblem problem = toolStartProblem(tool);
     if (problem.exitCode == 0) return;
-    if (!QFileInfo::exists(tool) && !QFileInfo(tool).isSymLink()) requireFile(tool, missing, logger);
+    if (problem.exitCode == toolNotFoundCode && nothingAt(tool)) requireFile(tool, missing, logger);
     logger.error(toStdStringLatin1("Could not start " + tool + ": " + problem.reason));
     throw std::runtime_error(unrunnable);
 }
@@ -274,7 +287,7 @@ void requireFilesBelow(const QString& folder, const QStringList& names, ILogger&
         const QString found = fileBelow(folder, name);
         if (found.isEmpty()) {
             // Outside the folder, or a name that leaves it: the copy refuses it.
-            if (!QFileInfo::exists(given)) requireFile(given, missing, logger);
+            if (nothingAt(given)) requireFile(given, missing, logger);
             logger.error(toStdStringLatin1(notInside(folder) + ": " + given));
             throw std::runtime_error(unusable);
         }

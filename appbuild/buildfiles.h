@@ -87,9 +87,17 @@ void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>
 // The text such a file is filled from, read as the fill reads it, failing as it fails.
 QString placeholderFileText(const QString& file);
 
+// Whether nothing is at the path (the entry itself: a dangling link is there). A look-up that
+// is refused is no absence: refusal, when given, then gets the system's reason ("Permission
+// denied" for a folder on the way that may not be entered), and "" otherwise.
+bool nothingAt(const QString& path, QString* refusal = nullptr);
+
 // What a build needs from the template or the user: when it is not there, an error line
 // "Folder not found: " + folder or "File not found: " + file, so that the log names it
-// before the failure it leads to; answers whether it is there.
+// before the failure it leads to; answers whether it is there. One whose look-up is refused is
+// named with the system's reason instead, as the copy would name it: "Could not open folder: "
+// or "Could not read file: ", the path, ": Permission denied" (a folder on the way that may not
+// be entered).
 bool folderPresent(const QString& folder, ILogger& logger);
 bool filePresent(const QString& file, ILogger& logger);
 // The same for a file the build cannot go on without: after the line the build stops with
@@ -97,9 +105,10 @@ bool filePresent(const QString& file, ILogger& logger);
 void requireFile(const QString& file, const char* message, ILogger& logger);
 
 // What the build will do with a file, tried: one it reads must be there ("File not found: "
-// and the path, as filePresent says) and be a regular file this user may open for reading,
-// else "Could not read file: " + file + ": " + the reason ("Not a regular file", "Permission
-// denied"); the build then stops with missing or with unreadable.
+// and the path, as filePresent says, only where nothing is there) and be a regular file this
+// user may open for reading, else "Could not read file: " + file + ": " + the reason ("Not a
+// regular file", "Permission denied", also for a folder on the way that may not be entered);
+// the build then stops with missing or with unreadable.
 void requireReadable(const QString& file, const char* missing, const char* unreadable, ILogger& logger);
 // One it runs (a tool, the compiler) must be there and be a regular file this user may run,
 // else "Could not start " + tool + ": " + the reason, as the tool runner would say it.

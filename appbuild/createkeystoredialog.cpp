@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <stdexcept>
 
+#include "appbuild/androidappsettings.h"
 #include "appbuild/androidescapes.h"
 #include "appbuild/buildfiles.h"
 #include "appbuild/ilogger.h"
@@ -48,15 +49,13 @@ bool isJksStore(const QString& path) {
     return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\xFE\xED\xFE\xED", 4);
 }
 
-bool isAscii(const QString& text) {
-    for (QChar c : text)
-        if (c.unicode() >= 0x80) return false;
-    return true;
-}
-
 // The key tool, and Ant's signing after it, would read such a name as an option.
 const char* const keyNameOptionText =
     "Please enter a key name that does not start with \"-\" (the key tool and Ant would take it for an option)";
+
+// The key name's rules (androidappsettings.h).
+const char* const keyNameSpacesText = "Please enter a key name without spaces at its start or end";
+const char* const keyNameAsciiText = "Key name must be ASCII only (the key tool may read other characters otherwise)";
 
 const PasswordTexts filePasswordTexts = {
     "Please enter password for the key file", "File password must be at least 6 characters long",
@@ -110,7 +109,7 @@ bool CreateKeystoreDialog::validPassword(QLineEdit* password, QLineEdit* confirm
     if (text.isEmpty()) return refuse(password, texts.empty);
     if (characterCount(text) < minimumPasswordLength) return refuse(password, texts.tooShort);
     if (containsControlCharacter(text)) return refuse(password, texts.control);
-    if (!isAscii(text)) return refuse(password, texts.notAscii);
+    if (!isAsciiText(text)) return refuse(password, texts.notAscii);
     if (confirmation->text() != text) return refuse(confirmation, texts.differs);
     return true;
 }
@@ -122,6 +121,8 @@ bool CreateKeystoreDialog::validate() {
     if (containsControlCharacter(keyName()))
         return refuse(ui->keyNameEdit, "Please enter a key name without control characters (such as line breaks)");
     if (keyName().startsWith('-')) return refuse(ui->keyNameEdit, keyNameOptionText);
+    if (hasSpaceAtAnEnd(keyName())) return refuse(ui->keyNameEdit, keyNameSpacesText);
+    if (!isAsciiText(keyName())) return refuse(ui->keyNameEdit, keyNameAsciiText);
     return !isSeparateKeyPassword() || validPassword(ui->keyPasswordEdit, ui->confirmKeyPasswordEdit, keyPasswordTexts);
 }
 
@@ -183,7 +184,7 @@ bool CreateKeystoreDialog::createKeystore(const QString& keyTool, const QString&
             throw std::runtime_error(toStdStringLatin1("Could not set the permissions of " + storePath));
         replaceFile(storePath, keystorePath);
     } catch (const ToolStopped& e) {
-        logger.warn(e.what());
+        logger.warn(toStdStringLatin1(stoppedToolLine(e)));
         return false;
     } catch (const std::exception& e) {
         showMessageBox(e.what());  // whatever the key tool left goes with its folder

@@ -26,11 +26,19 @@ bool OptionFileReader::open(const QString& path) {
     return true;
 }
 
-QString OptionFileReader::text() { return next < lines.size() ? lines[next++].trimmed() : QString(); }
+QString OptionFileReader::text() {
+    if (next >= lines.size()) return QString();
+    QString line = lines[next++];
+    // No value holds a CR (holdsLineBreak): one at the end is a line end written on Windows.
+    if (line.endsWith('\r')) line.chop(1);
+    return line;
+}
 
-int OptionFileReader::number() { return text().toInt(); }
+QString OptionFileReader::word() { return text().trimmed(); }
 
-bool OptionFileReader::flag() { return text() == "true"; }
+int OptionFileReader::number() { return word().toInt(); }
+
+bool OptionFileReader::flag() { return word() == "true"; }
 
 QStringList OptionFileReader::assetList() {
     QStringList keys;

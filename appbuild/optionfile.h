@@ -18,8 +18,12 @@ public:
     bool open(const QString& path);
 
     // Each read takes the next line (split at line feeds only, so no other break in a line
-    // moves the fields after it) trimmed of white space; past the end a line reads empty.
+    // moves the fields after it); past the end a line reads empty. A text is read as written,
+    // spaces at its ends kept, but for a CR at its end (a line end written on Windows), so a
+    // value reads back as it was typed.
     QString text();
+    // The line trimmed of white space: one of the file's own words ("release"), a number, a flag.
+    QString word();
     int number();  // decimal; 0 when the line is not a number
     bool flag();   // true only for exactly "true"
     // A count line, then that many keys ('\' read as '/'), each as it stands but for a CR

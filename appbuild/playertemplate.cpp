@@ -51,12 +51,17 @@ const char* const uncopiedText = "The player template cannot be copied";
 }  // namespace
 
 void PlayerTemplate::require(const QStringList& needed, ILogger& logger) const {
-    auto stop = [&] { throw std::runtime_error(missingText); };
-    if (!folderPresent(found, logger)) stop();
+    // A folder whose look-up is refused is there, but cannot be copied.
+    auto stop = [&](const QString& folder) {
+        QString refusal;
+        nothingAt(withoutTrailingSeparator(folder), &refusal);
+        throw std::runtime_error(refusal.isEmpty() ? missingText : uncopiedText);
+    };
+    if (!folderPresent(found, logger)) stop(found);
     for (const QString& name : needed) {
         const QString path = pathOf(name);
         if (name.endsWith('/')) {
-            if (!folderPresent(path, logger)) stop();
+            if (!folderPresent(path, logger)) stop(path);
             continue;
         }
         // As copyFile takes it: from the twin that holds it, and only from inside that twin.
@@ -100,6 +105,12 @@ std::vector<PlayerTemplate::Copy> PlayerTemplate::copies() const {
 void PlayerTemplate::copyTo(const QString& projectFolder) const {
     makeFolder(projectFolder);
     for (const Copy& copy : copies()) copyFileBetweenFolders(copy.twin, projectFolder, copy.file, copy.name);
+}
+
+QStringList PlayerTemplate::projectFiles() const {
+    QStringList names;
+    for (const Copy& copy : copies()) names << copy.name;
+    return names;
 }
 
 QString PlayerTemplate::spelt(const QString& relative) const {

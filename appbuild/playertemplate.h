@@ -28,9 +28,10 @@ public:
     // Before the build writes anything: the folder, then each of needed (names, in their
     // order). At the first one missing its line goes to the log, "Folder not found: " or
     // "File not found: " and its path, and the build stops there with "The player template is
-    // missing or incomplete". A file the copy would refuse or could not read is told as
-    // requireReadable (buildfiles.h) and the copy's refusal tell it, and the build stops with
-    // "The player template cannot be copied".
+    // missing or incomplete". A file the copy would refuse or could not read, or a folder whose
+    // look-up is refused (a folder on the way that may not be entered), is told as
+    // requireReadable and folderPresent (buildfiles.h) and the copy's refusal tell it, and the
+    // build stops with "The player template cannot be copied".
     void require(const QStringList& needed, ILogger& logger) const;
     void require(ILogger& logger) const { require(names, logger); }
     // For a build that copies the whole template (copyTo): the same, then every file the copy
@@ -43,6 +44,8 @@ public:
     // build relies on (or a file in a folder it relies on) is spelt as in names, the others as
     // the disk spells them. The project folder is made also when there is nothing to copy.
     void copyTo(const QString& projectFolder) const;
+    // The names copyTo gives its files in the project folder, in its order.
+    QStringList projectFiles() const;
 
     // relative, its leading parts that match a name ignoring case spelt as in names.
     QString spelt(const QString& relative) const;

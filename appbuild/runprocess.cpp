@@ -34,6 +34,12 @@ void stopTools() {
 }
 void allowToolsAgain() { toolsStopped = false; }
 
+QString stoppedToolLine(const ToolStopped& stopped) {
+    // A quit goes on with tools stopped; a cancelled one allowed them again.
+    if (stopped.forQuit() && !toolsStopped) return toolStoppedForCancelledQuitText(stopped.program());
+    return QString::fromLatin1(stopped.what());
+}
+
 void setRunProcessTimeoutLimit(int limitMs) { timeoutLimitMs = limitMs; }
 
 void runProcess(const QString& program, const QString& workingFolder, const QStringList& arguments,
@@ -45,8 +51,8 @@ void runProcess(const QString& program, const QString& workingFolder, const QStr
         if (stops != stopsBefore || (stop && stop->quitting())) return Stopped::Quitting;
         return stop && stop->requested() ? Stopped::OnRequest : Stopped::No;
     };
-    if (toolsStopped) throw ToolStopped(toolStoppedText(program, true));
-    if (const Stopped why = stopped(); why != Stopped::No) throw ToolStopped(toolStoppedText(program, why == Stopped::Quitting));
+    if (toolsStopped) throw ToolStopped(program, true);
+    if (const Stopped why = stopped(); why != Stopped::No) throw ToolStopped(program, why == Stopped::Quitting);
     logger.info("Running: " + toStdStringLatin1(program));
 
     ToolProcess process;
@@ -74,7 +80,7 @@ void runProcess(const QString& program, const QString& workingFolder, const QStr
     while (process.state() != QProcess::NotRunning && !process.waitForFinished(stopCheckMs)) {
         if (const Stopped why = stopped(); why != Stopped::No) {
             endProcessGroup(process);
-            throw ToolStopped(toolStoppedText(program, why == Stopped::Quitting));
+            throw ToolStopped(program, why == Stopped::Quitting);
         }
         if (deadline.hasExpired()) {
             endProcessGroup(process);

@@ -51,5 +51,10 @@ void stopTools();
 // The IDE stays after all (its close was cancelled): tools may run again.
 void allowToolsAgain();
 
+// The log line of a run that a stop ended, told once the run is over: a stop for the IDE's
+// quitting says so while the IDE quits, and that the quit was cancelled once tools are allowed
+// again; any other stop as thrown.
+QString stoppedToolLine(const ToolStopped& stopped);
+
 // Test scaffolding: every time-out is cut to at most limitMs; 0 restores the callers' own.
 void setRunProcessTimeoutLimit(int limitMs);

@@ -91,4 +91,11 @@ QString toolStoppedText(const QString& program, bool quitting) {
     return program + (quitting ? " was stopped: Vornic Mobile is quitting" : " was stopped");
 }
 
+QString toolStoppedForCancelledQuitText(const QString& program) {
+    return program + " was stopped when Vornic Mobile was asked to quit; the quit was cancelled";
+}
+
 ToolFailed::ToolFailed(const QString& text) : std::runtime_error(toStdStringLatin1(text)) {}
+
+ToolStopped::ToolStopped(const QString& program, bool quitting)
+    : ToolFailed(toolStoppedText(program, quitting)), tool(program), quitting(quitting) {}

@@ -35,6 +35,8 @@ QString toolSignalledText(const QString& program, int signal);
 QString toolTimedOutText(const QString& program, int timeoutMs);
 // program + " was stopped: Vornic Mobile is quitting", or " was stopped" when the user stopped it.
 QString toolStoppedText(const QString& program, bool quitting);
+// program + " was stopped when Vornic Mobile was asked to quit; the quit was cancelled".
+QString toolStoppedForCancelledQuitText(const QString& program);
 
 // A tool run that failed, its text one of the above.
 class ToolFailed : public std::runtime_error {
@@ -45,5 +47,12 @@ public:
 // its own: nothing to show the user in a box.
 class ToolStopped : public ToolFailed {
 public:
-    using ToolFailed::ToolFailed;
+    // The text is toolStoppedText's.
+    ToolStopped(const QString& program, bool quitting);
+    const QString& program() const { return tool; }
+    bool forQuit() const { return quitting; }
+
+private:
+    QString tool;
+    bool quitting;
 };

@@ -35,6 +35,15 @@ std::string whyFileCannotBeRead(const std::string& osPath) {
     return regular ? std::string() : notRegularFileReason;
 }
 
+std::string whyEntryCannotBeFound(const std::string& osPath, bool& absent) {
+    struct stat st;
+    absent = false;
+    if (lstat(osPath.c_str(), &st) == 0) return std::string();
+    const int error = errno;
+    absent = error == ENOENT || error == ENOTDIR;
+    return reasonOf(error);
+}
+
 std::string removeFileEntry(const std::string& osPath) {
     return unlink(osPath.c_str()) == 0 ? std::string() : reasonOf(errno);
 }

@@ -591,12 +591,16 @@ TEST_F(AndroidBuild, InstallAndRunAsksForTheDeviceUntilOneFullSuccess) {
 // adb's start hanging (no device answers): the dialog goes on painting while it waits (its
 // timers run, the controls are off), and its Close, or a quit signal, ends adb with its group
 // within two seconds and closes the dialog; no box is shown, and the device is asked about again.
+// A quit signal whose question is answered Cancel ends adb as well, and the dialog stays: the
+// log tells that adb was stopped for a quit that was cancelled.
 TEST_F(AndroidBuild, AHangingAdbIsEndedByCloseAndByTheQuitSignal) {
     const QString pids = standIns.tools.path("adb.pids");
     StandInBehaviour hangs;
     hangs.script = "case \"$1\" in shell) sleep 60 & echo \"$$ $!\" >" + shellQuoted(pids) + "; wait;; esac";
-    for (bool byClose : {true, false}) {
-        SCOPED_TRACE(byClose ? "Close" : "a quit signal");
+    enum Ending { ByClose, ByQuit, ByCancelledQuit };
+    for (Ending ending : {ByClose, ByQuit, ByCancelledQuit}) {
+        const bool byClose = ending == ByClose;
+        SCOPED_TRACE(byClose ? "Close" : ending == ByQuit ? "a quit signal" : "a quit signal, then Cancel");
         standIns.setAdb(0);
         dialogs.answers.clear();
         dialogs.dialogs.clear();
@@ -617,11 +621,17 @@ TEST_F(AndroidBuild, AHangingAdbIsEndedByCloseAndByTheQuitSignal) {
                 sinceEnd.start();
                 if (byClose) {
                     find<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Close)->click();
-                } else {
+                } else if (ending == ByQuit) {
                     // What the quit signal's path does (ide/: closeForQuitSignal).
                     stopTools();
                     dialog->endForQuit();
                     QCoreApplication::quit();
+                } else {
+                    // The same path with unsaved changes: the tools stop, the question's loop
+                    // runs until adb has ended, and Cancel lets tools run again.
+                    stopTools();
+                    waitUntil([&] { return !processAlive(adb[0]) && !processAlive(adb[1]); }, 2000);
+                    allowToolsAgain();
                 }
             });
             watch.start();
@@ -635,15 +645,18 @@ TEST_F(AndroidBuild, AHangingAdbIsEndedByCloseAndByTheQuitSignal) {
             << "adb ran on";
         EXPECT_TRUE(paintedWhileWaiting);
         EXPECT_TRUE(controlsOff);
-        EXPECT_TRUE(closed) << "the dialog stayed";
+        EXPECT_EQ(closed, ending != ByCancelledQuit);
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
-        const QString stopped = standIns.adb + (byClose ? " was stopped" : " was stopped: Vornic Mobile is quitting");
+        const QString stopped =
+            standIns.adb + (byClose            ? " was stopped"
+                            : ending == ByQuit ? " was stopped: Vornic Mobile is quitting"
+                                               : " was stopped when Vornic Mobile was asked to quit; the quit was cancelled");
         EXPECT_EQ(shownLines(log()).back().text, stopped);
         EXPECT_EQ(shownLines(log()).back().colour, QColor(Qt::darkYellow));
         EXPECT_EQ(toolsCalled().mid(2), QStringList({"adb uninstall com.mycompany.Ball", "adb install -rdt androidapp-debug.apk",
                                                     "adb shell am start -n com.mycompany.Ball/android.app.NativeActivity"}));
         standIns.tools.clearCalls();
-        if (!byClose) {
+        if (ending == ByQuit) {
             allowToolsAgain();
             // One application loop clears the quit, so the loops that follow run again.
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);

@@ -121,9 +121,14 @@ TEST_F(AndroidDialog, ValidationNamesTheFirstMissingFieldOnItsTab) {
         {"keyFilenameEdit", program.path("Ball.keystore"), "Please enter a key store file name without line breaks",
          "signingTab"},
         {"keyNameEdit", "-v", "Please enter a code signing key name without line breaks", "signingTab"},
-        {"keyNameEdit", "ball",
+        {"keyNameEdit", "ball ",
          "Please enter a code signing key name that does not start with \"-\" (Ant would take it for an option)",
          "signingTab"},
+        {"keyNameEdit", " ball", "Please enter a code signing key name without spaces at its start or end", "signingTab"},
+        {"keyNameEdit", QString::fromUtf8("b\xc3\xa4ll"),
+         "Please enter a code signing key name without spaces at its start or end", "signingTab"},
+        {"keyNameEdit", "ball",
+         "Code signing key name must be ASCII only (the key tool may read other characters otherwise)", "signingTab"},
         {"androidPathEdit", standIns.android, "Please enter the path to 'android.bat'", "buildToolsTab"},
         {"antPathEdit", standIns.ant, "Please enter the path to 'ant.bat'", "buildToolsTab"},
     };
@@ -209,6 +214,34 @@ TEST_F(AndroidDialog, ALineBreakInAnyFieldIsRefusedBeforeTheOptionFileIsWritten)
     EXPECT_EQ(program.read("Ball.androidoptions"), options);
     EXPECT_TRUE(standIns.tools.calls().empty());
     EXPECT_FALSE(program.exists("out"));
+}
+
+// What is typed is built and kept as typed: spaces at a value's ends and inside it reach the
+// app's name and come back in the fields when the dialog opens again (a debug build keeps the
+// key store and key name as typed too).
+TEST_F(AndroidDialog, TypedValuesAreBuiltAndShownAgainAsTyped) {
+    const struct {
+        const char* field;
+        QString value;
+    } typed[] = {
+        {"titleEdit", "  Ball  Game  "},
+        {"versionNameEdit", " 1.0 beta "},
+        {"outputFolderEdit", program.path("my out ")},
+        {"keyFilenameEdit", program.path(" Ball .keystore")},
+        {"keyNameEdit", " ball "},
+    };
+    openAnd([&] {
+        for (const auto& t : typed) edit(t.field)->setText(t.value);
+        buildAndWait();
+        EXPECT_TRUE(shownText(log()).endsWith("Build succeeded")) << shownText(log()).toStdString();
+    });
+    QFile strings(program.path("my out /vornicmobile_android_project/res/values/strings.xml"));
+    ASSERT_TRUE(strings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(strings.readAll().contains("<string name=\"app_name\">\\u0020\\u0020Ball \\u0020Game \\u0020</string>"));
+    dialog = std::make_unique<AndroidAppDialog>();
+    openAnd([&] {
+        for (const auto& t : typed) EXPECT_EQ(edit(t.field)->text(), t.value) << t.field;
+    });
 }
 
 TEST_F(AndroidDialog, SigningRowsFollowTheBuildTypeAndTheSeparatePasswordBox) {

@@ -97,7 +97,9 @@ TEST(AndroidOptionFile, VersionFiveLoadsLandscapeAndWrongVersionsLeaveTheRecord)
     expectSameOptions(none, everyField());
 }
 
-TEST(AndroidOptionFile, LinesAreTrimmedFlagsExactAndMissingLinesEmpty) {
+// Numbers, flags and the build type are read trimmed, texts as written (the key name keeps its
+// spaces), the flag exactly "true".
+TEST(AndroidOptionFile, NumbersAndFlagsAreTrimmedTextsKeptFlagsExactAndMissingLinesEmpty) {
     struct Case {
         const char* bytes;
         int32_t versionCode;
@@ -107,7 +109,7 @@ TEST(AndroidOptionFile, LinesAreTrimmedFlagsExactAndMissingLinesEmpty) {
         QStringList assets;
     };
     const Case cases[] = {
-        {"6\n o \nt\np\n 12 \n true \n1\n\n release \nks\n  key  \n\n1\n0\n", 12, true, true, "key", {}},
+        {"6\n o \nt\np\n 12 \n true \n1\n\n release \nks\n  key  \n\n1\n0\n", 12, true, true, "  key  ", {}},
         {"6\no\nt\np\n12\nTrue\n1\n\nRelease\nks\nk\n\n0\n0\n", 12, false, false, "k", {}},
         {"6\r\no\r\nt\r\np\r\n1a\r\ntrue\r\n1\r\n\r\ndebug\r\nks\r\nk\r\n\r\n0\r\n1\r\na.png\r\n", 0, true, false, "k",
          {"a.png"}},

@@ -1,7 +1,8 @@
 // The check each builder makes before anything is removed, tried against what its steps will
 // do: a file it copies must be one it can read and that lies inside its folder (also through
 // links), a tool it runs one this user can run. Each failure names the file and the system's
-// reason. Modes that root reads anyway are tried as a user that may not.
+// reason, also where a folder on the way may not be entered. Modes that root reads anyway are
+// tried as a user that may not.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -109,9 +110,12 @@ TEST_F(BuildCheck, EachBuilderPassesWhatItCanUse) {
     }
 }
 
-// The program's assets: one this user may not read, a link that leads out of the program's
-// folder (which the copy refuses), a FIFO. Each builder names it with its reason.
+// The program's assets: one this user may not read, one in a folder this user may not enter
+// (there, but not to be looked at: not "File not found"), a link that leads out of the
+// program's folder (which the copy refuses), a FIFO. Each builder names it with its reason.
 TEST_F(BuildCheck, AnAssetTheCopyCouldNotTakeIsNamedWithItsReason) {
+    program.write("my assets/tune.txt", "tune");
+    setMode(program.path("my assets"), 0);
     ASSERT_TRUE(QFile::link(elsewhere.path("secret.png"), program.path("gfx/out.png")));
     HeldFifo fifo(program.path("gfx/fifo.png").toStdString());
     ASSERT_TRUE(fifo.ready());
@@ -124,6 +128,8 @@ TEST_F(BuildCheck, AnAssetTheCopyCouldNotTakeIsNamedWithItsReason) {
     };
     const Case cases[] = {
         {"mode 0", "gfx/ball.png", true, "Could not read file: " + program.path("gfx/ball.png") + ": Permission denied"},
+        {"a folder of mode 0", "my assets/tune.txt", true,
+         "Could not read file: " + program.path("my assets/tune.txt") + ": Permission denied"},
         {"a link out", "gfx/out.png", false, "Not inside " + program.path() + "/: " + program.path("gfx/out.png")},
         {"a FIFO", "gfx/fifo.png", false, "Could not read file: " + program.path("gfx/fifo.png") + ": Not a regular file"},
     };
@@ -200,6 +206,59 @@ TEST_F(BuildCheck, TheAndroidKeyStoreIconAndToolsAreTriedAsTheBuildUsesThem) {
     androidTools.antPath = program.path("tools/nothing");
     EXPECT_EQ(outcome(check), expected("File not found: " + program.path("tools/nothing"),
                                        "An Android build tool is missing"));
+    androidTools.antPath = program.path("tools/ant");
+
+    // In a folder this user may not enter, the icon, the key store and a tool are there, and
+    // named with the reason.
+    program.write("locked/icon.png", tinyPng());
+    program.write("locked/Ball.keystore", "store");
+    program.write("locked/ant", "#!/bin/sh\n", 0755);
+    setMode(program.path("locked"), 0);
+    const QString reason = ": Permission denied";
+    const struct {
+        const char* what;
+        std::function<void()> choose;
+        std::string told;
+    } cases[] = {
+        {"icon", [&] { android.iconFile = program.path("locked/icon.png"); },
+         expected("Could not read file: " + program.path("locked/icon.png") + reason, "The icon file cannot be copied")},
+        {"key store", [&] { android.keyStoreFile = program.path("locked/Ball.keystore"); },
+         expected("Could not read file: " + program.path("locked/Ball.keystore") + reason,
+                  "The key store file cannot be read")},
+        {"Ant", [&] { androidTools.antPath = program.path("locked/ant"); },
+         expected("Could not start " + program.path("locked/ant") + reason, "An Android build tool cannot be started")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AndroidAppSettings options = android;
+        const AndroidToolPaths tools = androidTools;
+        c.choose();
+        got = outcomeAs(true, check);
+        if (got.rfind("skipped: ", 0) == 0) GTEST_SKIP() << "cannot run as another user here: " << got;
+        EXPECT_EQ(got, c.told);
+        android = options;
+        androidTools = tools;
+    }
+}
+
+// The template's folder behind a folder this user may not enter: there, not missing.
+TEST_F(BuildCheck, ATemplateBehindAFolderThatMayNotBeEnteredIsNamedWithTheReason) {
+    setMode(app.path("Standalone"), 0);
+    const struct {
+        const char* builder;
+        QString folder;
+    } cases[] = {{"Android", "Standalone/Android/"}, {"WebAssembly", "Standalone/webassembly/"}};
+    for (const auto& c : cases) {
+        for (const Builder& builder : builders()) {
+            if (std::string(builder.name) != c.builder) continue;
+            SCOPED_TRACE(builder.name);
+            const std::string got = outcomeAs(true, builder.check);
+            if (got.rfind("skipped: ", 0) == 0) GTEST_SKIP() << "cannot run as another user here: " << got;
+            EXPECT_EQ(got, expected("Could not open folder: " + app.path(c.folder) + ": Permission denied",
+                                    "The player template cannot be copied"));
+        }
+    }
+    setMode(app.path("Standalone"), 0755);
 }
 
 // The compiler the WebAssembly build script runs, not executable: root is refused as well.

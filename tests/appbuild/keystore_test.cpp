@@ -123,6 +123,14 @@ TEST_F(KeyStore, TheChecksComeInOrderAndTheDialogReturnsUntilValidOrCancelled) {
         {"123456", "123456", "-v", false, "", "",
          "Please enter a key name that does not start with \"-\" (the key tool and Ant would take it for an option)",
          "keyNameEdit"},
+        // The key's alias: spaces at its ends cannot be told apart, and outside ASCII the key tool
+        // reads its command line by the locale while Ant reads the name as typed.
+        {"123456", "123456", " Ball", false, "", "", "Please enter a key name without spaces at its start or end",
+         "keyNameEdit"},
+        {"123456", "123456", "ball ", false, "", "", "Please enter a key name without spaces at its start or end",
+         "keyNameEdit"},
+        {"123456", "123456", QString::fromUtf8("K\xc3\xbcnstler ~ 1"), false, "", "",
+         "Key name must be ASCII only (the key tool may read other characters otherwise)", "keyNameEdit"},
         {"123456", "123456", "k", true, "", "", "Please enter a password for the key", "keyPasswordEdit"},
         {"123456", "123456", "k", true, "abcde", "abcde", "Key password must be at least 6 characters long",
          "keyPasswordEdit"},
@@ -131,7 +139,7 @@ TEST_F(KeyStore, TheChecksComeInOrderAndTheDialogReturnsUntilValidOrCancelled) {
          "Please enter a key password without control characters (such as line breaks)", "keyPasswordEdit"},
         {"123456", "123456", "k", true, QString::fromUtf8("k\xe2\x82\xacy-pass"), QString::fromUtf8("k\xe2\x82\xacy-pass"),
          "Key password must be ASCII only (the key tool refuses other characters)", "keyPasswordEdit"},
-        {"123456", "123456", QString::fromUtf8("K\xc3\xbcnstler ~ 1"), true, "abc def!", "abc def!", nullptr, nullptr},
+        {"123456", "123456", "Kunstler ~ 1", true, "abc def!", "abc def!", nullptr, nullptr},
     };
     standInKeyTool(jksStart);
     size_t next = 0;
@@ -454,14 +462,17 @@ TEST_F(KeyStore, ReplacingAStoreMakesANewOneAndAFailureLeavesTheOldAsItWas) {
 // The key tool hanging: the builder goes on painting while it waits (its timers run, its controls
 // are off), and its Close, or a quit signal, ends the key tool with its group within two seconds
 // and closes it; no store is made, the signing fields stay, no box is shown and nothing is left
-// beside the file.
+// beside the file. A quit signal answered Cancel ends the key tool too, and the builder stays,
+// its log telling that the key tool was stopped for a quit that was cancelled.
 TEST_F(KeyStore, CloseOrAQuitSignalEndsAHangingKeyToolAndLeavesNothing) {
     StandInBehaviour hangs;
     hangs.script = "printf '" + QString::fromLatin1(jksStart) + "' >\"$4\"";
     hangs.sleepSeconds = 60;
     keyTool = standIns.tools.add("keytool", hangs, "jdk/bin");
-    for (bool byClose : {true, false}) {
-        SCOPED_TRACE(byClose ? "Close" : "a quit signal");
+    enum Ending { ByClose, ByQuit, ByCancelledQuit };
+    for (Ending ending : {ByClose, ByQuit, ByCancelledQuit}) {
+        const bool byClose = ending == ByClose;
+        SCOPED_TRACE(byClose ? "Close" : ending == ByQuit ? "a quit signal" : "a quit signal, then Cancel");
         QFile::remove(standIns.tools.path("keytool.pids"));
         std::vector<long> pids;
         bool controlsOff = false;
@@ -478,11 +489,17 @@ TEST_F(KeyStore, CloseOrAQuitSignalEndsAHangingKeyToolAndLeavesNothing) {
                 sinceEnd.start();
                 if (byClose) {
                     dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Close)->click();
-                } else {
+                } else if (ending == ByQuit) {
                     // What the quit signal's path does (ide/: closeForQuitSignal).
                     stopTools();
                     dialog->endForQuit();
                     QCoreApplication::quit();
+                } else {
+                    // The same path with unsaved changes: the tools stop, the question's loop
+                    // runs until the key tool has ended, and Cancel lets tools run again.
+                    stopTools();
+                    waitUntil([&] { return !processAlive(pids[0]) && !processAlive(pids[1]); }, 2000);
+                    allowToolsAgain();
                 }
             });
             watch.start();
@@ -490,7 +507,7 @@ TEST_F(KeyStore, CloseOrAQuitSignalEndsAHangingKeyToolAndLeavesNothing) {
             dialogs.answers = {program.path("Ball.keystore")};
             button("createKeyFileButton")->click();
             expectSigningFields(program.path("Ball.keystore"), QString(), "Ball", false, QString());
-            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_EQ(dialog->isVisible(), ending == ByCancelledQuit);
         });
         ASSERT_EQ(pids.size(), 2u) << "the key tool never ran";
         EXPECT_TRUE(waitUntil([&] { return !processAlive(pids[0]) && !processAlive(pids[1]); },
@@ -499,9 +516,11 @@ TEST_F(KeyStore, CloseOrAQuitSignalEndsAHangingKeyToolAndLeavesNothing) {
         EXPECT_TRUE(controlsOff);
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
         EXPECT_EQ(shownLines(log()).back().text,
-                  keyTool + (byClose ? " was stopped" : " was stopped: Vornic Mobile is quitting"));
+                  keyTool + (byClose            ? " was stopped"
+                             : ending == ByQuit ? " was stopped: Vornic Mobile is quitting"
+                                                : " was stopped when Vornic Mobile was asked to quit; the quit was cancelled"));
         EXPECT_EQ(QDir(program.path()).entryList({"*Ball.keystore*"}, QDir::AllEntries | QDir::Hidden), QStringList());
-        if (!byClose) {
+        if (ending == ByQuit) {
             allowToolsAgain();
             // One application loop clears the quit, so the loops that follow run again.
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);

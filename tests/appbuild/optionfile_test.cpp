@@ -1,6 +1,6 @@
-// Option files: what is written, how lines read back (trimmed, missing ones empty), flags,
-// numbers, and asset lists that drop keys leaving the program's folder or holding control
-// characters.
+// Option files: what is written, how lines read back (texts as written, numbers and flags
+// trimmed, missing ones empty), flags, numbers, and asset lists that drop keys leaving the
+// program's folder or holding control characters.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -44,9 +44,11 @@ TEST(OptionFile, WrittenOneValueALineAndReadBack) {
     EXPECT_FALSE(in.flag());
 }
 
-TEST(OptionFile, LinesAreTrimmedAndReadStrictly) {
+// Numbers, flags and the file's own words are read trimmed; a text as it was written, its
+// spaces kept, but for the CR of a line end written on Windows.
+TEST(OptionFile, TextsReadAsWrittenAndNumbersAndFlagsTrimmed) {
     TestFolder f;
-    f.write("o.txt", " 12 \r\n+5\n1a\n0x10\n true \nTrue\n  kept text  \n");
+    f.write("o.txt", " 12 \r\n+5\n1a\n0x10\n true \nTrue\n  kept text  \n\tTab\t\r\n release \r\nBall\r\n");
     OptionFileReader in;
     ASSERT_TRUE(in.open(f.path("o.txt")));
     EXPECT_EQ(in.number(), 12);
@@ -55,8 +57,79 @@ TEST(OptionFile, LinesAreTrimmedAndReadStrictly) {
     EXPECT_EQ(in.number(), 0);
     EXPECT_TRUE(in.flag());
     EXPECT_FALSE(in.flag());
-    EXPECT_EQ(in.text(), "kept text");
+    EXPECT_EQ(in.text(), "  kept text  ");
+    EXPECT_EQ(in.text(), "\tTab\t");
+    EXPECT_EQ(in.word(), "release");
+    EXPECT_EQ(in.text(), "Ball");
     EXPECT_FALSE(in.open(f.path("missing.txt")));
+}
+
+// Every text field of the three option files written with spaces at its ends and within reads
+// back as typed; a file written before, without such spaces, reads as it always did.
+TEST(OptionFile, EveryTextFieldKeepsItsSpacesThroughTheFile) {
+    TestFolder f;
+    const QString spaced = "  Ball  Game  ";
+    AndroidAppSettings android;
+    android.outputFolder = " /out/ ";
+    android.title = spaced;
+    android.packageName = "com.my.ball";
+    android.versionName = " 1.0 beta ";
+    android.iconFile = "/icons/ ball .png";
+    android.keyStoreFile = " /k/Ball.keystore ";
+    android.keyName = " my key ";
+    android.apkFile = "/out/ a .apk";
+    android.releaseBuild = true;
+    ASSERT_EQ(writeAndroidOptionFile(f.path("Ball.androidoptions"), android), QString());
+    AndroidAppSettings androidRead;
+    ASSERT_TRUE(readAndroidOptionFile(f.path("Ball.androidoptions"), androidRead));
+    EXPECT_EQ(androidRead.outputFolder, android.outputFolder);
+    EXPECT_EQ(androidRead.title, spaced);
+    EXPECT_EQ(androidRead.versionName, android.versionName);
+    EXPECT_EQ(androidRead.iconFile, android.iconFile);
+    EXPECT_EQ(androidRead.keyStoreFile, android.keyStoreFile);
+    EXPECT_EQ(androidRead.keyName, android.keyName);
+    EXPECT_EQ(androidRead.apkFile, android.apkFile);
+    EXPECT_TRUE(androidRead.releaseBuild);
+
+    WebAssemblyAppSettings web;
+    web.outputFolder = " /out/ ";
+    web.title = spaced;
+    web.fileName = "ball game ";
+    web.builtProjectFolder = " /built/ ";
+    ASSERT_EQ(web.save(f.path("Ball.webassemblyoptions")), QString());
+    WebAssemblyAppSettings webRead;
+    ASSERT_TRUE(webRead.load(f.path("Ball.webassemblyoptions")));
+    EXPECT_EQ(webRead.outputFolder, web.outputFolder);
+    EXPECT_EQ(webRead.title, spaced);
+    EXPECT_EQ(webRead.fileName, web.fileName);
+    EXPECT_EQ(webRead.builtProjectFolder, web.builtProjectFolder);
+
+    WindowsAppSettings windows;
+    windows.outputFolder = " /out/ ";
+    windows.title = spaced;
+    windows.fileName = " Ball";
+    windows.exeFile = "/out/ Ball.exe ";
+    ASSERT_EQ(windows.save(f.path("Ball.windowsoptions")), QString());
+    WindowsAppSettings windowsRead;
+    ASSERT_TRUE(windowsRead.load(f.path("Ball.windowsoptions")));
+    EXPECT_EQ(windowsRead.outputFolder, windows.outputFolder);
+    EXPECT_EQ(windowsRead.title, spaced);
+    EXPECT_EQ(windowsRead.fileName, windows.fileName);
+    EXPECT_EQ(windowsRead.exeFile, windows.exeFile);
+
+    // Written before: values without spaces at their ends, Windows line ends.
+    f.write("Old.androidoptions", "6\r\n/out/\r\nBall Game\r\ncom.my.ball\r\n3\r\ntrue\r\n1.0\r\n\r\nrelease\r\n"
+                                  "/k.keystore\r\nkey\r\n\r\n1\r\n1\r\na.png\r\n");
+    AndroidAppSettings old;
+    ASSERT_TRUE(readAndroidOptionFile(f.path("Old.androidoptions"), old));
+    EXPECT_EQ(old.outputFolder, "/out/");
+    EXPECT_EQ(old.title, "Ball Game");
+    EXPECT_EQ(old.versionCode, 3);
+    EXPECT_TRUE(old.autoIncrement);
+    EXPECT_TRUE(old.releaseBuild);
+    EXPECT_EQ(old.keyName, "key");
+    EXPECT_EQ(old.orientation, 1);
+    EXPECT_EQ(old.assetFiles, QStringList{"a.png"});
 }
 
 TEST(OptionFile, AssetListsDropKeysThatLeaveTheProgramsFolder) {
