@@ -274,16 +274,6 @@ bool AndroidAppDialog::validateOptions() {
         return refuse(signing, ui->keyFilenameEdit, "Please enter a key store file name without line breaks");
     if (holdsLineBreak(ui->keyNameEdit->text()))
         return refuse(signing, ui->keyNameEdit, "Please enter a code signing key name without line breaks");
-    // The key's alias, as the key store dialog takes it (androidappsettings.h).
-    if (ui->releaseBuildRadio->isChecked()) {
-        if (hasSpaceAtAnEnd(ui->keyNameEdit->text()))
-            return refuse(signing, ui->keyNameEdit,
-                          "Please enter a code signing key name without spaces at its start or end");
-        if (!isAsciiText(ui->keyNameEdit->text()))
-            return refuse(signing, ui->keyNameEdit,
-                          "Code signing key name must be ASCII only (the key tool may read other characters otherwise)");
-    }
-
     QWidget* tools = ui->buildToolsTab;
     if (ui->androidPathEdit->text().isEmpty())
         return refuse(tools, ui->androidPathEdit, "Please enter the path to 'android.bat'");

@@ -60,10 +60,3 @@ bool isJavaPackageName(const QString& name) {
     return rule.match(name).hasMatch();
 }
 
-bool hasSpaceAtAnEnd(const QString& text) { return text.startsWith(' ') || text.endsWith(' '); }
-
-bool isAsciiText(const QString& text) {
-    for (QChar c : text)
-        if (c.unicode() >= 0x80) return false;
-    return true;
-}

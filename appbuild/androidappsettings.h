@@ -50,9 +50,3 @@ QString writeAndroidOptionFile(const QString& path, const AndroidAppSettings& op
 // into or the command line adb hands to the device's shell.
 bool isJavaPackageName(const QString& name);
 
-// The key names (a key's alias) both dialogs take, besides their other rules: none with a space
-// at either end, which cannot be told from the name without it, and ASCII alone, since the key
-// tool reads its command line as the system's locale says while Ant's signing reads the name
-// from "ant.properties" as typed.
-bool hasSpaceAtAnEnd(const QString& text);
-bool isAsciiText(const QString& text);

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-const char* const buildStoppedText = "The build was stopped: Vornic Mobile is quitting";
+const char* const buildStoppedText = "The build was stopped: Vornic Mobile was asked to quit";
 
 namespace {
 

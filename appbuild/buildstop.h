@@ -7,7 +7,7 @@
 #include <atomic>
 
 // The message a stopped build fails with.
-extern const char* const buildStoppedText;  // "The build was stopped: Vornic Mobile is quitting"
+extern const char* const buildStoppedText;  // "The build was stopped: Vornic Mobile was asked to quit"
 
 // While it lives, the build steps of this thread follow the flag.
 class BuildStopScope {

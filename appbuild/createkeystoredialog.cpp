@@ -6,7 +6,6 @@
 #include <QProcessEnvironment>
 #include <stdexcept>
 
-#include "appbuild/androidappsettings.h"
 #include "appbuild/androidescapes.h"
 #include "appbuild/buildfiles.h"
 #include "appbuild/ilogger.h"
@@ -49,12 +48,18 @@ bool isJksStore(const QString& path) {
     return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\xFE\xED\xFE\xED", 4);
 }
 
+bool isAsciiText(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
 // The key tool, and Ant's signing after it, would read such a name as an option.
 const char* const keyNameOptionText =
     "Please enter a key name that does not start with \"-\" (the key tool and Ant would take it for an option)";
 
-// The key name's rules (androidappsettings.h).
-const char* const keyNameSpacesText = "Please enter a key name without spaces at its start or end";
+// The key tool reads its command line as the system's locale says, Ant's signing reads the
+// name from "ant.properties" as typed: outside ASCII the two may differ.
 const char* const keyNameAsciiText = "Key name must be ASCII only (the key tool may read other characters otherwise)";
 
 const PasswordTexts filePasswordTexts = {
@@ -121,7 +126,6 @@ bool CreateKeystoreDialog::validate() {
     if (containsControlCharacter(keyName()))
         return refuse(ui->keyNameEdit, "Please enter a key name without control characters (such as line breaks)");
     if (keyName().startsWith('-')) return refuse(ui->keyNameEdit, keyNameOptionText);
-    if (hasSpaceAtAnEnd(keyName())) return refuse(ui->keyNameEdit, keyNameSpacesText);
     if (!isAsciiText(keyName())) return refuse(ui->keyNameEdit, keyNameAsciiText);
     return !isSeparateKeyPassword() || validPassword(ui->keyPasswordEdit, ui->confirmKeyPasswordEdit, keyPasswordTexts);
 }

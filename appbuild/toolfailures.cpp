@@ -88,7 +88,7 @@ QString toolTimedOutText(const QString& program, int timeoutMs) {
 }
 
 QString toolStoppedText(const QString& program, bool quitting) {
-    return program + (quitting ? " was stopped: Vornic Mobile is quitting" : " was stopped");
+    return program + (quitting ? " was stopped: Vornic Mobile was asked to quit" : " was stopped");
 }
 
 QString toolStoppedForCancelledQuitText(const QString& program) {

@@ -33,7 +33,8 @@ QString toolExitFailedText(const QString& program, int exitCode);
 QString toolSignalledText(const QString& program, int signal);
 // program + " was stopped: it did not finish within " + seconds + " seconds".
 QString toolTimedOutText(const QString& program, int timeoutMs);
-// program + " was stopped: Vornic Mobile is quitting", or " was stopped" when the user stopped it.
+// program + " was stopped: Vornic Mobile was asked to quit" (true also when the quit is then
+// cancelled: a build tells it before the answer), or " was stopped" when the user stopped it.
 QString toolStoppedText(const QString& program, bool quitting);
 // program + " was stopped when Vornic Mobile was asked to quit; the quit was cancelled".
 QString toolStoppedForCancelledQuitText(const QString& program);

@@ -649,7 +649,7 @@ TEST_F(AndroidBuild, AHangingAdbIsEndedByCloseAndByTheQuitSignal) {
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
         const QString stopped =
             standIns.adb + (byClose            ? " was stopped"
-                            : ending == ByQuit ? " was stopped: Vornic Mobile is quitting"
+                            : ending == ByQuit ? " was stopped: Vornic Mobile was asked to quit"
                                                : " was stopped when Vornic Mobile was asked to quit; the quit was cancelled");
         EXPECT_EQ(shownLines(log()).back().text, stopped);
         EXPECT_EQ(shownLines(log()).back().colour, QColor(Qt::darkYellow));

@@ -464,7 +464,7 @@ TEST_F(DialogBase, QuittingDuringABuildEndsItsToolsAndTheDialogReturns) {
         std::vector<ShownLine> shown = shownLines(dialog.log);
         ASSERT_GE(shown.size(), 2u);
         EXPECT_EQ(shown[shown.size() - 2].text, "Build failed");
-        EXPECT_EQ(shown.back().text, tool + " was stopped: Vornic Mobile is quitting");
+        EXPECT_EQ(shown.back().text, tool + " was stopped: Vornic Mobile was asked to quit");
         EXPECT_TRUE(dialogs.messages.empty());
         EXPECT_EQ(dialog.calls.back(), "enable");
 

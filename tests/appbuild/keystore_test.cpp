@@ -123,12 +123,8 @@ TEST_F(KeyStore, TheChecksComeInOrderAndTheDialogReturnsUntilValidOrCancelled) {
         {"123456", "123456", "-v", false, "", "",
          "Please enter a key name that does not start with \"-\" (the key tool and Ant would take it for an option)",
          "keyNameEdit"},
-        // The key's alias: spaces at its ends cannot be told apart, and outside ASCII the key tool
-        // reads its command line by the locale while Ant reads the name as typed.
-        {"123456", "123456", " Ball", false, "", "", "Please enter a key name without spaces at its start or end",
-         "keyNameEdit"},
-        {"123456", "123456", "ball ", false, "", "", "Please enter a key name without spaces at its start or end",
-         "keyNameEdit"},
+        // Outside ASCII the key tool reads its command line by the locale while Ant reads the name
+        // as typed.
         {"123456", "123456", QString::fromUtf8("K\xc3\xbcnstler ~ 1"), false, "", "",
          "Key name must be ASCII only (the key tool may read other characters otherwise)", "keyNameEdit"},
         {"123456", "123456", "k", true, "", "", "Please enter a password for the key", "keyPasswordEdit"},
@@ -139,7 +135,8 @@ TEST_F(KeyStore, TheChecksComeInOrderAndTheDialogReturnsUntilValidOrCancelled) {
          "Please enter a key password without control characters (such as line breaks)", "keyPasswordEdit"},
         {"123456", "123456", "k", true, QString::fromUtf8("k\xe2\x82\xacy-pass"), QString::fromUtf8("k\xe2\x82\xacy-pass"),
          "Key password must be ASCII only (the key tool refuses other characters)", "keyPasswordEdit"},
-        {"123456", "123456", "Kunstler ~ 1", true, "abc def!", "abc def!", nullptr, nullptr},
+        // Spaces at the ends are kept: both tools read them as typed.
+        {"123456", "123456", " Kunstler ~ 1 ", true, "abc def!", "abc def!", nullptr, nullptr},
     };
     standInKeyTool(jksStart);
     size_t next = 0;
@@ -517,7 +514,7 @@ TEST_F(KeyStore, CloseOrAQuitSignalEndsAHangingKeyToolAndLeavesNothing) {
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
         EXPECT_EQ(shownLines(log()).back().text,
                   keyTool + (byClose            ? " was stopped"
-                             : ending == ByQuit ? " was stopped: Vornic Mobile is quitting"
+                             : ending == ByQuit ? " was stopped: Vornic Mobile was asked to quit"
                                                 : " was stopped when Vornic Mobile was asked to quit; the quit was cancelled"));
         EXPECT_EQ(QDir(program.path()).entryList({"*Ball.keystore*"}, QDir::AllEntries | QDir::Hidden), QStringList());
         if (ending == ByQuit) {

@@ -161,7 +161,7 @@ TEST(RunProcess, StoppedToolsEndWithTheirGroupAndNoneStartsAfter) {
     stopTools();
     build.join();
     EXPECT_LT(clock.elapsed(), 5000);
-    const std::string stopped = tool.toStdString() + " was stopped: Vornic Mobile is quitting";
+    const std::string stopped = tool.toStdString() + " was stopped: Vornic Mobile was asked to quit";
     EXPECT_EQ(message, stopped);
     for (long pid : pids) EXPECT_FALSE(processAlive(pid)) << pid;
 
