@@ -1,10 +1,15 @@
 // Serving a folder with emrun and reading the page back from headless Chromium.
 #include "tests/appbuild/kit/browserpage.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
+#include <memory>
+#include <vector>
 
 #include "tests/appbuild/kit/buildlog.h"
 #include "tests/installedtools.h"
@@ -13,6 +18,53 @@ namespace {
 
 constexpr int serverStartMs = 30000;
 constexpr int browserMs = 120000;
+
+// Pages load side by side, each in a browser of its own: a page's time is mostly its browser's
+// start, one after another well over the suite's time-out on a busy machine.
+constexpr int browsersAtOnce = 6;
+// How often the browsers that load are looked at when none has ended.
+constexpr int loadingPollMs = 200;
+
+// One page in the browser that loads it, with a profile of its own.
+struct Loading {
+    explicit Loading(int page) : page(page) {}
+    const int page;
+    QTemporaryDir profile;
+    QProcess process;
+    QDeadlineTimer deadline{browserMs};
+};
+
+void startLoading(Loading& loading, const QString& browser, const QProcessEnvironment& environment,
+                  const QString& url, int virtualTimeMs) {
+    loading.process.setProcessEnvironment(environment);
+    loading.process.start(browser, {"--headless", "--disable-gpu", "--no-sandbox",
+                                    "--user-data-dir=" + loading.profile.path(),
+                                    "--virtual-time-budget=" + QString::number(virtualTimeMs), "--dump-dom", url});
+}
+
+// Until one of the browsers ends, or a moment: their output is read meanwhile.
+void waitForAnEnd(const std::vector<std::unique_ptr<Loading>>& running) {
+    QEventLoop wake;
+    for (const auto& loading : running)
+        QObject::connect(&loading->process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &wake,
+                         &QEventLoop::quit);
+    QTimer::singleShot(loadingPollMs, &wake, &QEventLoop::quit);
+    wake.exec();
+}
+
+// The page of a browser that ended, or was ended at its time-out.
+LoadedPage finishLoading(Loading& loading) {
+    LoadedPage loaded;
+    if (loading.process.state() != QProcess::NotRunning) {
+        loading.process.kill();
+        loaded.problem = "Chromium did not finish";
+    }
+    loading.process.waitForFinished();
+    loaded.dom = QString::fromUtf8(loading.process.readAllStandardOutput());
+    if (loaded.problem.isEmpty() && loaded.dom.isEmpty())
+        loaded.problem = "Chromium showed nothing: " + QString::fromLocal8Bit(loading.process.readAllStandardError());
+    return loaded;
+}
 
 int freePort() {
     QTcpServer probe;
@@ -58,24 +110,26 @@ QVector<LoadedPage> loadServedPages(const QString& server, const QString& folder
         return QVector<LoadedPage>(pages.size(), {"the server did not start: " + said, QString()});
     }
 
-    QVector<LoadedPage> loadedPages;
-    for (const QString& page : pages) {
-        QTemporaryDir profile;
-        QProcess loading;
-        loading.setProcessEnvironment(environment);
-        loading.start(browser, {"--headless", "--disable-gpu", "--no-sandbox", "--user-data-dir=" + profile.path(),
-                                "--virtual-time-budget=" + QString::number(virtualTimeMs), "--dump-dom",
-                                "http://127.0.0.1:" + QString::number(port) + "/" + QUrl::toPercentEncoding(page)});
-        LoadedPage loaded;
-        if (!waitUntil([&] { return loading.state() == QProcess::NotRunning; }, browserMs)) {
-            loading.kill();
-            loaded.problem = "Chromium did not finish";
+    const QString site = "http://127.0.0.1:" + QString::number(port) + "/";
+    QVector<LoadedPage> loadedPages(pages.size());
+    std::vector<std::unique_ptr<Loading>> running;
+    int next = 0;
+    while (next < pages.size() || !running.empty()) {
+        while (next < pages.size() && int(running.size()) < browsersAtOnce) {
+            running.push_back(std::make_unique<Loading>(next));
+            startLoading(*running.back(), browser, environment, site + QUrl::toPercentEncoding(pages[next]),
+                         virtualTimeMs);
+            ++next;
         }
-        loading.waitForFinished();
-        loaded.dom = QString::fromUtf8(loading.readAllStandardOutput());
-        if (loaded.problem.isEmpty() && loaded.dom.isEmpty())
-            loaded.problem = "Chromium showed nothing: " + QString::fromLocal8Bit(loading.readAllStandardError());
-        loadedPages.append(loaded);
+        waitForAnEnd(running);
+        for (auto loading = running.begin(); loading != running.end();) {
+            if ((*loading)->process.state() != QProcess::NotRunning && !(*loading)->deadline.hasExpired()) {
+                ++loading;
+                continue;
+            }
+            loadedPages[(*loading)->page] = finishLoading(**loading);
+            loading = running.erase(loading);
+        }
     }
     serving.kill();
     serving.waitForFinished();

@@ -19,6 +19,7 @@ QString chromiumPath();
 // scripts run for up to virtualTimeMs of the page's time.
 LoadedPage loadServedPage(const QString& server, const QString& folder, const QString& page,
                           int virtualTimeMs = 10000);
-// The same for each of pages in turn, from one server; a problem of the server's is every page's.
+// The same for each of pages, from one server, several browsers loading at once; a problem of
+// the server's is every page's.
 QVector<LoadedPage> loadServedPages(const QString& server, const QString& folder, const QStringList& pages,
                                     int virtualTimeMs = 10000);
