@@ -1015,7 +1015,7 @@ TEST_F(WebAssemblyDialogTest, RunWithAServerThatCannotStartNamesItWithTheReasonA
     const QString emrun = sdk + "/emscripten/incoming/emrun", away = emrun + ".away";
     QFile script(emrun);
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    const QByteArray serves = script.readAll();
+    const QByteArray serverScript = script.readAll();
     script.close();
     const auto rewrite = [&](const QByteArray& text) {
         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -1044,16 +1044,23 @@ TEST_F(WebAssemblyDialogTest, RunWithAServerThatCannotStartNamesItWithTheReasonA
              QFile::rename(away, emrun);
          },
          "Is a directory", 126},
-        {"with an interpreter that is not there", [&] { rewrite("#!/no/such/python3\n"); }, [&] { rewrite(serves); },
+        {"with an interpreter that is not there", [&] { rewrite("#!/no/such/python3\n"); }, [&] { rewrite(serverScript); },
          "bad interpreter /no/such/python3: No such file or directory", 126},
     };
     WebAssemblyAppDialog dialog;
     openAnd(dialog, program.path("Ball.vrnm"), [&] {
         QPushButton* run = widget<QPushButton>(dialog, "runBtn");
+        int served = 0;
+        const auto serves = [&] {
+            run->click();
+            ++served;
+            return waitUntil([&] {
+                return tools.pids("emrun").size() == 2 && logText(dialog).count("Now listening at") == served;
+            });
+        };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            run->click();
-            ASSERT_TRUE(waitUntil([&] { return tools.pids("emrun").size() == 2; }));
+            ASSERT_TRUE(serves()) << logText(dialog).toStdString();
             const std::vector<long> serving = tools.pids("emrun");
             QFile::remove(tools.path("emrun.pids"));
             c.spoil();
@@ -1070,10 +1077,8 @@ TEST_F(WebAssemblyDialogTest, RunWithAServerThatCannotStartNamesItWithTheReasonA
             EXPECT_FALSE(logText(dialog).contains("vornic-run")) << logText(dialog).toStdString();
             c.mend();
         }
-        run->click();
-        EXPECT_TRUE(waitUntil([&] { return tools.pids("emrun").size() == 2; }));
+        EXPECT_TRUE(serves()) << logText(dialog).toStdString();
     });
-    EXPECT_EQ(logText(dialog).count("Now listening at"), int(std::size(cases)) + 1) << logText(dialog).toStdString();
 }
 
 // Run opens the page in the desktop's browser once the server answers, apart from the server:
