@@ -68,10 +68,15 @@ void LocalWebServer::stopAll() {
     for (LocalWebServer* server : everyServer()) server->stop();
 }
 
-bool LocalWebServer::start(const QString& program, const QStringList& arguments, const QString& folder,
-                           const QString& serverAddress, int serverPort, const QString& servedPage,
-                           ILogger& logger) {
+bool LocalWebServer::start(const QString& server, const QString& program, const QStringList& arguments,
+                           const QString& folder, const QString& serverAddress, int serverPort,
+                           const QString& servedPage, ILogger& logger) {
     stop();
+    // A shell that cannot become the server would tell it in its own words, under its own name.
+    if (const ToolStartProblem problem = toolStartProblem(server, folder); problem.exitCode != 0) {
+        logger.error(toStdStringLatin1(toolStartFailedText(server, problem)));
+        return false;
+    }
     if (!addressFree(serverAddress, serverPort, logger)) return false;
     process = std::make_unique<ToolProcess>();
     output = std::make_unique<ProcessLogger>(process.get(), &logger);

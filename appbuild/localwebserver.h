@@ -23,14 +23,16 @@ public:
     LocalWebServer(const LocalWebServer&) = delete;
     LocalWebServer& operator=(const LocalWebServer&) = delete;
 
-    // Ends the server started before; then, when address:port is free, runs program with the
-    // arguments in folder, and once a process of the server's own listens at address:port
-    // opens http://address:port/page with the desktop's handler (openWithShell); another
-    // program that took the port meanwhile never gets the page. A port still taken gives an
-    // error line naming the address, and nothing is started. False when nothing was started.
-    // A server that does not listen within a while, or a page that nothing could open, is
-    // told in the log.
-    bool start(const QString& program, const QStringList& arguments, const QString& folder,
+    // Ends the server started before; then, when server can be started and address:port is
+    // free, runs program with the arguments in folder, and once a process of the server's own
+    // listens at address:port opens http://address:port/page with the desktop's handler
+    // (openWithShell); another program that took the port meanwhile never gets the page.
+    // server is the program that serves: program itself, or the one a shell program becomes.
+    // A server that cannot be started is told as the tool runner tells it ("Could not start "
+    // + server + ": " + the reason, exit code 127 or 126), a port still taken by an error line
+    // naming the address; then nothing is started. False when nothing was started. A server
+    // that does not listen within a while, or a page that nothing could open, is told in the log.
+    bool start(const QString& server, const QString& program, const QStringList& arguments, const QString& folder,
                const QString& address, int port, const QString& page, ILogger& logger);
     // Ends the running server's process group; nothing when none runs.
     void stop();

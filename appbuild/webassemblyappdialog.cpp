@@ -206,12 +206,12 @@ void WebAssemblyAppDialog::on_showFilesBtn_clicked() {
 }
 
 // Runs nothing from the recorded folder, which an option file can name: only the page
-// served there is its choice. The server started before is ended first; what the server
-// says (also why it could not start) goes to the log; the desktop's browser opens the page
-// once the server answers.
+// served there is its choice. The server started before is ended first; why the SDK's server
+// cannot be started, and what the server says, go to the log; the desktop's browser opens the
+// page once the server answers.
 void WebAssemblyAppDialog::on_runBtn_clicked() {
     WebAssemblyToolPaths stored;
     ServerCommand command = webAssemblyRunCommand(stored.emsdkPath, options.builtProjectFolder);
-    server->start(command.program, command.arguments, options.builtProjectFolder, webServerAddress, webServerPort(),
-                  webServerPage, *this);
+    server->start(command.server, command.program, command.arguments, options.builtProjectFolder, webServerAddress,
+                  webServerPort(), webServerPage, *this);
 }

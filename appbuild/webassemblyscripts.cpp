@@ -36,17 +36,15 @@ QString environmentLine(const QString& sdkFolder) {
     return "if [ -f " + script + " ]; then . " + script + "; fi\n";
 }
 
-// $1 the SDK folder, $2 the project folder; the server is looked for as emscriptenTool does
-// (the first of the three that exists, else the first). The environment script is sourced
-// without arguments, as "run.sh" sources it.
+// $1 the SDK folder, $2 the project folder, $3 the server (emscriptenTool's choice). The
+// environment script is sourced without arguments, as "run.sh" sources it.
 QString runCommandText() {
     return QString("sdk=$1\n"
+                   "vornic_server=$3\n"
                    "cd -- \"$2/distributed\" || exit 1\n"
                    "set --\n"
-                   "for emrun in \"$sdk/emscripten/incoming/emrun\" \"$sdk/upstream/emscripten/emrun\" "
-                   "\"$sdk/emrun\" \"$sdk/emscripten/incoming/emrun\"; do [ -e \"$emrun\" ] && break; done\n"
                    "if [ -f \"$sdk/emsdk_env.sh\" ]; then . \"$sdk/emsdk_env.sh\"; fi\n"
-                   "exec \"$emrun\" --no_browser") +
+                   "exec \"$vornic_server\" --no_browser") +
            emrunOptions() + "\n";
 }
 
@@ -86,5 +84,9 @@ int webServerPort() {
 void setWebServerPortForTests(int port) { portForTests = port; }
 
 ServerCommand webAssemblyRunCommand(const QString& sdkFolder, const QString& projectFolder) {
-    return {"/bin/bash", {"-c", runCommandText(), "vornic-run", sdkFolder, projectFolder}};
+    // The server is looked for, checked and started from one place, whatever folder bash is in.
+    const QString sdk =
+        !sdkFolder.isEmpty() && QFileInfo(sdkFolder).isRelative() ? QDir::current().absoluteFilePath(sdkFolder) : sdkFolder;
+    const QString server = emscriptenTool(sdk, toolnames::emrun);
+    return {server, "/bin/bash", {"-c", runCommandText(), "vornic-run", sdk, projectFolder, server}};
 }

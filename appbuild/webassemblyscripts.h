@@ -34,12 +34,13 @@ constexpr const char* webServerPage = "index.html";
 int webServerPort();
 void setWebServerPortForTests(int port);
 
-// Run's command: bash with a fixed command text whose two arguments are the SDK folder and
-// the project folder; it changes to the project's "distributed" folder, takes the SDK's
-// environment when it is there and becomes the SDK's local server (exec), on
+// Run's command: bash with a fixed command text whose three arguments are the SDK folder, the
+// project folder and the server; it changes to the project's "distributed" folder, takes the
+// SDK's environment when it is there and becomes the SDK's local server (exec), on
 // webServerAddress and webServerPort(), told to open no browser: a browser it started would
 // be its child, in its process group, and would end with it. The IDE opens the page itself.
 struct ServerCommand {
+    QString server;  // the SDK's server, emscriptenTool(sdkFolder, "emrun"), which bash becomes
     QString program;
     QStringList arguments;
 };

@@ -286,6 +286,19 @@ std::string makeFolderPath(const std::string& osPath) {
     return std::string();
 }
 
+namespace {
+
+// Why a new file cannot be made in a folder that should be there; empty when it can.
+std::string whyFolderTakesNoFile(const std::string& folder) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return std::string();
+}
+
+}  // namespace
+
 std::string whyFolderCannotBeMade(const std::string& osPath) {
     std::string path = osPath;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -299,9 +312,7 @@ std::string whyFolderCannotBeMade(const std::string& osPath) {
         if (errno != ENOENT) return std::strerror(errno);
         if (path == "." || path == "/") return std::strerror(ENOENT);
     }
-    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
-    if (access(path.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
-    return std::string();
+    return whyFolderTakesNoFile(path);
 }
 
 std::string whyFileCannotBeReplaced(const std::string& osPath) {
@@ -311,10 +322,19 @@ std::string whyFileCannotBeReplaced(const std::string& osPath) {
     struct stat st;
     if (lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegularFileReason;
     const std::string folder = folderOf(target);
-    if (stat(folder.c_str(), &st) != 0) return errno == ENOENT ? whyFolderCannotBeMade(folder) : std::strerror(errno);
-    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
-    if (access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
-    return std::string();
+    // Only the file's own folder is made when it is missing; a link's lock file goes beside
+    // the link, and its new file into the folder it leads to, which must be there.
+    if (target == osPath)
+        return stat(folder.c_str(), &st) != 0 && errno == ENOENT ? whyFolderCannotBeMade(folder)
+                                                                 : whyFolderTakesNoFile(folder);
+    const std::string reason = whyFolderTakesNoFile(folderOf(osPath));
+    return reason.empty() ? whyFolderTakesNoFile(folder) : reason;
+}
+
+std::string linkEnd(const std::string& osPath) {
+    std::string end = osPath;
+    int error = 0;
+    return followLinks(end, error) ? end : osPath;
 }
 
 FileStamp fileStamp(const std::string& osPath) {

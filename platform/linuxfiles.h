@@ -55,9 +55,13 @@ std::string makeFolderPath(const std::string& osPath);
 std::string whyFolderCannotBeMade(const std::string& osPath);
 // Why a file that is written whole beside its place and renamed in (as Qt writes its settings
 // store) could not be written at osPath, told after the write failed: its links followed, it
-// must be a regular file or none, and its folder must take a new file. Empty when no reason
-// is found.
+// must be a regular file or none, and its folder must take a new file; a link's own folder
+// must take one too (the lock), and the folder a link leads to must be there. Empty when no
+// reason is found.
 std::string whyFileCannotBeReplaced(const std::string& osPath);
+// Where the chain of symbolic links that osPath starts ends (osPath itself when it is no
+// link, or when a link cannot be read); the end need not exist.
+std::string linkEnd(const std::string& osPath);
 
 // A file as it stands on disk, to tell later whether something else has written it.
 struct FileStamp {

@@ -1,6 +1,7 @@
 // The settings store's names, and writing a record's changed keys to it.
 #include "base/qt/settingsstore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -26,15 +27,19 @@ QString writeChangedSettings(SettingValues& read, const SettingValues& now) {
         return QString();
     }
     // Qt tells only that it failed: the file's place says why.
-    std::string reason = platform::whyFileCannotBeReplaced(QFile::encodeName(store.fileName()).toStdString());
+    const QString file = store.fileName();
+    const std::string osFile = QFile::encodeName(file).toStdString();
+    std::string reason = platform::whyFileCannotBeReplaced(osFile);
     if (reason.empty())
         reason = store.status() == QSettings::FormatError ? "its text is not in the settings' form"
                                                           : "it could not be written";
-    // A link's own folder may well take files: the file it leads to is named too.
-    const QString target = QFileInfo(store.fileName()).canonicalFilePath();
-    const QString linked = !target.isEmpty() && target != store.fileName() ? " (a link to " + target + ")" : QString();
-    return "Could not save the settings to " + store.fileName() + linked + ": " +
-           QString::fromLocal8Bit(reason.c_str());
+    // A link's own folder may well take files: the file it leads to is named too, as the
+    // system finds it, or, where nothing is there (a dangling link), as the link says.
+    QString target = QFileInfo(file).canonicalFilePath();
+    if (const std::string end = platform::linkEnd(osFile); target.isEmpty() && end != osFile)
+        target = QDir::cleanPath(QFile::decodeName(end.c_str()));
+    const QString linked = !target.isEmpty() && target != file ? " (a link to " + target + ")" : QString();
+    return "Could not save the settings to " + file + linked + ": " + QString::fromLocal8Bit(reason.c_str());
 }
 
 void tellSettingsFailure(const QString& failed) {

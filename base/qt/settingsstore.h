@@ -17,7 +17,7 @@ using SettingValues = std::vector<std::pair<const char*, QVariant>>;
 // keys, in the same order), then writes the store: a value another IDE wrote meanwhile stays
 // as it wrote it, since the store merges what is set into its file as it is on disk. Why the
 // store could not be written ("Could not save the settings to FILE: REASON", the file a link
-// leads to named too), or empty; on empty read becomes now.
+// leads to named too, also when nothing is there), or empty; on empty read becomes now.
 QString writeChangedSettings(SettingValues& read, const SettingValues& now);
 // A failure it answered, on standard error: the records are written as the IDE closes, when
 // no box could be seen.

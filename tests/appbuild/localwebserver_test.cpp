@@ -42,8 +42,9 @@ TEST(LocalWebServer, ThePageOpensOnlyOnceTheServerItselfListens) {
         dialogs.onOpen = [&](const QUrl&) { return c.browserFound; };
         RecordingLogger log;
         LocalWebServer server;
-        ASSERT_TRUE(server.start(folder.path("server"), {"--no_browser", "--port=" + QString::number(port)},
-                                 folder.path(), "127.0.0.1", port, "index.html", log));
+        ASSERT_TRUE(server.start(folder.path("server"), folder.path("server"),
+                                 {"--no_browser", "--port=" + QString::number(port)}, folder.path(), "127.0.0.1", port,
+                                 "index.html", log));
         QTcpServer other;
         if (c.otherTakesPort) {
             ASSERT_TRUE(other.listen(QHostAddress::LocalHost, quint16(port)));

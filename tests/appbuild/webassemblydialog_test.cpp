@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -1001,6 +1002,83 @@ TEST_F(WebAssemblyDialogTest, RunEndsItsEarlierServerAndNamesAPortStillTaken) {
         for (long pid : second) EXPECT_TRUE(processAlive(pid)) << pid;  // closing the dialog keeps it
     }
     for (long pid : second) EXPECT_FALSE(processAlive(pid)) << pid;
+}
+
+// Run with an SDK server that cannot be started tells it as the tool runner tells a tool that
+// cannot start: the server's own path, the reason and the shell's code, in red; nothing is
+// started, and the server that ran is ended all the same. Mended, Run serves again.
+TEST_F(WebAssemblyDialogTest, RunWithAServerThatCannotStartNamesItWithTheReasonAndTheCode) {
+    TestFolder built;
+    built.write("distributed/index.html", "<html/>");
+    program.write("Ball.webassemblyoptions",
+                  ("1\n/o/\nBall\nball\n2\n0\ntrue\nfalse\nfalse\n" + built.path() + "/\n0\n").toUtf8());
+    const QString emrun = sdk + "/emscripten/incoming/emrun", away = emrun + ".away";
+    QFile script(emrun);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QByteArray serverScript = script.readAll();
+    script.close();
+    const auto rewrite = [&](const QByteArray& text) {
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(text);
+        script.close();
+    };
+    const QFile::Permissions runnable = QFile::permissions(emrun);
+    struct Case {
+        const char* what;
+        std::function<void()> spoil, mend;
+        QString reason;
+        int code;
+    };
+    const Case cases[] = {
+        {"without its execute bits", [&] { QFile::setPermissions(emrun, QFile::ReadOwner | QFile::WriteOwner); },
+         [&] { QFile::setPermissions(emrun, runnable); }, "Permission denied", 126},
+        {"not there", [&] { QFile::rename(emrun, away); }, [&] { QFile::rename(away, emrun); },
+         "No such file or directory", 127},
+        {"a folder",
+         [&] {
+             QFile::rename(emrun, away);
+             QDir().mkdir(emrun);
+         },
+         [&] {
+             QDir().rmdir(emrun);
+             QFile::rename(away, emrun);
+         },
+         "Is a directory", 126},
+        {"with an interpreter that is not there", [&] { rewrite("#!/no/such/python3\n"); }, [&] { rewrite(serverScript); },
+         "bad interpreter /no/such/python3: No such file or directory", 126},
+    };
+    WebAssemblyAppDialog dialog;
+    openAnd(dialog, program.path("Ball.vrnm"), [&] {
+        QPushButton* run = widget<QPushButton>(dialog, "runBtn");
+        int served = 0;
+        const auto serves = [&] {
+            run->click();
+            ++served;
+            return waitUntil([&] {
+                return tools.pids("emrun").size() == 2 && logText(dialog).count("Now listening at") == served;
+            });
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(serves()) << logText(dialog).toStdString();
+            const std::vector<long> serving = tools.pids("emrun");
+            QFile::remove(tools.path("emrun.pids"));
+            c.spoil();
+            tools.clearCalls();
+            run->click();
+            for (long pid : serving) EXPECT_TRUE(waitUntil([&] { return !processAlive(pid); })) << pid;
+            std::vector<ShownLine> lines = shownLines(widget<QTextEdit>(dialog, "logTextEdit"));
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[lines.size() - 2].text, "Could not start " + emrun + ": " + c.reason);
+            EXPECT_EQ(lines.back().text, "Exit code: " + QString::number(c.code));
+            EXPECT_EQ(lines.back().colour, QColor(Qt::darkRed));
+            waitUntil([] { return false; }, 300);
+            EXPECT_TRUE(tools.calls().empty());
+            EXPECT_FALSE(logText(dialog).contains("vornic-run")) << logText(dialog).toStdString();
+            c.mend();
+        }
+        EXPECT_TRUE(serves()) << logText(dialog).toStdString();
+    });
 }
 
 // Run opens the page in the desktop's browser once the server answers, apart from the server:

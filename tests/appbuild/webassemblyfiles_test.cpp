@@ -123,9 +123,10 @@ TEST(WebAssemblyScripts, RunCommandServesTheDistributedPageOnTheLoopbackAddress)
     project.write("distributed/run.sh", "#!/bin/bash\ntouch ran\n", 0755);
 
     ServerCommand command = webAssemblyRunCommand(tools.path(sdk), project.path() + "/");
+    EXPECT_EQ(command.server, tools.path(sdk + "/upstream/emscripten/emrun"));
     EXPECT_EQ(command.program, "/bin/bash");
-    ASSERT_EQ(command.arguments.size(), 5);
-    EXPECT_EQ(command.arguments.mid(3), QStringList({tools.path(sdk), project.path() + "/"}));
+    ASSERT_EQ(command.arguments.size(), 6);
+    EXPECT_EQ(command.arguments.mid(3), QStringList({tools.path(sdk), project.path() + "/", command.server}));
     QProcess bash;
     bash.setWorkingDirectory(project.path());
     bash.start(command.program, command.arguments);

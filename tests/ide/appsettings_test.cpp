@@ -146,6 +146,67 @@ TEST_F(AppSettingsTest, AStoreThatCannotBeWrittenIsToldAndNotTakenForDone) {
     EXPECT_FALSE(QSettings(target, QSettings::IniFormat).contains("window.isPortrait"));
 }
 
+// The store's file behind a link that leads where no file can be made: the save names the
+// file, where the link leads (the chain's end, as the link says it) and the system's reason;
+// nothing is made there and the link stays. A link in a folder that takes no file (its lock
+// goes beside it) is told by that folder's reason, in a child whose mount of it is read-only.
+TEST_F(AppSettingsTest, AStoreBehindALinkThatLeadsNowhereWritableIsToldWithWhereAndWhy) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString storeFile = QSettings(settingsOrganisation, settingsApplication).fileName();
+    const QString storeFolder = QFileInfo(storeFile).path();
+    ASSERT_TRUE(QDir().mkpath(storeFolder));
+    QFile plain(elsewhere.path() + "/plain");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ASSERT_TRUE(QFile::link(elsewhere.path() + "/gone/VornicMobile.conf", elsewhere.path() + "/hop"));
+    struct Case {
+        const char* name;
+        QString link;    // what the store's file says
+        QString leadsTo; // the chain's end, as told
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"into a folder that is not there", elsewhere.path() + "/gone/VornicMobile.conf",
+         elsewhere.path() + "/gone/VornicMobile.conf", "No such file or directory"},
+        {"through a file", elsewhere.path() + "/plain/VornicMobile.conf", elsewhere.path() + "/plain/VornicMobile.conf",
+         "Not a directory"},
+        {"relative, to a link into a folder that is not there", QDir(storeFolder).relativeFilePath(elsewhere.path() + "/hop"),
+         elsewhere.path() + "/gone/VornicMobile.conf", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(storeFile);
+        ASSERT_TRUE(QFile::link(c.link, storeFile));
+        QString said;
+        {
+            AppSettings settings;
+            settings.load();
+            settings.window.isPortrait = true;
+            said = settings.save();
+        }
+        EXPECT_EQ(said.toStdString(), "Could not save the settings to " + storeFile.toStdString() + " (a link to " +
+                                          c.leadsTo.toStdString() + "): " + c.reason);
+        EXPECT_TRUE(QFileInfo(storeFile).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(elsewhere.path() + "/gone"));
+    }
+
+    // A link to a file that may be written, in a folder that takes no file.
+    const QString target = elsewhere.path() + "/VornicMobile.conf";
+    QFile::remove(storeFile);
+    ASSERT_TRUE(QFile::link(target, storeFile));
+    const ChildAnswer answer = runWithReadOnlyFolder(QFile::encodeName(storeFolder).toStdString(), [&] {
+        AppSettings settings;
+        settings.load();
+        settings.window.isPortrait = true;
+        return settings.save().toStdString();
+    });
+    QFile::remove(storeFile);
+    if (!answer.ran) GTEST_SKIP() << "no mount namespace here: " << answer.whyNot;
+    EXPECT_EQ(answer.text, "Could not save the settings to " + storeFile.toStdString() + " (a link to " +
+                               target.toStdString() + "): Read-only file system");
+}
+
 TEST_F(AppSettingsTest, EveryFieldRoundTrips) {
     {
         AppSettings settings;

@@ -16,9 +16,10 @@ struct LoadedPage {
 QString chromiumPath();
 
 // Serves folder with server (an emrun) and loads page from it in Chromium, letting its
-// scripts run for up to virtualTimeMs of the page's time.
+// scripts run for up to virtualTimeMs of the page's time once it has loaded.
 LoadedPage loadServedPage(const QString& server, const QString& folder, const QString& page,
                           int virtualTimeMs = 10000);
-// The same for each of pages in turn, from one server; a problem of the server's is every page's.
+// The same for each of pages, from one server, in tabs of one browser, several loading at
+// once; a problem of the server's or the browser's is every page's.
 QVector<LoadedPage> loadServedPages(const QString& server, const QString& folder, const QStringList& pages,
                                     int virtualTimeMs = 10000);
