@@ -76,13 +76,14 @@ bool VelBasicCompiler::compileEndIf(bool atEndOfLine) {
 // An INT loop tests before its first pass that the variable is within the limit, and at
 // "next" that the step still fits the integers: a step that would carry the variable past
 // either end ends the loop after the pass at its limit. Then the step, and the for
-// statement's own test, which reads the limit with the variable stepped. A constant limit
-// makes the two tests one, worked out so that nothing overflows, before the step. A REAL
-// loop, which cannot wrap, only tests after each step.
+// statement's own test, which reads the limit with the variable stepped. A limit that reads
+// alike before the step and after it (a constant; a global other than the variable, for a
+// step of 1 or -1) makes the two tests one before the step, worked out so that nothing
+// overflows. A REAL loop, which cannot wrap, only tests after each step.
 //   INT:   var = start; top: if not (var op limit) goto done; ...
 //          next: if not (var <= INT_MAX - step) goto last; var += step; goto top;
 //          last: var += step; done:
-//   INT, constant limit: var = start; if not (var op limit) goto done; body: ...
+//   INT, a limit read alike: var = start; if not (var op limit) goto done; body: ...
 //          next: if not (var <= limit - step) goto last; var += step; goto body;
 //          last: var += step; done:
 //   REAL:  var = start; top: if not (var op limit) goto done; ... next: var += step; goto top; done:
@@ -223,47 +224,61 @@ bool VelBasicCompiler::compileNext() {
     return true;
 }
 
-// The test at an INT loop's "next", before the step: for a constant limit whether the
-// variable plus the step is still within it (true: the limit is tested here), otherwise
-// whether the step fits the integers (false: the for statement's test reads the limit after
-// the step). exit is the jump out of the loop, -1 where there is none (a step of 0 with a
-// limit read again). Both sides are INT, so the instructions are those an INT comparison
-// compiles to, written here: the variable pushed as the for statement's own test pushes it.
+// The test at an INT loop's "next", before the step. Where the limit reads the same before
+// the step as after it (a constant, or a global variable other than the loop's own, which no
+// reference can alias), whether the variable plus the step is still within it: true, the
+// limit is tested here. Otherwise whether the step fits the integers: false, the for
+// statement's test reads the limit after the step. exit is the jump out of the loop, -1
+// where there is none (a step of 0 and the limit read again). Both sides are INT, so the
+// instructions are those an INT comparison compiles to, written here: the variable pushed as
+// the for statement's own test pushes it, the limit as it read it.
 bool VelBasicCompiler::compileForTest(const compFlowControl& record, int32_t line, int32_t column, int32_t& exit) {
     const int64_t step = record.step;
     const vmInstruction first = std::as_const(vm.code)[size_t(record.limitStart)];
-    const bool constantLimit = record.limitEnd - record.limitStart == 1 && first.opcode == OP_LOAD_CONST;
-    if (!constantLimit && step == 0) return false;
-    // If not (variable op constant), to the loop's end.
-    auto compare = [&](uint8_t opcode, int64_t constant) {
+    const vmInstruction counter = std::as_const(vm.code)[size_t(record.loopTop)];
+    const int32_t limitLength = record.limitEnd - record.limitStart;
+    const bool constantLimit = limitLength == 1 && first.opcode == OP_LOAD_CONST;
+    const bool otherGlobal = limitLength == 2 && first.opcode == OP_LOAD_VAR && counter.opcode == OP_LOAD_VAR &&
+                             first.operand != counter.operand;
+    // If not (variable op the limit, or op a constant), to the loop's end.
+    auto compare = [&](uint8_t opcode, bool againstLimit, int64_t constant) {
         const compToken saved = token;
         moveTo(line, column);
         copyInstructions(record.loopTop, record.limitStart);
-        addInstruction(OP_LOAD_CONST, VTP_INT, int32_t(constant));
+        if (againstLimit)
+            copyInstructions(record.limitStart, record.limitEnd);
+        else
+            addInstruction(OP_LOAD_CONST, VTP_INT, int32_t(constant));
         addInstruction(OP_POP, VTP_INT, 0);
         addInstruction(opcode, VTP_INT, 0);
         exit = instructionCount();
         addInstruction(OP_JUMP_FALSE, VTP_INT, 0);
         token = saved;
     };
-    if (!constantLimit) {
-        step > 0 ? compare(OP_OP_LESS_EQUAL, INT32_MAX - step) : compare(OP_OP_GREATER_EQUAL, INT32_MIN - step);
-        return false;
+    if (constantLimit) {
+        // var + step <= limit is var <= limit - step, worked out now; beyond the integers no
+        // variable passes.
+        const int64_t limit = first.operand, bound = limit - step;
+        if (step > 0)
+            bound < INT32_MIN ? compare(OP_OP_LESS, false, INT32_MIN) : compare(OP_OP_LESS_EQUAL, false, bound);
+        else if (step < 0)
+            bound > INT32_MAX ? compare(OP_OP_GREATER, false, INT32_MAX) : compare(OP_OP_GREATER_EQUAL, false, bound);
+        else
+            compare(OP_OP_NOT_EQUAL, false, limit);
+        return true;
     }
-    // var + step <= limit is var <= limit - step, worked out now; beyond the integers no
-    // variable passes.
-    const int64_t limit = first.operand, bound = limit - step;
-    if (step > 0)
-        bound < INT32_MIN ? compare(OP_OP_LESS, INT32_MIN) : compare(OP_OP_LESS_EQUAL, bound);
-    else if (step < 0)
-        bound > INT32_MAX ? compare(OP_OP_GREATER, INT32_MAX) : compare(OP_OP_GREATER_EQUAL, bound);
-    else
-        compare(OP_OP_NOT_EQUAL, limit);
-    return true;
+    if (otherGlobal && (step == 1 || step == -1 || step == 0)) {
+        // var + 1 <= limit is var < limit, which no variable passes at the end of the integers.
+        compare(step > 0 ? OP_OP_LESS : step < 0 ? OP_OP_GREATER : OP_OP_NOT_EQUAL, true, 0);
+        return true;
+    }
+    if (step == 0) return false;
+    step > 0 ? compare(OP_OP_LESS_EQUAL, false, INT32_MAX - step) : compare(OP_OP_GREATER_EQUAL, false, INT32_MIN - step);
+    return false;
 }
 
 // Instructions compiled before, once more at the end of the code: the loop variable pushed,
-// the step.
+// the limit, the step.
 void VelBasicCompiler::copyInstructions(int32_t from, int32_t to) {
     const int32_t shift = instructionCount() - from;
     for (int32_t k = from; k < to; ++k) {
