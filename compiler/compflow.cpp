@@ -77,9 +77,9 @@ bool VelBasicCompiler::compileEndIf(bool atEndOfLine) {
 // "next" that the step still fits the integers: a step that would carry the variable past
 // either end ends the loop after the pass at its limit. Then the step, and the for
 // statement's own test, which reads the limit with the variable stepped. A limit that reads
-// alike before the step and after it (a constant; a global other than the variable, for a
-// step of 1 or -1) makes the two tests one before the step, worked out so that nothing
-// overflows. A REAL loop, which cannot wrap, only tests after each step.
+// alike before the step and after it (a constant; for a step of 1 or -1 also globals other
+// than the variable, under operators) makes the two tests one before the step, worked out so
+// that nothing overflows. A REAL loop, which cannot wrap, only tests after each step.
 //   INT:   var = start; top: if not (var op limit) goto done; ...
 //          next: if not (var <= INT_MAX - step) goto last; var += step; goto top;
 //          last: var += step; done:
@@ -225,9 +225,8 @@ bool VelBasicCompiler::compileNext() {
 }
 
 // The test at an INT loop's "next", before the step. Where the limit reads the same before
-// the step as after it (a constant, or a global variable other than the loop's own, which no
-// reference can alias), whether the variable plus the step is still within it: true, the
-// limit is tested here. Otherwise whether the step fits the integers: false, the for
+// the step as after it (limitReadsAlike), whether the variable plus the step is still within
+// it: true, the limit is tested here. Otherwise whether the step fits the integers: false, the for
 // statement's test reads the limit after the step. exit is the jump out of the loop, -1
 // where there is none (a step of 0 and the limit read again). Both sides are INT, so the
 // instructions are those an INT comparison compiles to, written here: the variable pushed as
@@ -235,11 +234,8 @@ bool VelBasicCompiler::compileNext() {
 bool VelBasicCompiler::compileForTest(const compFlowControl& record, int32_t line, int32_t column, int32_t& exit) {
     const int64_t step = record.step;
     const vmInstruction first = std::as_const(vm.code)[size_t(record.limitStart)];
-    const vmInstruction counter = std::as_const(vm.code)[size_t(record.loopTop)];
     const int32_t limitLength = record.limitEnd - record.limitStart;
     const bool constantLimit = limitLength == 1 && first.opcode == OP_LOAD_CONST;
-    const bool otherGlobal = limitLength == 2 && first.opcode == OP_LOAD_VAR && counter.opcode == OP_LOAD_VAR &&
-                             first.operand != counter.operand;
     // If not (variable op the limit, or op a constant), to the loop's end.
     auto compare = [&](uint8_t opcode, bool againstLimit, int64_t constant) {
         const compToken saved = token;
@@ -267,7 +263,7 @@ bool VelBasicCompiler::compileForTest(const compFlowControl& record, int32_t lin
             compare(OP_OP_NOT_EQUAL, false, limit);
         return true;
     }
-    if (otherGlobal && (step == 1 || step == -1 || step == 0)) {
+    if ((step == 1 || step == -1 || step == 0) && limitReadsAlike(record)) {
         // var + 1 <= limit is var < limit, which no variable passes at the end of the integers.
         compare(step > 0 ? OP_OP_LESS : step < 0 ? OP_OP_GREATER : OP_OP_NOT_EQUAL, true, 0);
         return true;
@@ -275,6 +271,34 @@ bool VelBasicCompiler::compileForTest(const compFlowControl& record, int32_t lin
     if (step == 0) return false;
     step > 0 ? compare(OP_OP_LESS_EQUAL, false, INT32_MAX - step) : compare(OP_OP_GREATER_EQUAL, false, INT32_MIN - step);
     return false;
+}
+
+// Whether an INT loop's limit gives the same before the step as after it, and does nothing
+// else: constants, and globals other than a global loop variable (no reference can alias
+// two globals), under operators and conversions. A call, an array element, a pointer or a
+// local (which may be a reference to the variable) may read the variable or depend on when
+// it is read. Nothing here can fail once the first test has read it: an INT division by 0
+// is skipped wherever it stands.
+bool VelBasicCompiler::limitReadsAlike(const compFlowControl& record) const {
+    const vmInstruction counter = std::as_const(vm.code)[size_t(record.loopTop)];
+    for (int32_t k = record.limitStart; k < record.limitEnd; ++k) {
+        const vmInstruction i = std::as_const(vm.code)[size_t(k)];
+        if (i.type == VTP_STRING) return false;
+        if (i.opcode == OP_LOAD_VAR) {
+            if (counter.opcode != OP_LOAD_VAR || i.operand == counter.operand || k + 1 >= record.limitEnd ||
+                std::as_const(vm.code)[size_t(k + 1)].opcode != OP_DEREF)
+                return false;
+            ++k;  // the global's own word
+            continue;
+        }
+        const bool plain = i.opcode == OP_LOAD_CONST || i.opcode == OP_PUSH || i.opcode == OP_POP ||
+                           (i.opcode >= OP_OP_NEG && i.opcode <= OP_OP_MOD) ||
+                           (i.opcode >= OP_OP_NOT && i.opcode <= OP_OP_XOR) || i.opcode == OP_CONV_INT_REAL ||
+                           i.opcode == OP_CONV_REAL_INT || i.opcode == OP_CONV_INT_REAL2 ||
+                           i.opcode == OP_CONV_REAL_INT2;
+        if (!plain) return false;
+    }
+    return true;
 }
 
 // Instructions compiled before, once more at the end of the code: the loop variable pushed,

@@ -272,6 +272,7 @@ private:
     bool compileStatementByKind();
     bool compileIncrement(const compFlowControl& record, int32_t line, int32_t column);
     bool compileForTest(const compFlowControl& record, int32_t line, int32_t column, int32_t& exit);
+    bool limitReadsAlike(const compFlowControl& record) const;
     void copyInstructions(int32_t from, int32_t to);
     bool compileReplayed(const std::string& text, int32_t line, int32_t column);
     bool compileParameterList(vmUserFuncPrototype& prototype);
