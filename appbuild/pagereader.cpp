@@ -47,14 +47,23 @@ bool isJavaScriptType(const QString& type) {
     return types.contains(type);
 }
 
+// The data: URL types a browser shows, or plays, but never runs as markup or script, unless a
+// script element takes them as its source (it runs any type): plain text (also when no type
+// is given), images other than SVG, sound, video and fonts.
+bool isInertDataType(const QString& type) {
+    return type.isEmpty() || type == "text/plain" || type.startsWith("audio/") || type.startsWith("video/") ||
+           type.startsWith("font/") || (type.startsWith("image/") && type != "image/svg+xml");
+}
+
 // A URL as the browser reads it: its scheme, and after "javascript:" a script, after
 // "data:text/html," (or another markup type) a document, after "data:text/javascript," (or
 // another JavaScript type) a script, each percent-decoded. The string a javascript: URL
 // gives back becomes the frame's document, so a string there is markup too; its code, and
 // the content of a data: URL of any other type or in base64, may run in ways no reader here
-// follows.
+// follows, except an inert type's outside a script element's source.
 class UrlReader : public PageContentReader {
 public:
+    explicit UrlReader(bool scriptSource) : scriptSource(scriptSource) {}
     void read(uint c) override;
     PagePlace place() const override;
 
@@ -64,6 +73,7 @@ private:
     void decoded(uint c);
     void flushBytes();
 
+    const bool scriptSource;  // a script element's source, which runs whatever it is given
     Phase phase = Scheme;
     bool javaScript = false;  // the content is a javascript: URL's script
     QString scheme, dataType;
@@ -100,7 +110,9 @@ void UrlReader::read(uint c) {
             const bool base64 = parts.size() > 1 && parts.last().trimmed().compare("base64", Qt::CaseInsensitive) == 0;
             static const QStringList markup = {"text/html", "application/xhtml+xml", "image/svg+xml", "text/xml",
                                                "application/xml"};
-            if (base64) {
+            if (!scriptSource && isInertDataType(type)) {
+                phase = Other;  // the content is shown or played as it is: only the URL's escape
+            } else if (base64) {
                 phase = UnreadData;
             } else if (markup.contains(type)) {
                 inner = std::make_unique<PageReader>();
@@ -703,7 +715,7 @@ std::unique_ptr<PageContentReader> PageReader::valueContent() const {
     if (attributeName.startsWith("on")) return std::make_unique<ScriptReader>();
     if (attributeName == "style") return styleContent();
     if (attributeName == "srcdoc" && tagName == "iframe") return std::make_unique<PageReader>();
-    if (urls.contains(attributeName)) return std::make_unique<UrlReader>();
+    if (urls.contains(attributeName)) return std::make_unique<UrlReader>(tagName == "script");
     return std::make_unique<FixedPlace>();
 }
 

@@ -34,6 +34,13 @@ uint32_t readHex(const std::string& text, size_t pos) {
     return uint32_t(value);
 }
 
+// Hexadecimal digits at pos as a 32-bit word, negated after a "-": 0x80000000 to 0xFFFFFFFF
+// are the negative integers with those bits, and more than 32 bits are 0xFFFFFFFF.
+int32_t hexWord(const std::string& text, size_t pos, bool negative) {
+    const uint32_t bits = readHex(text, pos);
+    return int32_t(negative ? 0u - bits : bits);
+}
+
 bool startsWithHex(const std::string& text, size_t pos) {
     return text.size() >= pos + 2 && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X');
 }
@@ -117,24 +124,21 @@ DecimalParts decimalParts(const std::string& text, const NumberSpan& span) {
     return parts;
 }
 
-// The span's value as a single; out of the singles' range, infinity or 0 by its size.
+// A decimal span's value as a single; out of the singles' range, infinity or 0 by its size.
 float spanToReal(const std::string& text, const NumberSpan& span, bool negative) {
     const char* first = text.data() + span.begin;
     const char* last = text.data() + span.end;
     float value = 0;
-    const auto format = span.kind == NumberSpan::Hexadecimal ? std::chars_format::hex : std::chars_format::general;
-    if (std::from_chars(first, last, value, format).ec == std::errc::result_out_of_range) {
-        const bool large = span.kind == NumberSpan::Hexadecimal || decimalParts(text, span).pointAfter > 0;
-        value = large ? std::numeric_limits<float>::infinity() : 0.0f;
-    }
+    if (std::from_chars(first, last, value, std::chars_format::general).ec == std::errc::result_out_of_range)
+        value = decimalParts(text, span).pointAfter > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
     return negative ? -value : value;
 }
 
 }  // namespace
 
 int32_t stringToInt(const std::string& text) {
-    if (startsWithHex(text, 0)) return int32_t(readHex(text, 2));
-    if (!text.empty() && text[0] == '-' && startsWithHex(text, 1)) return int32_t(0u - readHex(text, 3));
+    if (startsWithHex(text, 0)) return hexWord(text, 2, false);
+    if (!text.empty() && text[0] == '-' && startsWithHex(text, 1)) return hexWord(text, 3, true);
 
     size_t pos = skipSpace(text);
     const bool negative = readSign(text, pos);
@@ -164,27 +168,8 @@ float leadingReal(const std::string& text) {
     size_t pos = skipSpace(text);
     const bool negative = readSign(text, pos);
     const NumberSpan span = scanNumber(text, pos, true);
+    if (span.kind == NumberSpan::Hexadecimal) return float(hexWord(text, span.begin, negative));
     return span.kind == NumberSpan::None ? 0.0f : spanToReal(text, span, negative);
-}
-
-int32_t leadingInt(const std::string& text) {
-    size_t pos = skipSpace(text);
-    const bool negative = readSign(text, pos);
-    const NumberSpan span = scanNumber(text, pos, true);
-    if (span.kind == NumberSpan::None) return 0;
-    if (span.kind == NumberSpan::Hexadecimal) {
-        const uint32_t bits = readHex(text, span.begin);
-        return int32_t(negative ? 0u - bits : bits);
-    }
-    // The digits before the point, exponent applied, read exactly and clamped.
-    const DecimalParts parts = decimalParts(text, span);
-    const int64_t limit = negative ? int64_t(INT32_MAX) + 1 : INT32_MAX;
-    int64_t value = 0;
-    for (long k = 0; k < parts.pointAfter && value < limit; ++k) {
-        if (size_t(k) >= parts.digits.size() && value == 0) break;
-        value = std::min(value * 10 + (size_t(k) < parts.digits.size() ? parts.digits[size_t(k)] - '0' : 0), limit);
-    }
-    return int32_t(negative ? -value : value);
 }
 
 std::string realToString(float value) {

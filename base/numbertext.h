@@ -8,8 +8,8 @@ std::string intToString(int32_t value);
 
 // "0x"/"0X" hexadecimal, "-0x"/"-0X" negated hexadecimal, else decimal with an optional
 // sign; reading stops at the first character that is not part of the number. Hexadecimal
-// is read as an unsigned 32-bit value and reinterpreted, so "0xFFFFFFFF" is -1 and colour
-// words keep their alpha bits; decimal text beyond the 32-bit range is clamped.
+// is a 32-bit word, so "0xFFFFFFFF" is -1 and colour words keep their alpha bits; more than
+// 32 bits are 0xFFFFFFFF. Decimal text beyond the 32-bit range is clamped.
 int32_t stringToInt(const std::string& text);
 
 // A real as the compiler writes and reads them: decimal with an optional sign, point and
@@ -18,15 +18,11 @@ int32_t stringToInt(const std::string& text);
 float stringToReal(const std::string& text);
 
 // The number at the start of the text, as val reads it: after leading white space an
-// optional sign, then "0x" and hexadecimal digits, or decimal digits with at most one point
-// and an optional exponent. Anything else gives 0: "inf", "nan" and other words are not
-// numbers. Beyond the largest single the value is infinity.
+// optional sign, then "0x" and hexadecimal digits, read as stringToInt reads them (a 32-bit
+// word), or decimal digits with at most one point and an optional exponent. Anything else
+// gives 0: "inf", "nan" and other words are not numbers. Beyond the largest single the
+// value is infinity.
 float leadingReal(const std::string& text);
-
-// The integer at the start of the text by the same rule, exactly: a fraction is cut toward
-// 0, a value beyond the 32-bit range is clamped to it, and hexadecimal is read as
-// stringToInt reads it ("0xFFFFFFFF" is -1).
-int32_t leadingInt(const std::string& text);
 
 // General notation with 6 significant digits, as a default output stream writes a float.
 std::string realToString(float value);

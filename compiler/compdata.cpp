@@ -117,11 +117,10 @@ bool VelBasicCompiler::compileInput() {
     addInstruction(OP_TIMESHARE, VTP_INT, 0);  // the line input runs on after the slice
     regType = vmValType(VTP_STRING);
     if (type.basicType != VTP_STRING) {
-        // An integer is read as one, every digit kept: through a single it would lose digits.
-        const char* reader = type.basicType == VTP_INT ? "val%" : "val";
+        // An integer is read through val too, a real: val is the reader every player has.
         compilePush();
         compExtFuncSpec val;
-        if (!lookupFunction(reader, true, VTP_STRING, val)) return false;
+        if (!lookupFunction("val", true, VTP_STRING, val)) return false;
         emitCall(val);
         emitTimeshare(*val.spec);
         regType = val.spec->hasReturnValue ? val.spec->returnType : vmValType(VTP_REAL);

@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstring>
 #include <utility>
-#include <vector>
 
+#include "base/numbertext.h"
 #include "compiler/velbasiccompiler.h"
 #include "vm/velvm.h"
 
@@ -74,13 +74,19 @@ bool VelBasicCompiler::compileEndIf(bool atEndOfLine) {
 // ---- for ----
 //
 // An INT loop tests before its first pass that the variable is within the limit, and at
-// "next", before the step is added, that the variable plus the step still is: worked out
-// so that nothing overflows, so a limit at either end of the integers ends the loop after
-// its pass. A REAL loop, which cannot wrap, tests after each step.
-//   INT:  var = start; if not (var op limit) goto done; body: ...
-//         next: if not (var + step op limit) goto last; var += step; goto body;
-//         last: var += step; done:
-//   REAL: var = start; top: if not (var op limit) goto done; ... next: var += step; goto top; done:
+// "next" that the step still fits the integers: a step that would carry the variable past
+// either end ends the loop after the pass at its limit. Then the step, and the for
+// statement's own test, which reads the limit with the variable stepped. A limit that reads
+// alike before the step and after it (a constant; for a step of 1 or -1 also globals other
+// than the variable, under operators) makes the two tests one before the step, worked out so
+// that nothing overflows. A REAL loop, which cannot wrap, only tests after each step.
+//   INT:   var = start; top: if not (var op limit) goto done; ...
+//          next: if not (var <= INT_MAX - step) goto last; var += step; goto top;
+//          last: var += step; done:
+//   INT, a limit read alike: var = start; if not (var op limit) goto done; body: ...
+//          next: if not (var <= limit - step) goto last; var += step; goto body;
+//          last: var += step; done:
+//   REAL:  var = start; top: if not (var op limit) goto done; ... next: var += step; goto top; done:
 
 bool VelBasicCompiler::compileFor() {
     // for var = expr to expr [step constexpr] ... next
@@ -149,8 +155,13 @@ bool VelBasicCompiler::compileFor() {
         } else if (stepType == VTP_REAL && type.basicType == VTP_INT) {
             float real;
             std::memcpy(&real, &stepValue, sizeof real);
-            // Truncated as the machine converts; a fraction that becomes 0 would never end.
-            stepValue = real >= -2147483648.0f && real < 2147483648.0f ? int32_t(real) : INT32_MIN;
+            // Truncated as the machine converts; a step no integer holds (infinite, not a
+            // number, beyond the integers) and a fraction that becomes 0 would never end.
+            if (!(real >= -2147483648.0f && real < 2147483648.0f)) {
+                moveTo(stepLine, stepColumn);
+                return fail("Step " + realToString(real) + " does not fit an Integer loop variable");
+            }
+            stepValue = int32_t(real);
             if (stepValue == 0 && real != 0.0f) {
                 moveTo(stepLine, stepColumn);
                 return fail("Step truncates to 0 for an Integer loop variable");
@@ -193,80 +204,105 @@ bool VelBasicCompiler::compileNext() {
         setOperand(record.jumpIndex, instructionCount());
         return true;
     }
-    // The test, the step and the jump back; after the exits the step once more, copied.
-    std::vector<int32_t> exits;
-    exits.reserve(2);
-    compileForTest(record, line, column, exits);
+    // The test, the step and the jump back; after the exit the step once more, copied.
+    int32_t exit = -1;
+    const bool limitTested = compileForTest(record, line, column, exit);
     const int32_t stepStart = instructionCount();
     if (!compileIncrement(record, line, column)) return false;
     const int32_t stepEnd = instructionCount();
-    addInstruction(OP_JUMP, VTP_INT, record.jumpIndex + 1);  // the body, after the first test
-    for (int32_t exit : exits) setOperand(exit, instructionCount());
-    // The loop ends as every for loop does: the variable a step past its last pass.
-    const compToken saved = token;
-    moveTo(line, column);
-    copyInstructions(stepStart, stepEnd);
-    token = saved;
+    // Past a test of the limit, to the body; else to the for statement's test.
+    addInstruction(OP_JUMP, VTP_INT, limitTested ? record.jumpIndex + 1 : record.loopTop);
+    if (exit >= 0) {
+        setOperand(exit, instructionCount());
+        // The loop ends as every for loop does: the variable a step past its last pass.
+        const compToken saved = token;
+        moveTo(line, column);
+        copyInstructions(stepStart, stepEnd);
+        token = saved;
+    }
     setOperand(record.jumpIndex, instructionCount());
     return true;
 }
 
-// Whether an INT loop makes another pass, tested before the step is added: the variable
-// plus the step within the limit. Each comparison leaves through a jump added to exits. Both
-// sides are INT, so the instructions are those an INT comparison compiles to, written here:
-// the variable pushed as the for statement's own test pushes it, the limit as it read it.
-void VelBasicCompiler::compileForTest(const compFlowControl& record, int32_t line, int32_t column,
-                                      std::vector<int32_t>& exits) {
-    const compToken saved = token;
-    moveTo(line, column);
-    // variable [+ addend] op (the limit | constant); false: to the loop's end.
-    auto compare = [&](int32_t addend, uint8_t opcode, bool againstLimit, int32_t constant) {
+// The test at an INT loop's "next", before the step. Where the limit reads the same before
+// the step as after it (limitReadsAlike), whether the variable plus the step is still within
+// it: true, the limit is tested here. Otherwise whether the step fits the integers: false, the for
+// statement's test reads the limit after the step. exit is the jump out of the loop, -1
+// where there is none (a step of 0 and the limit read again). Both sides are INT, so the
+// instructions are those an INT comparison compiles to, written here: the variable pushed as
+// the for statement's own test pushes it, the limit as it read it.
+bool VelBasicCompiler::compileForTest(const compFlowControl& record, int32_t line, int32_t column, int32_t& exit) {
+    const int64_t step = record.step;
+    const vmInstruction first = std::as_const(vm.code)[size_t(record.limitStart)];
+    const int32_t limitLength = record.limitEnd - record.limitStart;
+    const bool constantLimit = limitLength == 1 && first.opcode == OP_LOAD_CONST;
+    // If not (variable op the limit, or op a constant), to the loop's end.
+    auto compare = [&](uint8_t opcode, bool againstLimit, int64_t constant) {
+        const compToken saved = token;
+        moveTo(line, column);
         copyInstructions(record.loopTop, record.limitStart);
-        if (addend != 0) {
-            addInstruction(OP_LOAD_CONST, VTP_INT, addend);
-            addInstruction(OP_POP, VTP_INT, 0);
-            addInstruction(OP_OP_PLUS, VTP_INT, 0);
-            addInstruction(OP_PUSH, VTP_INT, 0);
-        }
         if (againstLimit)
             copyInstructions(record.limitStart, record.limitEnd);
         else
-            addInstruction(OP_LOAD_CONST, VTP_INT, constant);
+            addInstruction(OP_LOAD_CONST, VTP_INT, int32_t(constant));
         addInstruction(OP_POP, VTP_INT, 0);
         addInstruction(opcode, VTP_INT, 0);
-        exits.push_back(instructionCount());
+        exit = instructionCount();
         addInstruction(OP_JUMP_FALSE, VTP_INT, 0);
+        token = saved;
     };
-    const int64_t step = record.step;
-    const vmInstruction first = std::as_const(vm.code)[size_t(record.limitStart)];
-    if (record.limitEnd - record.limitStart == 1 && first.opcode == OP_LOAD_CONST) {
+    if (constantLimit) {
         // var + step <= limit is var <= limit - step, worked out now; beyond the integers no
         // variable passes.
         const int64_t limit = first.operand, bound = limit - step;
         if (step > 0)
-            bound < INT32_MIN ? compare(0, OP_OP_LESS, false, INT32_MIN)
-                              : compare(0, OP_OP_LESS_EQUAL, false, int32_t(bound));
+            bound < INT32_MIN ? compare(OP_OP_LESS, false, INT32_MIN) : compare(OP_OP_LESS_EQUAL, false, bound);
         else if (step < 0)
-            bound > INT32_MAX ? compare(0, OP_OP_GREATER, false, INT32_MAX)
-                              : compare(0, OP_OP_GREATER_EQUAL, false, int32_t(bound));
+            bound > INT32_MAX ? compare(OP_OP_GREATER, false, INT32_MAX) : compare(OP_OP_GREATER_EQUAL, false, bound);
         else
-            compare(0, OP_OP_NOT_EQUAL, false, int32_t(limit));
-    } else if (step == 1 || step == -1 || step == 0) {
-        compare(0, step > 0 ? OP_OP_LESS : step < 0 ? OP_OP_GREATER : OP_OP_NOT_EQUAL, true, 0);
-    } else if (step > 0) {
-        // First that the step cannot carry the variable past the integers, then the sum.
-        compare(0, OP_OP_LESS_EQUAL, false, int32_t(INT32_MAX - step));
-        compare(int32_t(step), OP_OP_LESS_EQUAL, true, 0);
-    } else {
-        compare(0, OP_OP_GREATER_EQUAL, false, int32_t(INT32_MIN - step));
-        compare(int32_t(step), OP_OP_GREATER_EQUAL, true, 0);
+            compare(OP_OP_NOT_EQUAL, false, limit);
+        return true;
     }
-    token = saved;
+    if ((step == 1 || step == -1 || step == 0) && limitReadsAlike(record)) {
+        // var + 1 <= limit is var < limit, which no variable passes at the end of the integers.
+        compare(step > 0 ? OP_OP_LESS : step < 0 ? OP_OP_GREATER : OP_OP_NOT_EQUAL, true, 0);
+        return true;
+    }
+    if (step == 0) return false;
+    step > 0 ? compare(OP_OP_LESS_EQUAL, false, INT32_MAX - step) : compare(OP_OP_GREATER_EQUAL, false, INT32_MIN - step);
+    return false;
+}
+
+// Whether an INT loop's limit gives the same before the step as after it, and does nothing
+// else: constants, and globals other than a global loop variable (no reference can alias
+// two globals), under operators and conversions. A call, an array element, a pointer or a
+// local (which may be a reference to the variable) may read the variable or depend on when
+// it is read. Nothing here can fail once the first test has read it: an INT division by 0
+// is skipped wherever it stands.
+bool VelBasicCompiler::limitReadsAlike(const compFlowControl& record) const {
+    const vmInstruction counter = std::as_const(vm.code)[size_t(record.loopTop)];
+    for (int32_t k = record.limitStart; k < record.limitEnd; ++k) {
+        const vmInstruction i = std::as_const(vm.code)[size_t(k)];
+        if (i.type == VTP_STRING) return false;
+        if (i.opcode == OP_LOAD_VAR) {
+            if (counter.opcode != OP_LOAD_VAR || i.operand == counter.operand || k + 1 >= record.limitEnd ||
+                std::as_const(vm.code)[size_t(k + 1)].opcode != OP_DEREF)
+                return false;
+            ++k;  // the global's own word
+            continue;
+        }
+        const bool plain = i.opcode == OP_LOAD_CONST || i.opcode == OP_PUSH || i.opcode == OP_POP ||
+                           (i.opcode >= OP_OP_NEG && i.opcode <= OP_OP_MOD) ||
+                           (i.opcode >= OP_OP_NOT && i.opcode <= OP_OP_XOR) || i.opcode == OP_CONV_INT_REAL ||
+                           i.opcode == OP_CONV_REAL_INT || i.opcode == OP_CONV_INT_REAL2 ||
+                           i.opcode == OP_CONV_REAL_INT2;
+        if (!plain) return false;
+    }
+    return true;
 }
 
 // Instructions compiled before, once more at the end of the code: the loop variable pushed,
-// the limit (so that it reads what it read at the for statement whatever the body declared;
-// a lazy operator's jumps move with it), the step.
+// the limit, the step.
 void VelBasicCompiler::copyInstructions(int32_t from, int32_t to) {
     const int32_t shift = instructionCount() - from;
     for (int32_t k = from; k < to; ++k) {

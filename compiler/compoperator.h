@@ -43,8 +43,8 @@ struct compFlowControl {
     bool elseIfChain = false;
     bool multiLine = true;   // false while a single-line if or else is open on its line
     // A for loop's step (INT or REAL bits) and, for an INT loop, where its limit's
-    // instructions lie (after the variable's push, from loopTop on), which "next" copies
-    // into the test before each pass after the first.
+    // instructions lie (after the variable's push, from loopTop on): "next" tests a constant
+    // limit itself.
     int32_t step = 0;
     bool intLoop = false;
     int32_t limitStart = 0, limitEnd = 0;

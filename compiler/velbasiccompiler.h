@@ -271,7 +271,8 @@ private:
     void emitLoadVariable(int32_t index, const vmValType& type);
     bool compileStatementByKind();
     bool compileIncrement(const compFlowControl& record, int32_t line, int32_t column);
-    void compileForTest(const compFlowControl& record, int32_t line, int32_t column, std::vector<int32_t>& exits);
+    bool compileForTest(const compFlowControl& record, int32_t line, int32_t column, int32_t& exit);
+    bool limitReadsAlike(const compFlowControl& record) const;
     void copyInstructions(int32_t from, int32_t to);
     bool compileReplayed(const std::string& text, int32_t line, int32_t column);
     bool compileParameterList(vmUserFuncPrototype& prototype);

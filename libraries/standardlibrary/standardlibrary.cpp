@@ -174,9 +174,6 @@ void fnStr(IDLL_Vornic_Runtime& rt) {
 // The number at the start of the text (base/numbertext.h); words such as "inf" are none.
 void fnVal(IDLL_Vornic_Runtime& rt) { rt.setRealResult(leadingReal(rt.getStringParam(1))); }
 
-// The same as an integer, every digit kept: what input stores into an integer variable.
-void fnValInt(IDLL_Vornic_Runtime& rt) { rt.setIntResult(leadingInt(rt.getStringParam(1))); }
-
 // ---- random numbers, arguments, desktop ----
 
 void fnRnd(IDLL_Vornic_Runtime& rt) { rt.setIntResult(nextStandardRandom()); }
@@ -312,8 +309,6 @@ bool StandardLibrary::load(IDLL_Vornic_FunctionRegistry& r, bool /*flag*/) {
     r.registerFunction("str$", fnStr, DLL_BASIC_STRING);
     r.addParam(DLL_BASIC_REAL);
     r.registerFunction("val", fnVal, DLL_BASIC_REAL);
-    r.addParam(DLL_BASIC_STRING);
-    r.registerFunction("val%", fnValInt, DLL_BASIC_INT);
     r.addParam(DLL_BASIC_STRING);
     r.registerFunction("tan", unary<tangent>, DLL_BASIC_REAL);
     r.addParam(DLL_BASIC_REAL);

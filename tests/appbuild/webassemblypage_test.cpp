@@ -214,6 +214,10 @@ const HostileTemplate laterHostileTemplates[] = {
      Shown::AsTyped},
     {"<script src=\"data:text/javascript,show('[TITLE]')\"></script>", Shown::AsTyped},
     {"<script src=\"data:application/x-javascript,var title = [TITLE]; show(title)\"></script>", Shown::AsTyped},
+    {"<iframe src=\"data:text/plain,[TITLE]\"></iframe><img src=\"data:image/png,[TITLE]\">"
+     "<a id=\"plain\" href=\"data:text/plain,[TITLE]\">t</a><script>"
+     "show(decodeURIComponent(document.getElementById('plain').getAttribute('href').slice(16)));</script>",
+     Shown::AsTyped},
     {"<script>var i = 0, h = i++ / 2; var title = [TITLE]; show(title);</script>", Shown::AsTyped},
     {"<script>var s = 'a\\\r\nb'; var title = [TITLE]; show(title);</script>", Shown::AsTyped},
     {"<script>var x = 1 <!-- /*\nvar title = [TITLE]; show(title); // */</script>", Shown::AsTyped},

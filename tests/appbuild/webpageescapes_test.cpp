@@ -94,6 +94,12 @@ TEST(WebPageEscapes, APlaceholderIsEscapedForWhereItStands) {
         {"a data: URL of another JavaScript type, with parameters",
          "<script src='data:Application/X-JavaScript;charset=utf-8,t = `[TITLE]`'></script>",
          "<script src='data:Application/X-JavaScript;charset=utf-8,t = `" + text(url(string(v))) + "`'></script>"},
+        // A data: URL that is shown or played, never run: the URL's escape beneath the attribute's.
+        {"a data: URL of plain text", "<iframe src=\"data:text/plain,[TITLE]\"></iframe>",
+         "<iframe src=\"data:text/plain," + text(url(v)) + "\"></iframe>"},
+        {"a data: URL of an image, also in base64",
+         "<img src=\"data:image/png,[TITLE]\"><img src='data:Image/PNG;base64,[TITLE]'>",
+         "<img src=\"data:image/png," + text(url(v)) + "\"><img src='data:Image/PNG;base64," + text(url(v)) + "'>"},
         {"a division after a postfix ++ and --", "<script>var h = i++ / 2;\nvar k = j-- /2, t = [TITLE];</script>",
          "<script>var h = i++ / 2;\nvar k = j-- /2, t = " + code(v) + ";</script>"},
         {"a prefix ++ after a line break, then a regular expression",
@@ -266,7 +272,9 @@ TEST(WebPageEscapes, PlainValuesAndPagesWithoutThePlaceholderStayAsTheyAre) {
 
 // Where no escape is sure of what the browser makes of a text, the page is refused with the
 // template's line: a javascript: URL's code, whose result may be a document, and a data: URL
-// of a type no reader here reads, or in base64, which a script element runs as it is.
+// of a type no reader here reads, or in base64, which a script element runs as it is. A type
+// a browser only shows or plays (plain text, images, sound, video, fonts) is no such place,
+// but in a script element's source, which runs any type.
 TEST(WebPageEscapes, APlaceNoEscapeIsSureOfIsRefusedWithItsLine) {
     const QMap<QString, QString> placeholders = {
         {"[TITLE]", "a\nb\r\nc')"}, {"[FILENAME]", "game"}, {"[DISPLAYWIDTH]", "640"}};
@@ -295,6 +303,10 @@ TEST(WebPageEscapes, APlaceNoEscapeIsSureOfIsRefusedWithItsLine) {
          title + "1"},
         {"markup in base64", "<iframe src=\"data:text/html;base64,[TITLE]\"></iframe>", title + "1"},
         {"script in base64", "<script src=\"data:text/javascript; Base64,[TITLE]\"></script>", title + "1"},
+        // A script element runs its source whatever its type.
+        {"an image as a script's source", "<script src=\"data:image/png,[TITLE]\"></script>", title + "1"},
+        {"a font as an SVG script's", "<svg><script href=\"data:font/woff,[TITLE]\"></script></svg>", title + "1"},
+        {"an SVG image", "<img src=\"data:image/svg+xml;base64,[TITLE]\">", title + "1"},
         {"the file name", "<script src=\"data:text/plain,[FILENAME]\"></script>",
          "The template puts [FILENAME] where the browser would run it: template.html line 1"},
         // Lines end at CR LF, CR and LF; the values filled before do not count.
@@ -304,6 +316,13 @@ TEST(WebPageEscapes, APlaceNoEscapeIsSureOfIsRefusedWithItsLine) {
         {"a word of the build's", "<a href=\"javascript:go([DISPLAYWIDTH])\">", ""},
         {"a string, and a comment", "<a href=\"javascript:go('[TITLE]') // [TITLE]\">", ""},
         {"a data: URL's type", "<script src=\"data:[TITLE],go()\"></script>", ""},
+        {"a data: URL of plain text", "<a href=\"data:text/plain;charset=utf-8,[TITLE]\">", ""},
+        {"of no type, outside a script", "<iframe src=\"data:,[TITLE]\">", ""},
+        {"of an image", "<img src=\"data:image/png,[TITLE]\">", ""},
+        {"of sound, video and a font, in base64",
+         "<audio src=\"data:audio/ogg;base64,[TITLE]\"><video src='data:video/mp4;base64,[TITLE]'>"
+         "<link rel=preload href=data:font/woff2;base64,[TITLE]>",
+         ""},
         {"another scheme", "<img src=\"https://example.org/[TITLE].png\">", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(refusal(c.page), c.refusal) << c.where;

@@ -120,19 +120,26 @@ TEST(RunFormTest, GeneratedProgramsRunAlikeFusedAndPlain) {
 
 // An INT loop with a constant limit, up or down, spends one fused dispatch on its test and one
 // on its step in each pass, as a loop tested at its top does; its last pass ends at the limit
-// however near the end of the integers that is.
+// however near the end of the integers that is. So does a loop to a global variable by a step
+// of 1 or -1, which reads alike before the step and after it: its test at next is one fused
+// form besides the for statement's own.
 TEST(RunFormTest, AnIntegerLoopsTestAndStepAreOneFusedFormEach) {
     const struct {
         const char* program;
         uint16_t test, step;
+        int tests;  // entries of the test's form: the for statement's and next's, or next's
         const char* output;
     } loops[] = {
         {"dim i, s\nfor i = 1 to 50\ns = s + i\nnext\nprintr s", RH_GLOBAL_OP_CONST_JUMP_FALSE_INT_LESS_EQUAL,
-         RH_STEP_GLOBAL_INT_PLUS, "1275\n"},
+         RH_STEP_GLOBAL_INT_PLUS, 2, "1275\n"},
         {"dim i, s\nfor i = 50 to 1 step -1\ns = s + i\nnext\nprintr s",
-         RH_GLOBAL_OP_CONST_JUMP_FALSE_INT_GREATER_EQUAL, RH_STEP_GLOBAL_INT_PLUS, "1275\n"},
+         RH_GLOBAL_OP_CONST_JUMP_FALSE_INT_GREATER_EQUAL, RH_STEP_GLOBAL_INT_PLUS, 2, "1275\n"},
         {"dim i, s\nfor i = 2147483600 to 2147483647\ns = s + 1\nnext\nprintr s",
-         RH_GLOBAL_OP_CONST_JUMP_FALSE_INT_LESS_EQUAL, RH_STEP_GLOBAL_INT_PLUS, "48\n"},
+         RH_GLOBAL_OP_CONST_JUMP_FALSE_INT_LESS_EQUAL, RH_STEP_GLOBAL_INT_PLUS, 2, "48\n"},
+        {"dim i, s, n\nn = 50\nfor i = 1 to n\ns = s + i\nnext\nprintr s", RH_GLOBAL_OP_GLOBAL_INT_LESS,
+         RH_STEP_GLOBAL_INT_PLUS, 1, "1275\n"},
+        {"dim i, s, n\nn = 2147483647\nfor i = 2147483600 to n\ns = s + 1\nnext\nprintr s",
+         RH_GLOBAL_OP_GLOBAL_INT_LESS, RH_STEP_GLOBAL_INT_PLUS, 1, "48\n"},
     };
     for (const auto& loop : loops) {
         CompilerFixture f;
@@ -144,8 +151,7 @@ TEST(RunFormTest, AnIntegerLoopsTestAndStepAreOneFusedFormEach) {
             tests += entry.handler == loop.test;
             steps += entry.handler == loop.step;
         }
-        // The test at the loop's start runs once, the one before each step at every pass.
-        EXPECT_EQ(tests, 2) << loop.program;
+        EXPECT_EQ(tests, loop.tests) << loop.program;
         EXPECT_EQ(steps, 1) << loop.program;
     }
 }

@@ -1,5 +1,5 @@
 // Declarations and statements: every compile error with its text and position, the code
-// that DATA stores, and input into numbers through stand-ins for "val" and "val%".
+// that DATA stores, and input into numbers through stand-ins for the line input and "val".
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -95,6 +95,14 @@ const ErrorCase statementErrors[] = {
     {"dim i, n\nfor i = 1 to 2 step n\nnext", "Expected constant", 1, 20},
     {"dim i\nfor i = 1 to 10 step 0.5\nnext", "Step truncates to 0 for an Integer loop variable", 1, 21},
     {"dim i\nfor i = 1 to 10 step -1 / 4.0\nnext", "Step truncates to 0 for an Integer loop variable", 1, 21},
+    // A real step no integer holds would never end an Integer loop: it is named.
+    {"dim i\nfor i = 1 to 10 step 1.0 / 0\nnext", "Step inf does not fit an Integer loop variable", 1, 21},
+    {"dim i\nfor i = 10 to 1 step -1 / 0.0\nnext", "Step -inf does not fit an Integer loop variable", 1, 21},
+    {"dim i\nfor i = 1 to 10 step 3000000000.0\nnext", "Step 3e+09 does not fit an Integer loop variable", 1, 21},
+    {"dim i\nfor i = 1 to 10 step 2147483648.0\nnext", "Step 2.14748e+09 does not fit an Integer loop variable",
+     1, 21},
+    {"dim i\nconst nothing# = 0.0 / 0\nfor i = 1 to 10 step nothing#\nnext",
+     "Step -nan does not fit an Integer loop variable", 2, 21},
     {"dim i\nfor i = 1 to 10 step \"x\"\nnext", "Incorrect data type", 1, 24},
     {"next", "'next' without 'for'", 0, 0},
     {"wend", "'wend' without 'while'", 0, 0},
@@ -227,7 +235,7 @@ TEST(CompilerDeclarations, LocalStringsAreFreedWhenTheirFrameEnds) {
     EXPECT_LT(f.vm->strings.inUseCount(), 20);
 }
 
-// ---- input into numbers, with stand-ins for the line input, "val" and "val%" ----
+// ---- input into numbers, with stand-ins for the line input and "val" ----
 
 std::string inputLine;
 std::string printed;
@@ -240,9 +248,6 @@ void loadInput(IDLL_Vornic_FunctionRegistry& reg) {
     reg.setTimeshare();
     reg.registerFunction("val", [](IDLL_Vornic_Runtime& r) { r.setRealResult(leadingReal(r.getStringParam(1))); },
                          DLL_BASIC_REAL);
-    reg.addParam(DLL_BASIC_STRING);
-    reg.registerFunction("val%", [](IDLL_Vornic_Runtime& r) { r.setIntResult(leadingInt(r.getStringParam(1))); },
-                         DLL_BASIC_INT);
     reg.addParam(DLL_BASIC_STRING);
 }
 
@@ -259,7 +264,10 @@ TEST(CompilerStatements, InputIntoEveryBasicType) {
     };
     const Case cases[] = {
         {"dim a\ninput \"Count\"; a\nprint \"=\" + a", "42.9", "Count? =42"},
-        {"dim a\ninput a\nprint \"=\" + a", "123456789", "=123456789"},  // every digit, no single between
+        {"dim a\ninput a\nprint \"=\" + a", "123", "=123"},
+        // Through val, a single: digits beyond its 24 bits may change, beyond the integers -2147483648.
+        {"dim a\ninput a\nprint \"=\" + a", "123456789", "=123456792"},
+        {"dim a\ninput a\nprint \"=\" + a", "99999999999", "=-2147483648"},
         {"dim r#\ninput \"R\", r#\nprint \"=\" + r#", "2.25", "R=2.25"},
         {"dim s$\ninput s$\nprint \"=\" + s$", "free text", "=free text"},
         {"dim &p, x\n&p = &x\ninput p\nprint \"=\" + x", "7", "=7"},

@@ -36,7 +36,7 @@ TEST_F(StandardLibraryTest, RegistersEveryConstantAndFunctionInOrder) {
         "abs(r)->r", "asc(s)->i", "atn(r)->r", "chr$(i)->s", "cos(r)->r", "exp(r)->r", "int(r)->i",
         "left$(s,i)->s", "len(s)->i", "log(r)->r", "mid$(s,i,i)->s", "pow(r,r)->r", "right$(s,i)->s",
         "rnd()->i", "sgn(r)->i", "sin(r)->r", "sqrt(r)->r", "sqr(r)->r", "str$(r)->s", "val(s)->r",
-        "val%(s)->i", "tan(r)->r", "tanh(r)->r", "sind(r)->r", "cosd(r)->r", "tand(r)->r", "atand(r)->r", "atnd(r)->r",
+        "tan(r)->r", "tanh(r)->r", "sind(r)->r", "cosd(r)->r", "tand(r)->r", "atand(r)->r", "atnd(r)->r",
         "atn2(r,r)->r", "atn2d(r,r)->r", "lcase$(s)->s", "ucase$(s)->s", "randomize(i) nobrackets",
         "argcount()->i", "arg(i)->s", "inittimer()", "waittimer(i) timeshare", "synctimer(i)->i",
         "synctimercatchup(i)", "tickcountelapsed(i,i)->i timeshare", "secondselapsed(r,r)->r timeshare",
