@@ -5,6 +5,7 @@
 #include "host/filestreamopener.h"
 #include "host/filesystem.h"
 #include "platform/linuxpathroutines.h"
+#include "tests/filetree.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -30,13 +31,6 @@ std::string readFile(const fs::path& path) {
 
 void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::set<std::string> listTree(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        names.insert(fs::relative(entry.path(), folder).string());
-    return names;
 }
 
 // Replaces every "{parent}", "{base}" and "{root}" in text.

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "ideenvironment.h"
+#include "killedsave.h"
 #include "platform/linuxfilewrite.h"
 #include "privatexserver.h"
 #include "tests/appbuild/kit/standinbrowser.h"
@@ -562,26 +563,6 @@ TEST_F(EndedFromOutsideTest, CtrlCWithUnsavedChangesAsksAndTheAnswerDecides) {
     }
 }
 
-// A save in place of the file (it has a second link) cut by SIGXFSZ once a file of the save
-// reaches limit bytes, in a child of its own with the IDE's cache folder: the file is torn, its
-// old text kept in a backup.
-bool killedSave(const QString& file, const QString& cacheHome, rlim_t limit, const QByteArray& bytes) {
-    const std::string osPath = QFile::encodeName(file).toStdString();
-    const QByteArray cache = QFile::encodeName(cacheHome);
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("XDG_CACHE_HOME", cache.constData(), 1);
-        std::signal(SIGXFSZ, SIG_DFL);
-        rlimit lowered{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &lowered);
-        platform::writeFileReplacing(osPath, bytes.constData(), std::size_t(bytes.size()));
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
-}
-
 // A quit signal while a box of the start-up's open is shown ("Could not open file", or the
 // "Unfinished save" of a large file a cut-short save tore) ends the IDE there within a second:
 // the main window never comes, the file's text is not shown first, and no file changes.
@@ -595,7 +576,7 @@ TEST_F(EndedFromOutsideTest, AQuitSignalEndsTheIdeWhileTheStartUpsOpenBoxIsShown
     ASSERT_EQ(link(QFile::encodeName(work.path() + "/torn.vrnm").constData(),
                    QFile::encodeName(work.path() + "/other.vrnm").constData()),
               0);
-    ASSERT_TRUE(killedSave(work.path() + "/torn.vrnm", cacheHome, rlim_t(torn.size()), torn + torn));
+    ASSERT_TRUE(killedSave(work.path() + "/torn.vrnm", rlim_t(torn.size()), torn + torn, cacheHome));
     const QStringList kept = QDir(cacheHome + "/vornicmobile").entryList(QDir::Files | QDir::Hidden);
     ASSERT_EQ(kept.size(), 1);
     ASSERT_EQ(fileText(cacheHome + "/vornicmobile/" + kept[0]), old);

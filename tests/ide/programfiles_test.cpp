@@ -2,6 +2,7 @@
 // unsaved-changes questions, closing tabs, the current folder that follows the main program,
 // line ends, "#plugin " lines and files that cannot be read or written.
 #include "ideharness.h"
+#include "killedsave.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -342,23 +343,6 @@ TEST_F(ProgramFilesTest, SavingOverAFileChangedOnDiskAsksFirst) {
     trigger("actionSave");
     EXPECT_EQ(dialogs.size(), 3u);
     EXPECT_EQ(readFile("main.vrnm"), QByteArray("xyzwprintr 1\n"));
-}
-
-// A save of the file in place (it has a second link) killed by SIGXFSZ once a file of the
-// save reaches limit bytes, in a child of its own, as a crash or a kill -9 cuts it.
-bool killedSave(const QString& file, rlim_t limit, const QByteArray& bytes) {
-    const std::string osPath = QFile::encodeName(file).toStdString();
-    const pid_t child = fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_DFL);
-        rlimit lowered{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &lowered);
-        platform::writeFileReplacing(osPath, bytes.constData(), std::size_t(bytes.size()));
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
 }
 
 // Where the backup of a file with a second link is kept: in the cache folder, under the

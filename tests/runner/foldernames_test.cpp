@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/filetree.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,14 +33,6 @@ std::string readFile(const fs::path& path) {
 void writeFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-// Every entry below folder, as paths relative to it.
-std::set<std::string> listTree(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        names.insert(fs::relative(entry.path(), folder).string());
-    return names;
 }
 
 // Folder names as the desktops make them: the localised Documents and Programs folders.
