@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "base/qt/settingsstore.h"
 
@@ -44,9 +45,13 @@ QString shownText(const QTextEdit* log) { return log->document()->toPlainText();
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
+    // The loop sleeps until an event comes; the tick wakes it to look again at what no event
+    // tells (a thread's flag, a file), so a wait does not keep a core busy.
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
