@@ -4,7 +4,6 @@
 #include "tests/appbuild/androidfixture.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -597,10 +596,8 @@ TEST_F(AndroidBuild, AHangingAdbIsEndedByCloseAndByTheQuitSignal) {
     const QString pids = standIns.tools.path("adb.pids");
     StandInBehaviour hangs;
     hangs.script = "case \"$1\" in shell) sleep 60 & echo \"$$ $!\" >" + shellQuoted(pids) + "; wait;; esac";
-    enum Ending { ByClose, ByQuit, ByCancelledQuit };
-    for (Ending ending : {ByClose, ByQuit, ByCancelledQuit}) {
-        const bool byClose = ending == ByClose;
-        SCOPED_TRACE(byClose ? "Close" : ending == ByQuit ? "a quit signal" : "a quit signal, then Cancel");
+    for (ToolEnding ending : {ToolEnding::ByClose, ToolEnding::ByQuit, ToolEnding::ByCancelledQuit}) {
+        SCOPED_TRACE(toolEndingName(ending));
         standIns.setAdb(0);
         dialogs.answers.clear();
         dialogs.dialogs.clear();
@@ -619,20 +616,7 @@ TEST_F(AndroidBuild, AHangingAdbIsEndedByCloseAndByTheQuitSignal) {
                 paintedWhileWaiting = true;
                 controlsOff = !button("createAppButton")->isEnabled() && !tabs()->isEnabled();
                 sinceEnd.start();
-                if (byClose) {
-                    find<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Close)->click();
-                } else if (ending == ByQuit) {
-                    // What the quit signal's path does (ide/: closeForQuitSignal).
-                    stopTools();
-                    dialog->endForQuit();
-                    QCoreApplication::quit();
-                } else {
-                    // The same path with unsaved changes: the tools stop, the question's loop
-                    // runs until adb has ended, and Cancel lets tools run again.
-                    stopTools();
-                    waitUntil([&] { return !processAlive(adb[0]) && !processAlive(adb[1]); }, 2000);
-                    allowToolsAgain();
-                }
+                endWaitedForTool(ending, dialog.get(), adb);
             });
             watch.start();
             dialogs.answers = {"OK"};
@@ -645,18 +629,14 @@ TEST_F(AndroidBuild, AHangingAdbIsEndedByCloseAndByTheQuitSignal) {
             << "adb ran on";
         EXPECT_TRUE(paintedWhileWaiting);
         EXPECT_TRUE(controlsOff);
-        EXPECT_EQ(closed, ending != ByCancelledQuit);
+        EXPECT_EQ(closed, ending != ToolEnding::ByCancelledQuit);
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
-        const QString stopped =
-            standIns.adb + (byClose            ? " was stopped"
-                            : ending == ByQuit ? " was stopped: Vornic Mobile was asked to quit"
-                                               : " was stopped when Vornic Mobile was asked to quit; the quit was cancelled");
-        EXPECT_EQ(shownLines(log()).back().text, stopped);
+        EXPECT_EQ(shownLines(log()).back().text, stoppedToolLineFor(standIns.adb, ending));
         EXPECT_EQ(shownLines(log()).back().colour, QColor(Qt::darkYellow));
         EXPECT_EQ(toolsCalled().mid(2), QStringList({"adb uninstall com.mycompany.Ball", "adb install -rdt androidapp-debug.apk",
                                                     "adb shell am start -n com.mycompany.Ball/android.app.NativeActivity"}));
         standIns.tools.clearCalls();
-        if (ending == ByQuit) {
+        if (ending == ToolEnding::ByQuit) {
             allowToolsAgain();
             // One application loop clears the quit, so the loops that follow run again.
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);

@@ -4,7 +4,6 @@
 #include "tests/appbuild/androidfixture.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -466,10 +465,8 @@ TEST_F(KeyStore, CloseOrAQuitSignalEndsAHangingKeyToolAndLeavesNothing) {
     hangs.script = "printf '" + QString::fromLatin1(jksStart) + "' >\"$4\"";
     hangs.sleepSeconds = 60;
     keyTool = standIns.tools.add("keytool", hangs, "jdk/bin");
-    enum Ending { ByClose, ByQuit, ByCancelledQuit };
-    for (Ending ending : {ByClose, ByQuit, ByCancelledQuit}) {
-        const bool byClose = ending == ByClose;
-        SCOPED_TRACE(byClose ? "Close" : ending == ByQuit ? "a quit signal" : "a quit signal, then Cancel");
+    for (ToolEnding ending : {ToolEnding::ByClose, ToolEnding::ByQuit, ToolEnding::ByCancelledQuit}) {
+        SCOPED_TRACE(toolEndingName(ending));
         QFile::remove(standIns.tools.path("keytool.pids"));
         std::vector<long> pids;
         bool controlsOff = false;
@@ -484,27 +481,14 @@ TEST_F(KeyStore, CloseOrAQuitSignalEndsAHangingKeyToolAndLeavesNothing) {
                 pids = standIns.tools.pids("keytool");
                 controlsOff = !button("createAppButton")->isEnabled() && !tabs()->isEnabled();
                 sinceEnd.start();
-                if (byClose) {
-                    dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Close)->click();
-                } else if (ending == ByQuit) {
-                    // What the quit signal's path does (ide/: closeForQuitSignal).
-                    stopTools();
-                    dialog->endForQuit();
-                    QCoreApplication::quit();
-                } else {
-                    // The same path with unsaved changes: the tools stop, the question's loop
-                    // runs until the key tool has ended, and Cancel lets tools run again.
-                    stopTools();
-                    waitUntil([&] { return !processAlive(pids[0]) && !processAlive(pids[1]); }, 2000);
-                    allowToolsAgain();
-                }
+                endWaitedForTool(ending, dialog.get(), pids);
             });
             watch.start();
             fillWhenShown("file-secret");
             dialogs.answers = {program.path("Ball.keystore")};
             button("createKeyFileButton")->click();
             expectSigningFields(program.path("Ball.keystore"), QString(), "Ball", false, QString());
-            EXPECT_EQ(dialog->isVisible(), ending == ByCancelledQuit);
+            EXPECT_EQ(dialog->isVisible(), ending == ToolEnding::ByCancelledQuit);
         });
         ASSERT_EQ(pids.size(), 2u) << "the key tool never ran";
         EXPECT_TRUE(waitUntil([&] { return !processAlive(pids[0]) && !processAlive(pids[1]); },
@@ -512,12 +496,9 @@ TEST_F(KeyStore, CloseOrAQuitSignalEndsAHangingKeyToolAndLeavesNothing) {
             << "the key tool ran on";
         EXPECT_TRUE(controlsOff);
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
-        EXPECT_EQ(shownLines(log()).back().text,
-                  keyTool + (byClose            ? " was stopped"
-                             : ending == ByQuit ? " was stopped: Vornic Mobile was asked to quit"
-                                                : " was stopped when Vornic Mobile was asked to quit; the quit was cancelled"));
+        EXPECT_EQ(shownLines(log()).back().text, stoppedToolLineFor(keyTool, ending));
         EXPECT_EQ(QDir(program.path()).entryList({"*Ball.keystore*"}, QDir::AllEntries | QDir::Hidden), QStringList());
-        if (ending == ByQuit) {
+        if (ending == ToolEnding::ByQuit) {
             allowToolsAgain();
             // One application loop clears the quit, so the loops that follow run again.
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);

@@ -16,4 +16,5 @@
 #include "tests/appbuild/kit/scripteddialogs.h"
 #include "tests/appbuild/kit/standintools.h"
 #include "tests/appbuild/kit/testfolders.h"
+#include "tests/appbuild/kit/toolending.h"
 #include "tests/installedtools.h"
