@@ -81,7 +81,7 @@ public:
     PasswordFileRemoval(QString path, ILogger& logger) : path(std::move(path)), logger(logger) {}
     ~PasswordFileRemoval() {
         if (!QFileInfo::exists(path)) return;
-        const std::string why = platform::removeFileEntry(QFile::encodeName(path).toStdString());
+        const std::string why = platform::removeFileEntry(toStdStringPath(path));
         if (!why.empty())
             logger.error(toStdStringLatin1("Could not delete file: " + path + ": " + QString::fromLocal8Bit(why.c_str())));
     }
@@ -172,7 +172,7 @@ void buildAndroidProject(AndroidAppSettings options, AndroidToolPaths tools, con
     makeFolder(proj + programFolder);
     QString programFile = proj + assetsFolder + programAsset;
     if (QFileInfo::exists(programFile)) QFile::remove(programFile);
-    writeVMStateFile(QFile::encodeName(programFile).toStdString(), vm, CompilerStandardFunctions(compiler));
+    writeVMStateFile(toStdStringPath(programFile), vm, CompilerStandardFunctions(compiler));
 
     log(logger, "Copying asset files");
     copyFileList(withTrailingSeparator(QDir::currentPath()), proj + assetsFolder, options.assetFiles);

@@ -72,12 +72,12 @@ QString fileBelow(const QString& folderPath, const QString& relative) {
 }
 
 void makeFolder(const QString& folder) {
-    const std::string reason = platform::makeFolderPath(QFile::encodeName(folder).toStdString());
+    const std::string reason = platform::makeFolderPath(toStdStringPath(folder));
     if (!reason.empty()) folderNotMade(folder, reason);
 }
 
 void requireFolderCanBeMade(const QString& folder) {
-    const std::string reason = platform::whyFolderCannotBeMade(QFile::encodeName(folder).toStdString());
+    const std::string reason = platform::whyFolderCannotBeMade(toStdStringPath(folder));
     if (!reason.empty()) folderNotMade(folder, reason);
 }
 
@@ -115,7 +115,7 @@ void copyFileOverwrite(const QString& source, const QString& destination) {
     if (QFileInfo::exists(destination)) QFile::remove(destination);
     // A large file is looked at between its chunks: a quitting IDE does not wait for the end.
     const platform::FileWrite copy =
-        platform::copyFileReplacing(QFile::encodeName(source).toStdString(), QFile::encodeName(destination).toStdString(),
+        platform::copyFileReplacing(toStdStringPath(source), toStdStringPath(destination),
                                     [] { return buildStopRequested(); });
     if (copy.status == platform::FileWriteStatus::Stopped) stopIfBuildStopped();
     if (!copy.written()) copyFailed(source, destination, fileWriteReason(copy));
@@ -173,7 +173,7 @@ void deleteFolderRecursive(const QString& folder) {
     };
     QFileInfo info(path);
     if (info.isSymLink()) {
-        removed("Could not remove folder: " + folder, platform::removeFileEntry(QFile::encodeName(path).toStdString()));
+        removed("Could not remove folder: " + folder, platform::removeFileEntry(toStdStringPath(path)));
         return;
     }
     if (!info.isDir()) return;
@@ -184,9 +184,9 @@ void deleteFolderRecursive(const QString& folder) {
             deleteFolderRecursive(entry.filePath());
         else
             removed("Could not delete file: " + entry.absoluteFilePath(),
-                    platform::removeFileEntry(QFile::encodeName(entry.filePath()).toStdString()));
+                    platform::removeFileEntry(toStdStringPath(entry.filePath())));
     }
-    removed("Could not remove folder: " + folder, platform::removeEmptyFolder(QFile::encodeName(path).toStdString()));
+    removed("Could not remove folder: " + folder, platform::removeEmptyFolder(toStdStringPath(path)));
 }
 
 QString placeholdersFilled(const QString& text, const QMap<QString, QString>& placeholders,
@@ -215,7 +215,7 @@ QString placeholdersFilled(const QString& text, const QMap<QString, QString>& pl
 
 QString placeholderFileText(const QString& file) {
     // Only a regular file is opened: a FIFO would hold the build until something wrote to it.
-    const platform::FileRead in = platform::readRegularFile(QFile::encodeName(file).toStdString(), placeholderFileLimit);
+    const platform::FileRead in = platform::readRegularFile(toStdStringPath(file), placeholderFileLimit);
     switch (in.status) {
     case platform::FileReadStatus::Read: break;
     case platform::FileReadStatus::NotRegular: fail("Failed to open file: " + file + ": " + platform::notRegularFileReason);
@@ -235,7 +235,7 @@ void replacePlaceholdersInFile(const QString& file, const QMap<QString, QString>
 
 bool nothingAt(const QString& path, QString* refusal) {
     bool absent = false;
-    const std::string why = platform::whyEntryCannotBeFound(QFile::encodeName(path).toStdString(), absent);
+    const std::string why = platform::whyEntryCannotBeFound(toStdStringPath(path), absent);
     if (refusal) *refusal = why.empty() || absent ? QString() : reasonText(why);
     return absent;
 }
@@ -263,7 +263,7 @@ void requireFile(const QString& file, const char* message, ILogger& logger) {
 }
 
 void requireReadable(const QString& file, const char* missing, const char* unreadable, ILogger& logger) {
-    const std::string why = platform::whyFileCannotBeRead(QFile::encodeName(file).toStdString());
+    const std::string why = platform::whyFileCannotBeRead(toStdStringPath(file));
     if (why.empty()) return;
     if (nothingAt(file)) requireFile(file, missing, logger);
     logger.error(toStdStringLatin1("Could not read file: " + file + ": " + reasonText(why)));

@@ -75,7 +75,7 @@ const PasswordTexts keyPasswordTexts = {
 // a link stays a link and a replaced store keeps its owner, group and ACL.
 void replaceFile(const QString& from, const QString& to) {
     const platform::FileWrite copy =
-        platform::copyFileReplacing(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString());
+        platform::copyFileReplacing(toStdStringPath(from), toStdStringPath(to));
     if (!copy.written())
         throw std::runtime_error(toStdStringLatin1("Could not save the new key store to " + to + ": " +
                                                    fileWriteReason(copy)));
@@ -150,20 +150,20 @@ bool CreateKeystoreDialog::createKeystore(const QString& keyTool, const QString&
     keystorePath = keystore.absoluteFilePath();
     // What a creation cut short left here (the IDE killed while the key tool ran) goes first: it
     // may hold a key nobody knows of.
-    for (const std::string& left : platform::removeLeftToolFolders(QFile::encodeName(keystore.absolutePath()).toStdString()))
-        logger.info(toStdStringLatin1("Removed " + QFile::decodeName(left.c_str()) +
+    for (const std::string& left : platform::removeLeftToolFolders(toStdStringPath(keystore.absolutePath())))
+        logger.info(toStdStringLatin1("Removed " + fromStdStringPath(left) +
                                       ", left by a key store creation that did not finish"));
     // The key tool makes the store in a folder of the user's alone beside the chosen file, so
     // that nobody else can read the key while it is written. The store takes the chosen file's
     // place only when it is complete (the chooser asked before replacing one), as a save
     // writes a file over: a replaced store keeps its own mode, a new one is its owner's alone.
-    const platform::ToolFolder privateFolder(QFile::encodeName(keystorePath).toStdString());
+    const platform::ToolFolder privateFolder(toStdStringPath(keystorePath));
     if (privateFolder.path().empty()) {
         showMessageBox(toStdStringLatin1("Could not create a folder beside " + keystorePath + ": " +
                                          QString::fromLocal8Bit(platform::systemReason(privateFolder.error()).c_str())));
         return false;
     }
-    const QString folderPath = QFile::decodeName(privateFolder.path().c_str());
+    const QString folderPath = fromStdStringPath(privateFolder.path());
     const QString storeName = QFileInfo(folderPath).fileName() + "/" + keystore.fileName();
     const QString storePath = folderPath + "/" + keystore.fileName();
 

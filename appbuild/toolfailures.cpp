@@ -12,7 +12,7 @@
 
 namespace {
 
-int whyNotExecutable(const QString& path) { return platform::whyNotExecutable(QFile::encodeName(path).toStdString()); }
+int whyNotExecutable(const QString& path) { return platform::whyNotExecutable(toStdStringPath(path)); }
 
 QString reasonOf(int error) { return QString::fromLocal8Bit(platform::systemReason(error).c_str()); }
 

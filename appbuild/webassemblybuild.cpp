@@ -117,7 +117,7 @@ void buildWebAssemblyProject(WebAssemblyAppSettings options, WebAssemblyToolPath
     makeFolder(project + programFolder);
     const QString programFile = project + programFolder + "program.vm";
     QFile::remove(programFile);
-    writeVMStateFile(QFile::encodeName(programFile).toStdString(), vm, CompilerStandardFunctions(compiler));
+    writeVMStateFile(toStdStringPath(programFile), vm, CompilerStandardFunctions(compiler));
 
     logger.info("Copying asset files");
     copyFileList(withTrailingSeparator(QDir::currentPath()), project + "assets/", options.assetFiles);

@@ -2,7 +2,6 @@
 // passed on to the main window.
 #include "ide/mobilesourcefileform.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -222,7 +221,7 @@ MobileSourceFileForm::SaveOutcome MobileSourceFileForm::writeTo(const QString& p
     QString notKept;
     const QString reason = writeFileReplacing(path, bytes, 0666, &notKept);
     if (!reason.isEmpty()) return {SaveOutcome::Failed, path, reason, QString()};
-    diskStamp = platform::fileStamp(QFile::encodeName(path).toStdString());
+    diskStamp = platform::fileStamp(toStdStringPath(path));
     ui->sourceTextEdit->document()->setModified(false);
     host->onFormChanged();
     Q_EMIT saved(path);
@@ -231,7 +230,7 @@ MobileSourceFileForm::SaveOutcome MobileSourceFileForm::writeTo(const QString& p
 
 // Only a file that is there can be overwritten: one deleted meanwhile is simply written again.
 bool MobileSourceFileForm::changedOnDisk() const {
-    platform::FileStamp now = platform::fileStamp(QFile::encodeName(diskPath).toStdString());
+    platform::FileStamp now = platform::fileStamp(toStdStringPath(diskPath));
     return now.exists && now != diskStamp;
 }
 

@@ -5,7 +5,6 @@
 #include <GLFW/glfw3.h>
 
 #include <QDir>
-#include <QFile>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -128,7 +127,7 @@ void VornicMobileEditor::showCurrentVmPosition() {
 // ---- "program.vm" ----
 
 void VornicMobileEditor::writeProgramVm(const QString& path) {
-    writeVMStateFile(QFile::encodeName(path).toStdString(), vm,
+    writeVMStateFile(toStdStringPath(path), vm,
                      CompilerStandardFunctions(basicCompiler));
 }
 

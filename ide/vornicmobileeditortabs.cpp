@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QCompleter>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QScopedValueRollback>
 #include <QTabWidget>
@@ -131,12 +130,12 @@ VornicMobileEditor::TabText VornicMobileEditor::readSourceFile(const QString& pa
                                                                bool skipPluginLines) {
     TabText result;
     QString readFrom = path;
-    SourceFileRead read = ::readSourceFile(QFile::encodeName(path).toStdString());
+    SourceFileRead read = ::readSourceFile(toStdStringPath(path));
     if (read.status == SourceFileRead::Missing) {
         // Keys and include names may differ in case from the file on disk.
         QString resolved = fromStdStringPath(resolveExistingPath(toStdStringPath(path)));
         if (resolved != path) {
-            SourceFileRead again = ::readSourceFile(QFile::encodeName(resolved).toStdString());
+            SourceFileRead again = ::readSourceFile(toStdStringPath(resolved));
             if (again.status != SourceFileRead::Missing) {
                 read = std::move(again);
                 readFrom = resolved;
@@ -210,10 +209,10 @@ bool VornicMobileEditor::showFileTab(const QString& path) {
 VornicMobileEditor::KeptBackupAnswer VornicMobileEditor::askAboutKeptBackups(const QString& diskPath) {
     KeptBackupAnswer answer;
     if (closedForQuit) return answer;
-    answer.backups = platform::keptBackups(QFile::encodeName(diskPath).toStdString());
+    answer.backups = platform::keptBackups(toStdStringPath(diskPath));
     if (answer.backups.empty()) return answer;
     QStringList paths;
-    for (const platform::KeptBackup& backup : answer.backups) paths << QFile::decodeName(backup.path.c_str());
+    for (const platform::KeptBackup& backup : answer.backups) paths << fromStdStringPath(backup.path);
     const bool one = paths.size() == 1;
     const QString text =
         QString(one ? "An earlier save of this file did not finish" : "Earlier saves of this file did not finish") +
@@ -231,7 +230,7 @@ VornicMobileEditor::KeptBackupAnswer VornicMobileEditor::askAboutKeptBackups(con
 // Each in a tab of its own, under the backup's name, the last one current.
 void VornicMobileEditor::addKeptTextTabs(const std::vector<platform::KeptBackup>& backups) {
     for (const platform::KeptBackup& backup : backups) {
-        const QString path = QFile::decodeName(backup.path.c_str());
+        const QString path = fromStdStringPath(backup.path);
         TabText read = readSourceFile(path, false);
         if (read.status != SourceFileRead::Read) continue;
         addSourceTab(path, read.text, read.readFrom, read.stamp);
@@ -243,7 +242,7 @@ void VornicMobileEditor::removeKeptBackups(MobileSourceFileForm* form, const QSt
     if (form->keptBackups.empty() || path != form->diskPath) return;
     std::vector<platform::KeptBackup> stay;
     for (const platform::KeptBackup& backup : form->keptBackups) {
-        const QString backupPath = QFile::decodeName(backup.path.c_str());
+        const QString backupPath = fromStdStringPath(backup.path);
         const bool shown = std::any_of(forms.begin(), forms.end(),
                                        [&](MobileSourceFileForm* other) { return other->diskPath == backupPath; });
         if (shown) stay.push_back(backup);

@@ -2,11 +2,11 @@
 #include "base/qt/settingsstore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <cstdio>
 
+#include "base/qt/qtstrings.h"
 #include "platform/linuxfiles.h"
 
 const char* const settingsOrganisation = "vornicmobile.com";
@@ -28,7 +28,7 @@ QString writeChangedSettings(SettingValues& read, const SettingValues& now) {
     }
     // Qt tells only that it failed: the file's place says why.
     const QString file = store.fileName();
-    const std::string osFile = QFile::encodeName(file).toStdString();
+    const std::string osFile = toStdStringPath(file);
     std::string reason = platform::whyFileCannotBeReplaced(osFile);
     if (reason.empty())
         reason = store.status() == QSettings::FormatError ? "its text is not in the settings' form"
@@ -37,7 +37,7 @@ QString writeChangedSettings(SettingValues& read, const SettingValues& now) {
     // system finds it, or, where nothing is there (a dangling link), as the link says.
     QString target = QFileInfo(file).canonicalFilePath();
     if (const std::string end = platform::linkEnd(osFile); target.isEmpty() && end != osFile)
-        target = QDir::cleanPath(QFile::decodeName(end.c_str()));
+        target = QDir::cleanPath(fromStdStringPath(end));
     const QString linked = !target.isEmpty() && target != file ? " (a link to " + target + ")" : QString();
     return "Could not save the settings to " + file + linked + ": " + QString::fromLocal8Bit(reason.c_str());
 }

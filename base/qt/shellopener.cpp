@@ -4,12 +4,12 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <string>
 #include <vector>
 
+#include "base/qt/qtstrings.h"
 #include "platform/linuxdetachedstart.h"
 
 namespace {
@@ -29,10 +29,10 @@ QString programFile(const QString& program, const QString& workingFolder) {
 bool startOnItsOwn(const QString& program, const QString& workingFolder, const QStringList& arguments) {
     const QString file = programFile(program, workingFolder);
     if (file.isEmpty()) return false;
-    std::vector<std::string> argv{QFile::encodeName(program).toStdString()};
-    for (const QString& argument : arguments) argv.push_back(QFile::encodeName(argument).toStdString());
-    return platform::startOnItsOwn(QFile::encodeName(file).toStdString(), argv,
-                                   QFile::encodeName(workingFolder).toStdString()) == 0;
+    std::vector<std::string> argv{toStdStringPath(program)};
+    for (const QString& argument : arguments) argv.push_back(toStdStringPath(argument));
+    return platform::startOnItsOwn(toStdStringPath(file), argv,
+                                   toStdStringPath(workingFolder)) == 0;
 }
 
 }  // namespace
